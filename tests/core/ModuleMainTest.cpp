@@ -1,0 +1,5 @@
+#include "core/ModuleMain.h"
+
+#include <gtest/gtest.h>
+
+TEST(ModuleMain, Builds) { SUCCEED(); }
