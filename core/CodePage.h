@@ -1,11 +1,38 @@
 #pragma once
 
-// The program's code page: the setting "Setting.Main"/"CodePage" when present,
-// else the locale's character set.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The program's code page: the setting "Setting.Main"/"CodePage" when present
+// (an iconv name such as "CP932"), else the locale's character set, the C
+// locale's ASCII counting as UTF-8.
 namespace CodePage {
 
+// Bytes that do not decode, a character that cannot be encoded, or a code page
+// the system does not know. The message names the code page.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What Encode makes of a character the code page cannot hold.
+enum class Unencodable {
+    CharacterReference, // "&#N;" (HTML output)
+    Error,              // throws CodePage::Error
+};
+
+// The program's code page name. Looked up once per settings file; Reload()
+// makes the next call read the setting and the locale again.
+std::string Name();
+void Reload();
+
+std::u16string Decode(std::string_view bytes, const std::string& name);
+std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy);
+
 // True when the program's code page needs more than one byte for the character
-// (what "two-byte" means for the engine's ConvertTwoByte option).
+// (what "two-byte" means for the engine's ConvertTwoByte option). A character
+// the code page cannot hold at all counts as one byte.
 bool NeedsMoreThanOneByte(char16_t c);
 
 } // namespace CodePage

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// The numbered text table: Japanese text N, its English text N + 2000.
+
+// The text of the current language; the Japanese text where the English one is
+// missing or empty; empty for an id in neither language.
+std::u16string GetText(int id);
+
+// The current language, false (English) when the process starts.
+bool IsJapanese();
+void SetIsJapanese(bool japanese);
