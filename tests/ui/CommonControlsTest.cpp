@@ -1,0 +1,182 @@
+#include "ui/common/BrowseForFolders.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/LinkLabel.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/RFrame.h"
+#include "ui/common/cCommonDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(QtText, EditBoxesShowLineFeedsAndGiveBackCrLf) {
+    const std::u16string text = u"a, \"b\"\r\n\r\nc\u3042\r\n";
+    const QString shown = QtText::ToEdit(text);
+    EXPECT_EQ(shown, QString::fromUtf8("a, \"b\"\n\nc\u3042\n"));
+    EXPECT_EQ(QtText::FromEdit(shown), text);
+    EXPECT_EQ(QtText::ToEdit(u"x\ry"), QStringLiteral("x\ny"));
+    EXPECT_EQ(QtText::FromQ(QtText::ToQ(u"\U0001F600\u00e9")), u"\U0001F600\u00e9");
+}
+
+TEST(CommonDlg, FiltersBecomeQtFilters) {
+    EXPECT_EQ(
+        cCommonDlg::QtFilters(u"HTMLファイル(*.htm;*.html)|*.htm;*.html|すべてのファイル(*.*)|*.*"),
+        QStringList({QString::fromUtf8("HTMLファイル(*.htm;*.html) (*.htm *.html)"),
+                     QString::fromUtf8("すべてのファイル(*.*) (*.*)")}));
+    EXPECT_EQ(cCommonDlg().Filter(), u"All Files (*.*)|*.*");
+    EXPECT_TRUE(cCommonDlg::QtFilters(u"").isEmpty());
+}
+
+TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
+    cCommonDlg dlg;
+    dlg.ShowOpen(); // unattended: cancelled
+    EXPECT_EQ(dlg.Filename(), u"");
+    EXPECT_FALSE(dlg.CancelButton());
+
+    cCommonDlg::PresetAnswer(u"/tmp/some folder/a.txt");
+    dlg.ShowSave();
+    EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
+    EXPECT_EQ(dlg.FileTitle(), u"a.txt");
+
+    cCommonDlg::PresetAnswer(u"");
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
+
+    dlg.CancelError(true);
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.Filename(), u"");
+    EXPECT_TRUE(dlg.CancelButton());
+}
+
+TEST(CommonDlg, APathLongerThanTheBufferIsRefusedNotCut) {
+    cCommonDlg dlg;
+    const std::u16string longPath = u"/" + std::u16string(300, u'a');
+    cCommonDlg::PresetAnswer(longPath);
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.Filename(), u"");
+    EXPECT_NE(dlg.ErrNumber(), 0);
+
+    dlg.MaxFileSize(400);
+    cCommonDlg::PresetAnswer(longPath);
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.Filename(), longPath);
+    EXPECT_EQ(dlg.ErrNumber(), 0);
+}
+
+TEST(BrowseForFolder, ReturnsTheChoiceOrEmptyWhenCancelled) {
+    EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/tmp"), u"");
+    BrowseForFolders::PresetAnswer(u"/tmp");
+    EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/"), u"/tmp");
+}
+
+TEST(MsgBox, PresetAnswersAndHistory) {
+    MsgBox::ClearHistory();
+    MsgBox::PresetAnswer(QMessageBox::Yes);
+    EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No),
+              QMessageBox::Yes);
+    // Unanswered: closes as No.
+    EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No),
+              QMessageBox::No);
+    MsgBox::PresetInput(QStringLiteral("a@b.c"));
+    EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QStringLiteral("a@b.c"));
+    EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QString());
+    ASSERT_EQ(MsgBox::History().size(), 4u);
+    EXPECT_EQ(MsgBox::History()[0].title, QStringLiteral("Ventlecraft"));
+    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Question);
+    EXPECT_EQ(MsgBox::History()[2].text, QStringLiteral("prompt"));
+}
+
+class LinkLabelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Desktop::SetOpenerForTests([this](const std::u16string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        QObject::connect(&link, &LinkLabel::LinkClicked, [this](bool& cancel) {
+            events.push_back("LinkClicked");
+            cancel = cancelClick;
+        });
+        QObject::connect(&link, &LinkLabel::Click, [this] { events.push_back("Click"); });
+        QObject::connect(&link, &LinkLabel::MouseDown, [this](int button, int, int, int) {
+            events.push_back("MouseDown" + std::to_string(button));
+        });
+        QObject::connect(&link, &LinkLabel::MouseUp, [this](int button, int, int, int) {
+            events.push_back("MouseUp" + std::to_string(button));
+        });
+        link.show();
+    }
+    void TearDown() override { Desktop::SetOpenerForTests({}); }
+    void ClickLabel() {
+        QTest::mouseClick(link.findChild<QLabel*>(), Qt::LeftButton, {}, QPoint(2, 2));
+    }
+
+    LinkLabel link;
+    bool cancelClick = false;
+    std::vector<std::u16string> opened;
+    std::vector<std::string> events;
+};
+
+TEST_F(LinkLabelTest, DefaultsAndLook) {
+    EXPECT_EQ(link.Text(), QStringLiteral("Label1"));
+    EXPECT_EQ(link.Links(), u"");
+    EXPECT_EQ(link.LinkColor(), QColor(0, 0, 255));
+    EXPECT_EQ(link.BackStyle(), 1);
+    EXPECT_EQ(link.BorderStyle(), 0);
+    EXPECT_TRUE(link.Font().underline());
+    link.Text(QStringLiteral("https://example.org/"));
+    EXPECT_EQ(link.findChild<QLabel*>()->text(), QStringLiteral("https://example.org/"));
+    link.resize(200, 30);
+    EXPECT_EQ(link.findChild<QLabel*>()->size(), QSize(200, 30));
+}
+
+TEST_F(LinkLabelTest, ClickOpensTheTargetThenRaisesTheEvents) {
+    link.Links(u"mailto:someone@example.org");
+    ClickLabel();
+    EXPECT_EQ(opened, std::vector<std::u16string>{u"mailto:someone@example.org"});
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked", "Click"}));
+}
+
+TEST_F(LinkLabelTest, EmptyLinksOpensNothingAndCancelStopsClick) {
+    cancelClick = true;
+    ClickLabel();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked"}));
+}
+
+TEST(RFrameTest, CaptionAndAccessKey) {
+    RFrame frame(QStringLiteral("Frame1"));
+    EXPECT_EQ(frame.Caption(), QStringLiteral("Frame1"));
+    EXPECT_TRUE(frame.AccessKey().isNull());
+    frame.Caption(QStringLiteral("Options (&A)"));
+    EXPECT_EQ(frame.AccessKey(), QChar(u'A'));
+    EXPECT_EQ(frame.title(), QStringLiteral("Options (&A)"));
+    EXPECT_EQ(RFrame::AccessKeyOf(QStringLiteral("Tom && &jerry")), QChar(u'J'));
+    EXPECT_TRUE(RFrame::AccessKeyOf(QStringLiteral("trailing&")).isNull());
+}
+
+TEST(RFrameTest, AccessKeyMovesFocusIntoTheFrame) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* frame = new RFrame(QStringLiteral("NoScriptFrame"), &window);
+    frame->Caption(QStringLiteral("&JavaScript"));
+    frame->move(0, 40);
+    frame->resize(200, 80);
+    auto* inside = new QLineEdit(frame);
+    inside->move(10, 25);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    QTest::keyClick(&window, Qt::Key_J, Qt::AltModifier);
+    EXPECT_TRUE(inside->hasFocus());
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+# Window tests: the real windows on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+file(GLOB ui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
+add_executable(test_ui ${ui_test_sources})
+set_target_properties(test_ui PROPERTIES AUTOMOC ON)
+target_link_libraries(test_ui PRIVATE VentleUi Qt6::Test GTest::gtest GTest::gmock)
+target_compile_definitions(test_ui PRIVATE
+  VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"
+  VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
+add_dependencies(test_ui VentleShippedFiles)
+gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

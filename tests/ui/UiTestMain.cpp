@@ -1,0 +1,15 @@
+#include "ui/common/Presets.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// The window tests run on real Qt windows; a dialog that a test did not
+// answer in advance answers as cancelled instead of waiting for a person.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Presets::SetUnattended(true);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

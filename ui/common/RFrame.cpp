@@ -1,0 +1,42 @@
+#include "ui/common/RFrame.h"
+
+#include <QPalette>
+
+RFrame::RFrame(const QString& name, QWidget* parent) : QGroupBox(name, parent) {
+    setObjectName(name);
+}
+
+QChar RFrame::AccessKeyOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QChar(u'&'))
+            continue;
+        if (caption[i + 1] != QChar(u'&'))
+            return caption[i + 1].toUpper();
+        ++i; // "&&" stands for one "&"
+    }
+    return {};
+}
+
+QChar RFrame::AccessKey() const {
+    return AccessKeyOf(title());
+}
+
+QColor RFrame::BackColor() const {
+    return palette().color(QPalette::Window);
+}
+
+void RFrame::BackColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+QColor RFrame::ForeColor() const {
+    return palette().color(QPalette::WindowText);
+}
+
+void RFrame::ForeColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}

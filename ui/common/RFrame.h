@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QChar>
+#include <QColor>
+#include <QGroupBox>
+
+// A captioned group frame drawn in the desktop's style. The character after
+// the first "&" of the caption is the frame's access key, which moves the
+// focus into the frame.
+class RFrame : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit RFrame(const QString& name, QWidget* parent = nullptr);
+
+    QString Caption() const { return title(); }
+    void Caption(const QString& caption) { setTitle(caption); }
+    // The access key of the caption, or a null character when it has none.
+    QChar AccessKey() const;
+    QFont Font() const { return font(); }
+    void Font(const QFont& font) { setFont(font); }
+    QColor BackColor() const;
+    void BackColor(const QColor& color);
+    QColor ForeColor() const;
+    void ForeColor(const QColor& color);
+    bool ClipControls() const { return clipControls_; }
+    void ClipControls(bool clip) { clipControls_ = clip; }
+    // Kept with the window only: Qt draws the frame in the desktop's style.
+    short Appearance() const { return appearance_; }
+    void Appearance(short value) { appearance_ = value; }
+    short BorderStyle() const { return borderStyle_; }
+    void BorderStyle(short value) { borderStyle_ = value; }
+
+    // The access key of a caption: the character after its first "&"
+    // ("&&" is a literal ampersand and marks nothing).
+    static QChar AccessKeyOf(const QString& caption);
+
+private:
+    bool clipControls_ = true;
+    short appearance_ = 1;
+    short borderStyle_ = 1;
+};
