@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The encoding engine: rewrites a text into HTML character references, or into
+// a script that writes it in pieces, so that a browser shows the same text while
+// address harvesters reading the source no longer find it.
+class VentleCore {
+public:
+    VentleCore();
+
+    // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
+    // characters unchanged, 4 script and mixed, 5 script and named else numeric.
+    int EncodeType() const { return mEncodeType; }
+    void EncodeType(int value) { mEncodeType = value; }
+    // Numeric references: 0 decimal, 1 decimal with percent escapes inside link
+    // targets, 2 hexadecimal, 3 one of those at random for each reference.
+    short UseHexCode() const { return mUseHexCode; }
+    void UseHexCode(short value) { mUseHexCode = value; }
+    bool OnlyConvertHTMLTagElements() const { return mOnlyConvertHTMLTagElements; }
+    void OnlyConvertHTMLTagElements(bool value) { mOnlyConvertHTMLTagElements = value; }
+    bool NotConvertHTMLTag() const { return mNotConvertHTMLTag; }
+    void NotConvertHTMLTag(bool value) { mNotConvertHTMLTag = value; }
+    bool ConvertTwoByte() const { return mConvertTwoByte; }
+    void ConvertTwoByte(bool value) { mConvertTwoByte = value; }
+    bool ConvertINQuotes() const { return mConvertINQuotes; }
+    void ConvertINQuotes(bool value) { mConvertINQuotes = value; }
+    bool InsertBRTag() const { return mInsertBRTag; }
+    void InsertBRTag(bool value) { mInsertBRTag = value; }
+
+    // Resets the boolean options and the href arming, keeps EncodeType,
+    // UseHexCode and the markup position, and seeds the random generator.
+    void InitializeProperty();
+
+    // Converts text; in the script forms a non-empty NoScriptStr adds a
+    // <noscript> section with that text converted as well.
+    std::u16string ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr);
+
+private:
+    friend struct VentleCoreTestAccess;
+
+    // What the scanner is inside of, while markup is tracked.
+    enum class Markup { Tag, Declaration, Comment };
+    enum class Attribute { None, AfterEquals, Quoted };
+    enum class Pass { Main, NoScript };
+
+    void ScanText(std::u16string_view text, Pass pass, std::u16string& out);
+    std::size_t ScanChar(std::u16string_view rest, bool noPercent, std::u16string& out);
+    std::size_t EmitChar(std::u16string_view rest, bool noPercent, std::u16string& out);
+    void EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16string& out);
+    void NumericRef(char16_t c, bool noPercent, std::u16string& out);
+
+    bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
+    bool IsTwoByte(char16_t c) const;
+    bool MayArm(char16_t c) const;
+    void ToggleHrefValue();
+    bool OpenMarkup(std::u16string_view rest);
+    bool CloseMarkup();
+    void FollowMarkup(char16_t c);
+    std::size_t CopyRawText(std::u16string_view rest, std::u16string& out);
+
+    int mEncodeType = 0;
+    short mUseHexCode = 0;
+    bool mOnlyConvertHTMLTagElements = false;
+    bool mNotConvertHTMLTag = false;
+    bool mConvertTwoByte = true;
+    bool mConvertINQuotes = false;
+    bool mInsertBRTag = false;
+
+    // Scanner state; it carries over from one ConvertStrings call to the next.
+    int TagDepth = 0;
+    bool InHrefValue = false;
+    bool HrefArmed = false;
+    bool AfterFragment = false;
+
+    // Where in the markup the scanner is (meaningful while TagDepth is above 0).
+    Markup mMarkup = Markup::Tag;
+    Attribute mAttribute = Attribute::None;
+    char16_t mAttributeQuote = 0;
+    int mCommentDashes = 0;
+    // Set while the start tag of a script or style element is open, and while
+    // that element's contents are being copied: the name that closes it.
+    std::u16string_view mRawTextElement;
+    bool mInRawText = false;
+};

@@ -1,0 +1,35 @@
+#include "ocr/cSearchMA.h"
+
+#include <string_view>
+
+bool cSearchMA::IsAddressChar(char16_t c) {
+    return c == u'-' || c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
+           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+void cSearchMA::SearchMailAddress(const std::u16string& strText, std::u16string& ResultBuffer) {
+    const std::u16string_view text = strText;
+    // The search goes on right behind the last domain, so characters taken into
+    // a domain never serve as a local part.
+    std::size_t restStart = 0;
+    for (std::size_t at = text.find(u'@'); at != std::u16string_view::npos;
+         at = text.find(u'@', restStart)) {
+        std::size_t localStart = at;
+        while (localStart > restStart && IsAddressChar(text[localStart - 1]))
+            --localStart;
+        std::size_t domainEnd = at + 1;
+        while (domainEnd < text.size() && IsAddressChar(text[domainEnd]))
+            ++domainEnd;
+        if (localStart < at && domainEnd > at + 1) {
+            ResultBuffer.append(text.substr(localStart, domainEnd - localStart));
+            ResultBuffer.append(u"\r\n");
+        }
+        restStart = domainEnd;
+    }
+}
+
+std::u16string cSearchMA::SearchMailAddress(const std::u16string& strText) {
+    std::u16string result;
+    SearchMailAddress(strText, result);
+    return result;
+}
