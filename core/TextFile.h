@@ -26,5 +26,8 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nul
 void WriteTextFile(const std::u16string& path, const std::u16string& text,
                    const TextFormat* format = nullptr, bool html = false);
 
+// The whole file as bytes; throws FileError.
+std::string ReadFileBytes(const std::u16string& path);
+
 // The atomic replacement WriteTextFile uses, for bytes already encoded.
 void ReplaceFileContents(const std::u16string& path, std::string_view bytes);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of an INI file in memory, as cIniControl reads and changes them.
+// Lines are kept as their bytes, so lines that are not touched (comments,
+// lines that do not decode) are written back exactly as they were.
+class IniDocument {
+public:
+    IniDocument(std::string_view bytes, const std::string& codePage);
+    // The file's lines; a missing or unreadable file gives an empty document.
+    static IniDocument FromFile(const std::u16string& path, const std::string& codePage);
+
+    // The value as stored (blanks around it removed, one pair of enclosing
+    // quotes taken off), or nothing when the section or key is missing.
+    std::optional<std::u16string> Find(const std::u16string& section,
+                                       const std::u16string& key) const;
+
+    // Each returns whether the document changed. Set throws CodePage::Error
+    // when the code page cannot hold the line.
+    bool Set(const std::u16string& section, const std::u16string& key, const std::u16string& value);
+    bool RemoveKey(const std::u16string& section, const std::u16string& key);
+    bool RemoveSection(const std::u16string& section);
+
+    std::string Bytes() const;
+
+private:
+    struct Line {
+        std::string bytes;
+        std::optional<std::u16string> text; // empty when the bytes do not decode
+    };
+    enum class Kind { Other, Section, Key };
+    struct Parsed {
+        Kind kind = Kind::Other;
+        std::u16string name; // the section's or the key's
+        std::u16string value;
+    };
+
+    static Parsed Parse(const Line& line);
+    // Index of every line of each section of that name, header first.
+    std::vector<std::pair<size_t, size_t>> SectionRanges(const std::u16string& section) const;
+    Line MakeLine(const std::u16string& text) const;
+
+    std::string codePage_;
+    std::string lineBreak_ = "\n";
+    bool endsWithLineBreak_ = true;
+    std::vector<Line> lines_;
+};

@@ -1,0 +1,66 @@
+#include "core/Settings.h"
+
+#include "core/mPath.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::u16string ExecutableName() {
+    std::string buffer(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0)
+        return u"Ventle";
+    buffer.resize(static_cast<size_t>(length));
+    return mPath::FromNative(buffer.substr(buffer.rfind('/') + 1));
+}
+
+std::string ConfigHome() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && configHome[0] == '/')
+        return configHome;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+} // namespace
+
+cIniControl& AppSettings() {
+    static cIniControl settings;
+    return settings;
+}
+
+std::u16string SettingsFilePath() {
+    const std::u16string besideProgram = mPath::AppFolder() + ExecutableName() + u".ini";
+    if (::access(mPath::ToNative(besideProgram).c_str(), F_OK) == 0 ||
+        ::access(mPath::ToNative(mPath::AppFolder()).c_str(), W_OK) == 0)
+        return besideProgram;
+    const std::string folder = ConfigHome() + "/ventlecraft";
+    ::mkdir(ConfigHome().c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return mPath::FromNative(folder + "/Ventle.ini");
+}
+
+std::u16string DefaultOf(const SettingKey& key) {
+    return key.defaultInAppFolder ? mPath::AppFolder() + key.def : key.def;
+}
+
+std::u16string ReadSetting(const SettingKey& key, const cIniControl& ini) {
+    return ini.ReadINI(key.section, key.key, DefaultOf(key));
+}
+
+bool ReadSettingBool(const SettingKey& key, const cIniControl& ini) {
+    const bool def = ParseIniBool(DefaultOf(key)).value_or(false);
+    return ini.ReadBool(key.section, key.key, def);
+}
+
+long ReadSettingNumber(const SettingKey& key, const cIniControl& ini) {
+    const long def = ParseIniNumber(DefaultOf(key)).value_or(0);
+    return ini.ReadNumber(key.section, key.key, def);
+}
+
+bool WriteSetting(const SettingKey& key, const std::u16string& value, cIniControl& ini) {
+    return ini.WriteINI(key.section, key.key, value);
+}
