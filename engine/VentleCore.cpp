@@ -1,6 +1,57 @@
 #include "engine/VentleCore.h"
 
+#include "core/CodePage.h"
+#include "engine/CharRef.h"
+#include "engine/HtmlText.h"
 #include "engine/Random.h"
+#include "engine/ScriptOutput.h"
+
+#include <algorithm>
+
+using HtmlText::StartsWith;
+
+namespace {
+
+// How many of the following characters belong to a URL scheme prefix or a
+// path separator, which never take the percent form.
+int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
+    if (StartsWith(rest, u"mailto:"))
+        return 7;
+    if (mailtoOnly)
+        return countdown;
+    if (StartsWith(rest, u"http://"))
+        return 7;
+    if (StartsWith(rest, u"https://"))
+        return 8;
+    if (StartsWith(rest, u"ftp://"))
+        return 6;
+    if (StartsWith(rest, u"/"))
+        return 1;
+    return countdown;
+}
+
+bool EndsWithHrefEquals(const std::u16string& out, std::size_t passStart) {
+    const std::u16string_view pass = std::u16string_view(out).substr(passStart);
+    return pass.size() >= 6 &&
+           HtmlText::StartsWithIgnoringCase(pass.substr(pass.size() - 5), u"href=");
+}
+
+bool IsSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Characters that keep their meaning in a URL when percent-escaped.
+bool MayTakePercentForm(char16_t c) {
+    return (c < 0x80 && (HtmlText::IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))) || c == u'-' ||
+           c == u'.' || c == u'_' || c == u'~' || c == u'@';
+}
+
+// "<" and "&" written unchanged would start markup or a reference.
+bool StartsMarkup(char16_t c) {
+    return c == u'<' || c == u'&';
+}
+
+} // namespace
 
 VentleCore::VentleCore() {
     InitializeProperty();
@@ -17,6 +68,312 @@ void VentleCore::InitializeProperty() {
     Random::SeedFromClock();
 }
 
-std::u16string VentleCore::ConvertStrings(const std::u16string& text, const std::u16string&) {
-    return text;
+std::u16string VentleCore::ConvertStrings(const std::u16string& text,
+                                          const std::u16string& NoScriptStr) {
+    std::u16string converted;
+    converted.reserve(text.size() * 5 + 16);
+    if (!IsScriptForm()) {
+        ScanText(text, Pass::Main, converted);
+        return converted;
+    }
+    // The script strings are delimited by double quotes.
+    std::u16string quoted = text;
+    std::replace(quoted.begin(), quoted.end(), u'"', u'\'');
+    ScanText(quoted, Pass::Main, converted);
+
+    std::u16string out;
+    out.reserve(converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
+    ScriptOutput::AppendScript(converted, out);
+    if (!NoScriptStr.empty()) {
+        out += u"\r\n<noscript>\r\n";
+        ScanText(NoScriptStr, Pass::NoScript, out);
+        out += u"\r\n</noscript>";
+    }
+    return out;
+}
+
+void VentleCore::ScanText(std::u16string_view text, Pass pass, std::u16string& out) {
+    const std::size_t passStart = out.size();
+    int countdown = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::u16string_view rest = text.substr(pos);
+        countdown = PrefixCountdown(rest, pass == Pass::NoScript, countdown);
+        if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out, passStart))
+            HrefArmed = true;
+        pos += ScanChar(rest, countdown > 0, out);
+        if (countdown > 0)
+            --countdown;
+    }
+}
+
+// Whether the quote c may open an href value (the output before it must still
+// end with href=).
+bool VentleCore::Arms(char16_t c) const {
+    bool quote;
+    if (IsScriptForm())
+        quote = c == u'\'' && mConvertINQuotes;
+    else if (mOnlyConvertHTMLTagElements)
+        quote = c == u'"' && TagDepth > 0;
+    else
+        quote = c == u'"' && mConvertINQuotes;
+    // While markup is tracked, only an attribute value of a tag is a link target.
+    if (!quote || !TracksMarkup())
+        return quote;
+    return TagDepth > 0 && mMarkup == Markup::Tag && mAttribute == Attribute::BeforeValue;
+}
+
+std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, std::u16string& out) {
+    if (InRawText(rest)) {
+        out += rest[0];
+        return 1;
+    }
+    // An href value taken by the arming keeps its own quote handling.
+    const bool inTag = TagDepth > 0 && !HrefArmed;
+    const std::size_t used = EmitChar(rest, noPercent, out);
+    if (inTag && TagDepth > 0)
+        for (char16_t c : rest.substr(0, used))
+            FollowMarkup(c);
+    return used;
+}
+
+// The decision for one character, its tests in order.
+std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::u16string& out) {
+    const char16_t c = rest[0];
+    if (StartsWith(rest, u"\r\n")) {
+        AppendLineBreak(out);
+        return 2;
+    }
+    if (HrefArmed && (c == u'"' || (c == u'\'' && IsScriptForm()))) {
+        ToggleHrefValue();
+        out += c;
+        return 1;
+    }
+    if ((c == u'<' || c == u'>') && TracksMarkup() && !InHrefValue &&
+        (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
+        out += c;
+        return 1;
+    }
+    if (c == u'@') {
+        if (mOnlyConvertHTMLTagElements && !InHrefValue)
+            out += c;
+        else
+            EncodeChar(c, 1, false, out);
+        return 1;
+    }
+    if (c == u'#') {
+        if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
+            out += c;
+        } else {
+            EncodeChar(c, mEncodeType, true, out);
+            if (HrefArmed)
+                AfterFragment = true;
+        }
+        return 1;
+    }
+    // A reference already in the page is copied whole, so it keeps its meaning.
+    if (c == u'&' && TracksMarkup() && (InHrefValue || TagDepth == 0)) {
+        if (const std::size_t length = HtmlText::ReferenceLength(rest)) {
+            out += rest.substr(0, length);
+            return length;
+        }
+    }
+    EncodeOrdinary(c, noPercent, out);
+    return 1;
+}
+
+void VentleCore::AppendLineBreak(std::u16string& out) const {
+    // A break tag inside markup would change the tag, not show a line break.
+    if (!mInsertBRTag || (TracksMarkup() && TagDepth > 0))
+        out += u"\r\n";
+    else if (IsScriptForm())
+        out += u"<br />";
+    else
+        out += u"\r\n<br />";
+}
+
+void VentleCore::ToggleHrefValue() {
+    if (InHrefValue) {
+        InHrefValue = HrefArmed = AfterFragment = false;
+        mAttribute = Attribute::BeforeName;
+    } else {
+        InHrefValue = true;
+    }
+}
+
+bool VentleCore::IsTwoByte(char16_t c) const {
+    // A reference to half a surrogate pair shows as a replacement character.
+    if (IsSurrogate(c))
+        return true;
+    return mConvertTwoByte ? c >= 0x8000 : CodePage::NeedsMoreThanOneByte(c);
+}
+
+void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, std::u16string& out) {
+    if (InHrefValue) {
+        if (IsTwoByte(c))
+            out += c;
+        else
+            EncodeChar(c, mEncodeType, noPercent || AfterFragment, out);
+        return;
+    }
+    if (mOnlyConvertHTMLTagElements || TagDepth > 0 || IsTwoByte(c))
+        out += c;
+    else
+        EncodeChar(c, mEncodeType, noPercent, out);
+}
+
+void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16string& out) {
+    if (encodeType == 3) {
+        if (StartsMarkup(c))
+            CharRef::AppendNamed(c, out);
+        else
+            out += c;
+        return;
+    }
+    if (encodeType == 0) {
+        NumericRef(c, noPercent, out);
+        return;
+    }
+    if (encodeType == 2 || encodeType == 4) {
+        switch (Random::Below(3)) {
+        case 0:
+            if (!StartsMarkup(c)) {
+                out += c;
+                return;
+            }
+            // Unchanged it would be markup: numeric or named instead, half each.
+            if (Random::Below(2) == 0) {
+                NumericRef(c, noPercent, out);
+                return;
+            }
+            break;
+        case 1:
+            NumericRef(c, noPercent, out);
+            return;
+        }
+    }
+    if (CharRef::EntityName(c).empty())
+        NumericRef(c, noPercent, out);
+    else
+        CharRef::AppendNamed(c, out);
+}
+
+void VentleCore::NumericRef(char16_t c, bool noPercent, std::u16string& out) {
+    int form = mUseHexCode == 3 ? Random::Below(3) : mUseHexCode;
+    if (form == 2) {
+        CharRef::AppendHex(c, out);
+        return;
+    }
+    if (form == 1 && InHrefValue) {
+        bool percent = Random::Below(2) == 1;
+        if (noPercent)
+            percent = false;
+        else if (c == u'@')
+            percent = true;
+        // Escaping anything else would change what the link means.
+        if (percent && MayTakePercentForm(c)) {
+            CharRef::AppendPercent(c, out);
+            return;
+        }
+    }
+    CharRef::AppendDecimal(c, out);
+}
+
+// "<" opens markup only where a browser starts a tag, a comment or a
+// declaration; inside open markup it is part of it.
+bool VentleCore::OpenMarkup(std::u16string_view rest) {
+    if (TagDepth > 0 || rest.size() < 2)
+        return false;
+    const char16_t next = rest[1];
+    const bool endTag = next == u'/';
+    if (HtmlText::IsAsciiLetter(next) ||
+        (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2])))
+        mMarkup = Markup::Tag;
+    else if (StartsWith(rest, u"<!--"))
+        mMarkup = Markup::Comment;
+    else if (endTag || next == u'!' || next == u'?')
+        mMarkup = Markup::Declaration;
+    else
+        return false;
+    ++TagDepth;
+    mAttribute = Attribute::TagName;
+    mCommentDashes = 0;
+    mRawTextElement = {};
+    if (mMarkup == Markup::Tag && !endTag) {
+        for (std::u16string_view name : {u"script", u"style"})
+            if (HtmlText::StartsWithTagName(rest.substr(1), name))
+                mRawTextElement = name;
+    }
+    return true;
+}
+
+// ">" closes markup only where a browser ends it: not inside a quoted
+// attribute value, and in a comment only as "-->".
+bool VentleCore::CloseMarkup() {
+    if (TagDepth <= 0)
+        return false;
+    if (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted)
+        return false;
+    if (mMarkup == Markup::Comment && mCommentDashes < 2)
+        return false;
+    --TagDepth;
+    mInRawText = TagDepth == 0 && !mRawTextElement.empty();
+    return true;
+}
+
+void VentleCore::FollowMarkup(char16_t c) {
+    if (mMarkup == Markup::Comment)
+        mCommentDashes = c == u'-' ? std::min(mCommentDashes + 1, 2) : 0;
+    else if (mMarkup == Markup::Tag)
+        FollowAttribute(c);
+}
+
+// The tag states of an HTML tokenizer, as far as they decide where a quoted
+// attribute value starts and ends.
+void VentleCore::FollowAttribute(char16_t c) {
+    const bool blank = HtmlText::IsBlank(c);
+    switch (mAttribute) {
+    case Attribute::TagName:
+        if (blank || c == u'/')
+            mAttribute = Attribute::BeforeName;
+        break;
+    case Attribute::BeforeName:
+        if (!blank && c != u'/')
+            mAttribute = Attribute::Name;
+        break;
+    case Attribute::Name:
+        if (c == u'=')
+            mAttribute = Attribute::BeforeValue;
+        else if (c == u'/')
+            mAttribute = Attribute::BeforeName;
+        break;
+    case Attribute::BeforeValue:
+        if (c == u'"' || c == u'\'') {
+            mAttribute = Attribute::Quoted;
+            mAttributeQuote = c;
+        } else if (!blank) {
+            mAttribute = Attribute::Unquoted;
+        }
+        break;
+    case Attribute::Quoted:
+        if (c == mAttributeQuote)
+            mAttribute = Attribute::BeforeName;
+        break;
+    case Attribute::Unquoted:
+        if (blank)
+            mAttribute = Attribute::BeforeName;
+        break;
+    }
+}
+
+// The contents of a script or style element are copied unchanged up to its end
+// tag: browsers read no references there.
+bool VentleCore::InRawText(std::u16string_view rest) {
+    if (!mInRawText || !TracksMarkup())
+        return false;
+    if (StartsWith(rest, u"</") && HtmlText::StartsWithTagName(rest.substr(2), mRawTextElement)) {
+        mInRawText = false;
+        mRawTextElement = {};
+        return false;
+    }
+    return true;
 }

@@ -41,25 +41,31 @@ public:
 private:
     friend struct VentleCoreTestAccess;
 
-    // What the scanner is inside of, while markup is tracked.
+    // The kind of markup open while TagDepth is above 0.
     enum class Markup { Tag, Declaration, Comment };
-    enum class Attribute { None, AfterEquals, Quoted };
+    // Where inside a tag the scanner is, as far as attribute values go.
+    enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
     enum class Pass { Main, NoScript };
 
+    bool IsScriptForm() const { return mEncodeType > 2; }
+    bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
+    bool IsTwoByte(char16_t c) const;
+
     void ScanText(std::u16string_view text, Pass pass, std::u16string& out);
+    bool Arms(char16_t c) const;
     std::size_t ScanChar(std::u16string_view rest, bool noPercent, std::u16string& out);
     std::size_t EmitChar(std::u16string_view rest, bool noPercent, std::u16string& out);
+    void AppendLineBreak(std::u16string& out) const;
+    void ToggleHrefValue();
+    void EncodeOrdinary(char16_t c, bool noPercent, std::u16string& out);
     void EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16string& out);
     void NumericRef(char16_t c, bool noPercent, std::u16string& out);
 
-    bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
-    bool IsTwoByte(char16_t c) const;
-    bool MayArm(char16_t c) const;
-    void ToggleHrefValue();
     bool OpenMarkup(std::u16string_view rest);
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
-    std::size_t CopyRawText(std::u16string_view rest, std::u16string& out);
+    void FollowAttribute(char16_t c);
+    bool InRawText(std::u16string_view rest);
 
     int mEncodeType = 0;
     short mUseHexCode = 0;
@@ -75,13 +81,13 @@ private:
     bool HrefArmed = false;
     bool AfterFragment = false;
 
-    // Where in the markup the scanner is (meaningful while TagDepth is above 0).
+    // Where in the markup the scanner is; it carries over like TagDepth.
     Markup mMarkup = Markup::Tag;
-    Attribute mAttribute = Attribute::None;
+    Attribute mAttribute = Attribute::TagName;
     char16_t mAttributeQuote = 0;
     int mCommentDashes = 0;
-    // Set while the start tag of a script or style element is open, and while
-    // that element's contents are being copied: the name that closes it.
+    // The name that ends a script or style element: set from its start tag on,
+    // and mInRawText while its contents are copied.
     std::u16string_view mRawTextElement;
     bool mInRawText = false;
 };

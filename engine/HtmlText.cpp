@@ -1,0 +1,80 @@
+#include "engine/HtmlText.h"
+
+namespace HtmlText {
+namespace {
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsHexDigit(char16_t c) {
+    return IsDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+bool IsAlnum(char16_t c) {
+    return IsDigit(c) || IsAsciiLetter(c);
+}
+char16_t ToLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+// The end of the run of characters from start on that pass the test.
+template <typename Test>
+std::size_t SkipWhile(std::u16string_view text, std::size_t start, Test test) {
+    while (start < text.size() && test(text[start]))
+        ++start;
+    return start;
+}
+
+} // namespace
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool IsBlank(char16_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' ';
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (ToLower(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+std::size_t ReferenceLength(std::u16string_view text) {
+    if (!StartsWith(text, u"&"))
+        return 0;
+    std::size_t start = 1;
+    std::size_t end;
+    if (StartsWith(text.substr(1), u"#x") || StartsWith(text.substr(1), u"#X")) {
+        start = 3;
+        end = SkipWhile(text, start, IsHexDigit);
+    } else if (StartsWith(text.substr(1), u"#")) {
+        start = 2;
+        end = SkipWhile(text, start, IsDigit);
+    } else {
+        if (text.size() < 2 || !IsAsciiLetter(text[1]))
+            return 0;
+        end = SkipWhile(text, start, IsAlnum);
+    }
+    if (end == start || end >= text.size() || text[end] != u';')
+        return 0;
+    return end + 1;
+}
+
+bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
+    if (!StartsWithIgnoringCase(text, name))
+        return false;
+    if (text.size() == name.size())
+        return true;
+    const char16_t next = text[name.size()];
+    return IsBlank(next) || next == u'/' || next == u'>';
+}
+
+} // namespace HtmlText
