@@ -1,20 +1,310 @@
 #include "core/ModuleMain.h"
 
+#include "core/FileError.h"
+#include "core/MailAddressFile.h"
+#include "core/MailtoRemoval.h"
+#include "core/PageFile.h"
+#include "core/Progress.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "core/Utf.h"
+#include "core/mPath.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace ModuleMain {
 
 namespace {
+
 WindowHandler windowHandler = nullptr;
+
+struct SwitchName {
+    std::u16string_view name;
+    Switch value;
+};
+
+constexpr SwitchName SwitchNames[] = {
+    {u"/B", Switch::Agent},
+    {u"/E", Switch::EncodeAddresses},
+    {u"/OE", Switch::OcrEncodeAddresses},
+    {u"/FE", Switch::EncodePage},
+    {u"/OFE", Switch::OcrEncodePage},
+    {u"/RM", Switch::RemoveMailto},
+    {u"/ORM", Switch::OcrRemoveMailto},
+    {u"--help", Switch::Help},
+    {u"--version", Switch::Version},
+};
+
+// The options a processor switch reads; "/OFE" and "/ORM" read "-S" and do not use it.
+std::u16string_view AcceptedOptions(Switch batchSwitch) {
+    switch (batchSwitch) {
+    case Switch::EncodeAddresses:
+        return u"S";
+    case Switch::OcrEncodeAddresses:
+    case Switch::OcrEncodePage:
+    case Switch::OcrRemoveMailto:
+        return u"SCT";
+    default:
+        return u"";
+    }
 }
 
-void SetWindowHandler(WindowHandler handler) { windowHandler = handler; }
+std::u16string* OptionValue(BatchArguments& arguments, char16_t option) {
+    switch (option) {
+    case u'S':
+        return &arguments.SettingsFile;
+    case u'C':
+        return &arguments.DictionaryFile;
+    default:
+        return &arguments.CustomStringsFile;
+    }
+}
 
-int Main(int argc, char** argv) {
+const char UsageJapanese[] =
+    "使い方: Ventle [スイッチ 元ファイル 出力先ファイル [オプション]] | [ファイル]\n"
+    "\n"
+    "スイッチ:\n"
+    "  /E   元 出力先 [-S ファイル]\n"
+    "         HTMLファイル中のメールアドレスを変換します。\n"
+    "  /OE  元 出力先 [-S ファイル] [-C ファイル] [-T ファイル]\n"
+    "         OCR対策を行ってからメールアドレスを変換します。\n"
+    "  /FE  元 出力先\n"
+    "         ページ全体を変換します。\n"
+    "  /OFE 元 出力先 [-C ファイル] [-T ファイル]\n"
+    "         OCR対策を行ってからページ全体を変換します。\n"
+    "  /RM  元 出力先\n"
+    "         mailtoリンクを削除してから、メインウィンドウを開きます。\n"
+    "  /ORM 元 出力先 [-C ファイル] [-T ファイル]\n"
+    "         "
+    "mailtoリンクを削除し、リンク文字列にOCR対策を行ってから、メインウィンドウを開きます。\n"
+    "  /B   クリップボード監視エージェントを起動します（起動済みなら何もしません）。\n"
+    "  ファイル  そのHTMLファイルでHTMLリスクチェッカーを開きます。\n"
+    "  （なし）  メインウィンドウまたはタスク選択画面を開きます。\n"
+    "\n"
+    "オプション（続けてファイルのパスを指定します）:\n"
+    "  -S  追加の置換を記したカスタム置換ファイル（/E、/OE）\n"
+    "  -C  設定の代わりに使うOCR辞書ファイル\n"
+    "  -T  OCR対策を行う文字列のファイル（1行に1つ）\n"
+    "\n"
+    "相対パスの元ファイルは現在のフォルダ、出力先は元ファイルのフォルダを基準にします。\n"
+    "出力先は元ファイルと同じでもかまいません。ファイルのエラーでは終了コード1で終わります。\n"
+    "\n"
+    "  --help     この説明を表示します。\n"
+    "  --version  バージョンを表示します。\n";
+
+const char UsageEnglish[] =
+    "Usage: Ventle [switch source destination [options]] | [file]\n"
+    "\n"
+    "Switches:\n"
+    "  /E   source destination [-S file]\n"
+    "         Encodes the mail addresses of an HTML file.\n"
+    "  /OE  source destination [-S file] [-C file] [-T file]\n"
+    "         Encodes the mail addresses after the OCR defence.\n"
+    "  /FE  source destination\n"
+    "         Encodes the whole page.\n"
+    "  /OFE source destination [-C file] [-T file]\n"
+    "         Encodes the whole page after the OCR defence.\n"
+    "  /RM  source destination\n"
+    "         Removes the mailto links, then opens the main window.\n"
+    "  /ORM source destination [-C file] [-T file]\n"
+    "         Removes the mailto links, gives their link texts the OCR defence,\n"
+    "         then opens the main window.\n"
+    "  /B   Starts the clipboard agent (does nothing when one is running).\n"
+    "  file Opens the HTML risk checker on that HTML file.\n"
+    "  (none) Opens the main window or the task selection dialog.\n"
+    "\n"
+    "Options (each followed by a file path):\n"
+    "  -S  custom replacement file with extra replacements to apply (/E, /OE)\n"
+    "  -C  OCR dictionary file to use instead of the configured one\n"
+    "  -T  file of strings to protect with the OCR defence, one per line\n"
+    "\n"
+    "A relative source is taken against the current folder, a relative destination\n"
+    "against the source's folder; the destination may be the source. A file error\n"
+    "ends the run with exit status 1.\n"
+    "\n"
+    "  --help     Shows this text.\n"
+    "  --version  Shows the version.\n";
+
+int ShowWindow(int argc, char** argv, Window window, const std::u16string& riskCheckFile = {}) {
     if (windowHandler)
-        return windowHandler(argc, argv, Window::Main, {});
+        return windowHandler(argc, argv, window, riskCheckFile);
     std::fputs("Ventle: no window is available yet\n", stderr);
     return 0;
+}
+
+int InteractiveStart(int argc, char** argv) {
+    const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
+    return ShowWindow(argc, argv, mainWindow ? Window::Main : Window::Menu);
+}
+
+// The mark of a running agent: an exclusive lock held for the life of this
+// process (the kernel frees it when the process dies). False when another
+// agent holds it.
+bool TakeAgentLock() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder =
+        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
+    const int fd =
+        ::open((folder + "Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // without a lock file the agent still runs, unguarded
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
+    const bool ocr = batchSwitch == Switch::OcrEncodeAddresses ||
+                     batchSwitch == Switch::OcrEncodePage || batchSwitch == Switch::OcrRemoveMailto;
+    const std::u16string dictionary = ocr ? a.DictionaryFile : u"";
+    const std::u16string customStrings = ocr ? a.CustomStringsFile : u"";
+    switch (batchSwitch) {
+    case Switch::EncodeAddresses:
+    case Switch::OcrEncodeAddresses: {
+        TerminalProgress progress(TerminalProgress::Unit::Addresses);
+        EncodeMailAddressesInFile(a.Source, a.Destination, a.SettingsFile, ocr, dictionary,
+                                  customStrings, progress.Callback());
+        break;
+    }
+    case Switch::EncodePage:
+    case Switch::OcrEncodePage: {
+        TerminalProgress progress(TerminalProgress::Unit::Bytes);
+        EncodePageFile(a.Source, a.Destination, ocr, dictionary, customStrings,
+                       progress.Callback());
+        break;
+    }
+    default: {
+        TerminalProgress progress(TerminalProgress::Unit::Bytes);
+        RemoveMailtoLinksInFile(a.Source, a.Destination, ocr, dictionary, customStrings,
+                                progress.Callback());
+        break;
+    }
+    }
+}
+
+// Runs the processor; false after a file error, which has been reported.
+bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
+    try {
+        RunProcessor(batchSwitch, ParseBatchArguments(batchSwitch, args));
+        return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Ventle: %s\n", error.what());
+        return false;
+    }
+}
+
+std::u16string Joined(const std::vector<std::u16string>& words) {
+    std::u16string line;
+    for (const auto& word : words)
+        line += (line.empty() ? u"" : u" ") + word;
+    return line;
+}
+
+} // namespace
+
+void SetWindowHandler(WindowHandler handler) {
+    windowHandler = handler;
+}
+
+std::u16string NextToken(const std::u16string& text, std::u16string& rest) {
+    if (text.empty())
+        return {};
+    const std::u16string source = text; // rest may be text itself
+    if (source[0] == u'"') {
+        const size_t q = source.find(u'"', 1);
+        if (q == std::u16string::npos) {
+            rest = source.substr(1);
+            return {};
+        }
+        rest = q + 1 >= source.size() ? u"" : source.substr(q + 2);
+        return source.substr(1, q - 1);
+    }
+    const size_t b = source.find(u' ');
+    if (b == std::u16string::npos || b == source.size() - 1) {
+        rest.clear();
+        return source;
+    }
+    rest = source.substr(b + 1);
+    return source.substr(0, b);
+}
+
+std::u16string StripQuotes(const std::u16string& text) {
+    std::u16string result = text;
+    if (!result.empty() && result.front() == u'"')
+        result.erase(0, 1);
+    if (!result.empty() && result.back() == u'"')
+        result.pop_back();
+    return result;
+}
+
+Switch SwitchOf(std::u16string_view firstWord) {
+    for (const auto& entry : SwitchNames)
+        if (entry.name == firstWord)
+            return entry.value;
+    return Switch::None;
+}
+
+BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u16string>& args) {
+    BatchArguments arguments;
+    auto next = args.begin();
+    auto take = [&] { return next == args.end() ? std::u16string() : *next++; };
+    arguments.Source = take();
+    arguments.Destination = take();
+    const std::u16string_view accepted = AcceptedOptions(batchSwitch);
+    while (!accepted.empty() && next != args.end()) {
+        const std::u16string word = take();
+        if (word.size() == 2 && word[0] == u'-' && accepted.find(word[1]) != accepted.npos)
+            *OptionValue(arguments, word[1]) = take();
+    }
+    return arguments;
+}
+
+std::string UsageText(bool japanese) {
+    return japanese ? UsageJapanese : UsageEnglish;
+}
+
+int Main(int argc, char** argv) {
+    AppSettings().INIFilename(SettingsFilePath());
+    SetIsJapanese(ReadSettingNumber(Keys::Language) == 0);
+
+    std::vector<std::u16string> words;
+    for (int i = 1; i < argc; ++i)
+        words.push_back(Utf::FromUtf8(argv[i]));
+    if (words.empty())
+        return InteractiveStart(argc, argv);
+
+    const Switch first = SwitchOf(words.front());
+    const std::vector<std::u16string> args(words.begin() + 1, words.end());
+    switch (first) {
+    case Switch::Help:
+        std::fputs(UsageText(IsJapanese()).c_str(), stdout);
+        return 0;
+    case Switch::Version:
+        std::printf("%s\n", VersionText);
+        return 0;
+    case Switch::Agent:
+        return TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+    case Switch::EncodeAddresses:
+    case Switch::OcrEncodeAddresses:
+    case Switch::EncodePage:
+    case Switch::OcrEncodePage:
+        return RunBatch(first, args) ? 0 : 1;
+    case Switch::RemoveMailto:
+    case Switch::OcrRemoveMailto:
+        return RunBatch(first, args) ? InteractiveStart(argc, argv) : 1;
+    case Switch::None:
+        break;
+    }
+    const std::u16string path = StripQuotes(Joined(words));
+    if (mPath::FileExists(path))
+        return ShowWindow(argc, argv, Window::RiskCheck, path);
+    return InteractiveStart(argc, argv);
 }
 
 } // namespace ModuleMain

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ModuleMain {
 
@@ -19,6 +21,51 @@ using WindowHandler = int (*)(int argc, char** argv, Window window,
 void SetWindowHandler(WindowHandler handler);
 
 // The entry point of Ventle: decides from the command line what this process is.
+// The batch switches run without a window and end; a file error ends them with
+// "Ventle: <file>: <description>" on stderr and exit status 1. For "/B" the
+// start-up holds the agent's single-instance lock for the life of the process.
 int Main(int argc, char** argv);
+
+// The next argument of a command line the program builds itself; rest receives
+// what follows it. A quoted argument loses its quotes.
+std::u16string NextToken(const std::u16string& text, std::u16string& rest);
+
+// The text without one leading and one trailing double quote.
+std::u16string StripQuotes(const std::u16string& text);
+
+// What the first word of the command line asks for.
+enum class Switch {
+    None, // no switch: the words are a file path for the risk checker
+    Agent,
+    EncodeAddresses,    // "/E"
+    OcrEncodeAddresses, // "/OE"
+    EncodePage,         // "/FE"
+    OcrEncodePage,      // "/OFE"
+    RemoveMailto,       // "/RM"
+    OcrRemoveMailto,    // "/ORM"
+    Help,               // "--help"
+    Version,            // "--version"
+};
+
+// Compared exactly, letter case included.
+Switch SwitchOf(std::u16string_view firstWord);
+
+// The arguments of a processor switch. An option that is missing, or given
+// without a value, leaves its value empty.
+struct BatchArguments {
+    std::u16string Source;
+    std::u16string Destination;
+    std::u16string SettingsFile;      // "-S"
+    std::u16string DictionaryFile;    // "-C"
+    std::u16string CustomStringsFile; // "-T"
+};
+
+// Source, destination, then the options the switch accepts, each followed by
+// its value; a later repetition of an option wins, anything else is passed over.
+BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u16string>& args);
+
+// The usage of every switch and option, in Japanese or English.
+std::string UsageText(bool japanese);
+inline constexpr const char* VersionText = "Ventlecraft Pro 3.04 (Build: 309)";
 
 } // namespace ModuleMain

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// File steps shared by the batch processors.
+namespace BatchFiles {
+
+struct Paths {
+    std::u16string Source;
+    std::u16string Destination;
+};
+
+// The source made absolute against the current folder, the destination
+// against the source's folder.
+Paths Resolve(const std::u16string& source, const std::u16string& destination);
+
+// Replaces the destination by a byte-for-byte copy of the source, atomically;
+// nothing is done when both are the same path. Throws FileError.
+void CopyOver(const Paths& paths);
+
+// Throws FileError when the file named on the command line cannot be read.
+void RequireReadable(const std::u16string& path);
+
+// The lines of a custom strings file, each followed by CR LF. Throws FileError.
+std::u16string ReadLineList(const std::u16string& path);
+
+} // namespace BatchFiles

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/cIniControl.h"
+
+#include <string>
+
+// The look-alike defence against text recognisers: replaces characters of the
+// mail addresses of a text, or of the strings of the custom strings file, by
+// look-alike strings drawn at random from a dictionary file. What it works on
+// ("Setting.OCR"/"ConvertDataType"), the dictionary and the custom strings are
+// read afresh on every run; only the two paths are kept.
+class cOCREngine {
+public:
+    // Reads the two paths from the settings, relative ones against AppFolder.
+    cOCREngine();
+
+    // The custom strings file, used as set.
+    const std::u16string& CustomStrFileName() const { return customStrFileName_; }
+    void CustomStrFileName(const std::u16string& path) { customStrFileName_ = path; }
+    // The dictionary file, used as set.
+    const std::u16string& CustomCharDic() const { return dictionary_.INIFilename(); }
+    void CustomCharDic(const std::u16string& path) { dictionary_.INIFilename(path); }
+
+    // 0 nothing, 1 addresses, 2 custom strings, 3 both, 4 as 2. Read from and
+    // written to the settings at once; below 0 counts as 1, above 4 as 3.
+    int ConvertDataType() const;
+    void ConvertDataType(int value);
+
+    // Stores CustomStrFileName as the configured custom strings file.
+    void SaveCustomStrFileName();
+
+    // DestStr becomes SourceStr with look-alikes for its addresses, then for the
+    // custom strings; the two may be the same string. 1 when there was nothing
+    // to work on, else 0.
+    int Execute_OCR_step(const std::u16string& SourceStr, std::u16string& DestStr);
+
+private:
+    std::u16string ApplyDictionary(const std::u16string& text) const;
+    // The entries of the dictionary, each followed by CR LF.
+    std::u16string ListDictionaryEntries() const;
+    std::u16string PickLookAlike(const std::u16string& entry) const;
+    // The lines of the custom strings file, each followed by CR LF.
+    std::u16string ReadCustomStrings() const;
+    // Replaces every occurrence of each item of list in text by its protected form.
+    void ProtectEach(std::u16string list, std::u16string& text) const;
+
+    std::u16string customStrFileName_;
+    cIniControl dictionary_;
+};
