@@ -1,4 +1,200 @@
 #include "core/cExecute.h"
-bool cExecute::ShellX(const std::u16string&, bool, const std::u16string&) {
-    return false;
+
+#include "core/mPath.h"
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr auto WaitStep = std::chrono::milliseconds(100);
+// How long the default opener gives xdg-open to report a failure.
+constexpr int OpenerReportSteps = 10;
+
+std::function<void()> pump;
+std::function<bool(const std::u16string&)> documentOpener;
+// Programs started without waiting; reaped on later calls so none stays a zombie.
+std::vector<pid_t> unwaited;
+
+void ReapFinished() {
+    std::erase_if(unwaited, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+bool IsProgram(const std::u16string& path) {
+    struct stat info {};
+    const std::string native = mPath::ToNative(path);
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(native.c_str(), X_OK) == 0;
+}
+
+// Starts the program with the arguments (argv[0] included) and no shell; a
+// program without "/" is looked up in $PATH. -1 when it could not be started.
+pid_t Spawn(const std::vector<std::u16string>& arguments, const std::u16string& currentDir) {
+    std::vector<std::string> native;
+    for (const std::u16string& argument : arguments)
+        native.push_back(mPath::ToNative(argument));
+    std::vector<char*> argv;
+    for (std::string& argument : native)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string folder = mPath::ToNative(currentDir);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // The started program gets ordinary signal handling whatever this process ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// Waits until the process ends, or for at most maxSteps steps when that is
+// not negative; the pump runs between the sleeps. The exit status, or nothing
+// when the process is still running.
+std::optional<int> WaitFor(pid_t pid, int maxSteps = -1) {
+    for (int step = 0;; ++step) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0)
+            return -1;
+        if (maxSteps >= 0 && step >= maxSteps)
+            return std::nullopt;
+        if (pump)
+            pump();
+        std::this_thread::sleep_for(WaitStep);
+    }
+}
+
+// A started program: waited for when asked, else reaped later.
+bool Started(pid_t pid, bool wait) {
+    if (pid < 0)
+        return false;
+    if (wait)
+        WaitFor(pid);
+    else
+        unwaited.push_back(pid);
+    return true;
+}
+
+bool OpenWithXdgOpen(const std::u16string& pathOrUrl) {
+    const pid_t pid = Spawn({u"xdg-open", pathOrUrl}, u"");
+    if (pid < 0)
+        return false;
+    const std::optional<int> status = WaitFor(pid, OpenerReportSteps);
+    if (!status) {
+        // Still busy handing the document over: nothing has failed so far.
+        unwaited.push_back(pid);
+        return true;
+    }
+    return *status == 0;
+}
+
+bool OpenDocument(const std::u16string& pathOrUrl) {
+    return documentOpener ? documentOpener(pathOrUrl) : OpenWithXdgOpen(pathOrUrl);
+}
+
+// A relative path names a file in the working folder the caller gave.
+std::u16string InFolder(const std::u16string& file, const std::u16string& currentDir) {
+    if (currentDir.empty() || file.find(u'/') == std::u16string::npos || file.starts_with(u'/'))
+        return file;
+    return mPath::WithTrailingBackslash(currentDir) + file;
+}
+
+} // namespace
+
+cExecute::Split cExecute::SplitCommandLine(const std::u16string& commandLine) {
+    if (commandLine.starts_with(u'"')) {
+        const size_t close = commandLine.find(u'"', 1);
+        if (close == std::u16string::npos)
+            return {commandLine.substr(1), u""};
+        return {commandLine.substr(1, close - 1), commandLine.substr(close + 1)};
+    }
+    if (commandLine.empty() || IsBlank(commandLine[0]))
+        return {commandLine, u""};
+    for (size_t blank = commandLine.find(u' '); blank != std::u16string::npos;
+         blank = commandLine.find(u' ', blank + 1)) {
+        if (mPath::FileExists(commandLine.substr(0, blank)))
+            return {commandLine.substr(0, blank), commandLine.substr(blank + 1)};
+    }
+    return {commandLine, u""};
+}
+
+std::vector<std::u16string> cExecute::SplitArguments(const std::u16string& parameters) {
+    std::vector<std::u16string> arguments;
+    std::u16string current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (char16_t c : parameters) {
+        if (c == u'"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (IsBlank(c) && !quoted) {
+            if (inArgument)
+                arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            current.push_back(c);
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(current);
+    return arguments;
+}
+
+bool cExecute::ShellX(const std::u16string& commandLine, bool wait,
+                      const std::u16string& currentDir) {
+    ReapFinished();
+    const Split split = SplitCommandLine(commandLine);
+    const std::u16string file = InFolder(split.file, currentDir);
+    const std::u16string found = mPath::FindFile(file);
+    if (!found.empty() && IsProgram(found)) {
+        std::vector<std::u16string> arguments = SplitArguments(split.parameters);
+        arguments.insert(arguments.begin(), found);
+        if (Started(Spawn(arguments, currentDir), wait))
+            return true;
+    } else if (OpenDocument(found.empty() ? file : found)) {
+        // The desktop hands back no process to wait for.
+        return true;
+    }
+    const std::vector<std::u16string> whole = SplitArguments(commandLine);
+    return !whole.empty() && Started(Spawn(whole, currentDir), wait);
+}
+
+void cExecute::SetPump(std::function<void()> newPump) {
+    pump = std::move(newPump);
+}
+
+void cExecute::SetDocumentOpener(std::function<bool(const std::u16string&)> opener) {
+    documentOpener = std::move(opener);
 }

@@ -138,14 +138,18 @@ std::u16string MakeRelativePath(const std::u16string& path, const std::u16string
 }
 
 bool FileExists(const std::u16string& path) {
+    return !FindFile(path).empty();
+}
+
+std::u16string FindFile(const std::u16string& path) {
     if (path.empty())
-        return false;
+        return {};
     if (path.find(u'/') != std::u16string::npos)
-        return IsFile(ToNative(path));
+        return IsFile(ToNative(path)) ? path : std::u16string();
     for (const std::u16string& folder : SearchFolders())
         if (IsFile(ToNative(folder + path)))
-            return true;
-    return false;
+            return folder + path;
+    return {};
 }
 
 std::u16string TempFolder() {

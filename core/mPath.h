@@ -30,6 +30,8 @@ std::u16string MakeRelativePath(const std::u16string& path, const std::u16string
 // folder); a bare name is looked for in AppFolder, the current folder, then
 // $PATH. Only files count, not folders.
 bool FileExists(const std::u16string& path);
+// The same search, giving the path where the file was found; empty when it was not.
+std::u16string FindFile(const std::u16string& path);
 
 // $TMPDIR or /tmp, with a trailing "/".
 std::u16string TempFolder();
