@@ -1,0 +1,112 @@
+#include "ui/mailtag/FrmMailAddr.h"
+
+#include "ui/mailtag/MailTag.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TagCase {
+    const char* name;
+    const char16_t* address;
+    const char16_t* linkText;
+    bool showAddress;
+    const char16_t* style;
+    const char16_t* tag;
+};
+
+class FrmMailAddrTest : public testing::TestWithParam<TagCase> {
+protected:
+    void SetUp() override { dlg.show(); }
+
+    void Type(QLineEdit* box, const char16_t* text) {
+        QTest::keyClicks(box, QString::fromUtf16(text));
+    }
+
+    FrmMailAddr dlg;
+};
+
+TEST_F(FrmMailAddrTest, ContinueFollowsCanContinue) {
+    EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
+    EXPECT_FALSE(dlg.Chk[0]->isChecked());
+    Type(dlg.txtSendAddr, u"a@b.jp");
+    EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
+    QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+    EXPECT_TRUE(dlg.Cmd[0]->isEnabled());
+    EXPECT_FALSE(dlg.txtShowText->isEnabled());
+    QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+    EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
+    EXPECT_TRUE(dlg.txtShowText->isEnabled());
+    Type(dlg.txtShowText, u"x");
+    EXPECT_TRUE(dlg.Cmd[0]->isEnabled());
+    dlg.txtSendAddr->clear();
+    EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
+}
+
+TEST_P(FrmMailAddrTest, ContinueBuildsTheRawTag) {
+    const TagCase& c = GetParam();
+    Type(dlg.txtSendAddr, c.address);
+    Type(dlg.txtShowText, c.linkText);
+    if (c.showAddress)
+        QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+    Type(dlg.txtStyle, c.style);
+    QTest::mouseClick(dlg.Cmd[0], Qt::LeftButton);
+    EXPECT_EQ(dlg.MailTag(), std::u16string(c.tag));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrmMailAddrTest,
+    testing::Values(TagCase{"LinkText", u"a@b.jp", u"Mail me", false, u"",
+                            u"<a href=\"mailto:a@b.jp\">Mail me</a>"},
+                    TagCase{"AddressShownTextIgnored", u"a@b.jp", u"ignored", true, u"",
+                            u"<a href=\"mailto:a@b.jp\">a@b.jp</a>"},
+                    TagCase{"StyleAfterMailto", u"a@b.jp", u"", true, u"mail",
+                            u"<a href=\"mailto:a@b.jp\" class=\"mail\">a@b.jp</a>"},
+                    TagCase{"RawQuotesAndBlanks", u"a\"b@c.jp ", u" <&> ", false,
+                            u"x\" onclick=\"y",
+                            u"<a href=\"mailto:a\"b@c.jp \" class=\"x\" onclick=\"y\"> <&> </a>"}),
+    [](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrmMailAddrTest, CancelAndTheCloseBoxGiveAnEmptyTag) {
+    Type(dlg.txtSendAddr, u"a@b.jp");
+    Type(dlg.txtShowText, u"x");
+    QTest::mouseClick(dlg.Cmd[1], Qt::LeftButton);
+    EXPECT_EQ(dlg.MailTag(), u"");
+    EXPECT_FALSE(dlg.isVisible());
+
+    // After a Continue, the close box still cancels: the close is refused and
+    // the dialog hides.
+    dlg.show();
+    QTest::mouseClick(dlg.Cmd[0], Qt::LeftButton);
+    ASSERT_NE(dlg.MailTag(), u"");
+    dlg.show();
+    EXPECT_FALSE(dlg.close());
+    EXPECT_EQ(dlg.MailTag(), u"");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(FrmMailAddrTest, EscapeDoesNotCancel) {
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST(MailTagTest, ModalRunReturnsTheTag) {
+    FrmMailAddr dlg;
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        QTest::keyClicks(dlg.txtSendAddr, QStringLiteral("a@b.jp"));
+        QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+        dlg.Cmd[0]->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.MailTag(), u"<a href=\"mailto:a@b.jp\">a@b.jp</a>");
+}
+
+} // namespace

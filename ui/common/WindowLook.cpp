@@ -1,0 +1,49 @@
+#include "ui/common/WindowLook.h"
+
+#include "core/Texts.h"
+#include "core/cExecute.h"
+#include "core/mGetSystemFontName.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/QtText.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QWidget>
+
+namespace WindowLook {
+
+QString Text(int id) {
+    return QtText::ToQ(GetText(id));
+}
+
+QString JapaneseText(int id) {
+    const bool japanese = IsJapanese();
+    SetIsJapanese(true);
+    const QString text = Text(id);
+    SetIsJapanese(japanese);
+    return text;
+}
+
+void ApplyFont(QWidget* window) {
+    const QString name = QtText::ToQ(GetSystemFontName());
+    if (name.isEmpty())
+        return;
+    auto apply = [&name](QWidget* widget) {
+        QFont font = widget->font();
+        font.setFamily(name);
+        widget->setFont(font);
+    };
+    apply(window);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        apply(child);
+}
+
+void InstallCoreHooks() {
+    SetSystemMessageFontProvider([] {
+        return QtText::FromQ(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    });
+    cExecute::SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 100); });
+    cExecute::SetDocumentOpener(Desktop::Open);
+}
+
+} // namespace WindowLook

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The convention every window follows when it loads: captions come from the
+// text table by id, and every control gets the program's one UI font name
+// (sizes and weights stay as the window sets them).
+namespace WindowLook {
+
+// The text of the current language.
+QString Text(int id);
+// The Japanese text, whatever the language (texts a window always shows in Japanese).
+QString JapaneseText(int id);
+
+// Gives the window and every control in it, menus included, the font name of
+// GetSystemFontName when it names one.
+void ApplyFont(QWidget* window);
+
+// Points the core's hooks at the desktop: the system message font, the event
+// pump of waits and the document opener.
+void InstallCoreHooks();
+
+} // namespace WindowLook

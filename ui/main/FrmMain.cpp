@@ -1,0 +1,503 @@
+#include "ui/main/FrmMain.h"
+
+#include "core/CodePage.h"
+#include "core/FileError.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "core/Utf.h"
+#include "core/cExecute.h"
+#include "core/mPath.h"
+#include "ui/common/HelpFile.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/RFrame.h"
+#include "ui/common/WindowLook.h"
+#include "ui/common/cCommonDlg.h"
+#include "ui/mailtag/FrmMailAddr.h"
+#include "ui/mailtag/MailTag.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+// Sizes are designed in twips: 15 twips are one pixel.
+constexpr int Px(int twips) {
+    return twips / 15;
+}
+
+constexpr int LeftWidth = Px(3975);
+constexpr int RightWidth = Px(2895);
+
+QString Name(const char* base, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
+}
+
+QPlainTextEdit* NewEditBox(const QString& name, int height) {
+    auto* box = new QPlainTextEdit;
+    box->setObjectName(name);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setMinimumSize(LeftWidth, height);
+    return box;
+}
+
+QLabel* NewLabel(const QString& name, int textId, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(WindowLook::Text(textId));
+    label->setObjectName(name);
+    label->setMinimumHeight(Px(255));
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The state of a check box as the settings file stores it.
+std::u16string BoxState(const QCheckBox* box) {
+    return box->isChecked() ? u"1" : u"0";
+}
+
+// A list position from the settings; a value outside the list gives the
+// key's own default.
+int ListPosition(const SettingKey& key, const QComboBox* list) {
+    const long position = ReadSettingNumber(key);
+    if (position >= 0 && position < list->count())
+        return int(position);
+    return int(ParseIniNumber(DefaultOf(key)).value_or(0));
+}
+
+std::u16string Number(int value) {
+    return Utf::FromUtf8(std::to_string(value));
+}
+
+} // namespace
+
+FrmMain::FrmMain(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Ventlecraft"));
+    CreateControls();
+    CreateMenus();
+    WindowLook::ApplyFont(this);
+    ConnectHandlers();
+    LoadSettings();
+    CHelp[0]->setEnabled(HelpFile::Exists());
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+FrmMain::~FrmMain() {
+    DeletePreviewFiles();
+}
+
+void FrmMain::CreateControls() {
+    auto* central = new QWidget;
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(CreateLeftColumn());
+    columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
+    lbl[3] = NewLabel(Name("lbl", 3), 154);
+    auto* window = new QVBoxLayout(central);
+    window->addLayout(columns);
+    window->addWidget(lbl[3]);
+    setCentralWidget(central);
+}
+
+QWidget* FrmMain::CreateLeftColumn() {
+    Text1 = NewEditBox(QStringLiteral("Text1"), Px(2055));
+    Text2 = NewEditBox(QStringLiteral("Text2"), Px(1815));
+    Text2->setReadOnly(true);
+    lbl[0] = NewLabel(Name("lbl", 0), 151, Text1);
+    lbl[1] = NewLabel(Name("lbl", 1), 152, Text2);
+
+    auto* converted = new QWidget;
+    auto* convertedLayout = new QVBoxLayout(converted);
+    convertedLayout->setContentsMargins(0, 0, 0, 0);
+    convertedLayout->addWidget(lbl[1]);
+    convertedLayout->addWidget(Text2);
+
+    NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
+    NoScriptFrame->Caption(WindowLook::Text(195));
+    txtNoScript = new QPlainTextEdit;
+    txtNoScript->setObjectName(QStringLiteral("txtNoScript"));
+    txtNoScript->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtNoScript->setMinimumSize(Px(3735), Px(1695));
+    (new QVBoxLayout(NoScriptFrame))->addWidget(txtNoScript);
+
+    // The no-script frame lies over the converted text while it is shown.
+    convertedArea_ = new QStackedWidget;
+    convertedArea_->addWidget(converted);
+    convertedArea_->addWidget(NoScriptFrame);
+
+    CmdNoScript = new QPushButton(WindowLook::Text(195));
+    CmdNoScript->setObjectName(QStringLiteral("CmdNoScript"));
+    CmdNoScript->setMinimumSize(LeftWidth, Px(300));
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lbl[0]);
+    layout->addWidget(Text1);
+    layout->addWidget(convertedArea_);
+    layout->addWidget(CmdNoScript);
+    return column;
+}
+
+QWidget* FrmMain::CreateRightColumn() {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, Px(240), 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        Check[i] = new QCheckBox(WindowLook::Text(161 + i));
+        Check[i]->setObjectName(Name("Check", i));
+        Check[i]->setMinimumSize(RightWidth, Px(255));
+        layout->addWidget(Check[i]);
+    }
+    layout->addSpacing(Px(120));
+
+    CboCode = new QComboBox;
+    CboCode->setObjectName(QStringLiteral("CboCode"));
+    for (int id = 171; id <= 174; ++id)
+        CboCode->addItem(WindowLook::Text(id));
+    Combo = new QComboBox;
+    Combo->setObjectName(QStringLiteral("Combo"));
+    for (int id = 181; id <= 185; ++id)
+        Combo->addItem(WindowLook::Text(id));
+    lbl[4] = NewLabel(Name("lbl", 4), 155, CboCode);
+    lbl[2] = NewLabel(Name("lbl", 2), 153, Combo);
+    for (QWidget* w : {static_cast<QWidget*>(lbl[4]), static_cast<QWidget*>(CboCode),
+                       static_cast<QWidget*>(lbl[2]), static_cast<QWidget*>(Combo)}) {
+        w->setMinimumWidth(RightWidth);
+        layout->addWidget(w);
+    }
+    layout->addSpacing(Px(180));
+
+    for (int i = 0; i < 4; ++i) {
+        Cmd[i] = new QPushButton(WindowLook::Text(191 + i));
+        Cmd[i]->setObjectName(Name("Cmd", i));
+        Cmd[i]->setMinimumSize(Px(1695), Px(310));
+        // Convert stands apart from the other buttons.
+        if (i == 1)
+            layout->addSpacing(Px(200));
+        layout->addWidget(Cmd[i], 0, Qt::AlignHCenter);
+    }
+    Cmd[0]->setEnabled(false);
+    Cmd[2]->setEnabled(false);
+    Cmd[3]->setEnabled(false);
+    Check[1]->setEnabled(false);
+    Check[3]->setChecked(true);
+    return column;
+}
+
+void FrmMain::CreateMenus() {
+    struct Item {
+        QAction** action;
+        int textId; // 0: a separator
+        QKeySequence shortcut;
+    };
+    auto addMenu = [this](QMenu*& menu, const char* name, int textId,
+                          std::initializer_list<Item> items) {
+        menu = menuBar()->addMenu(WindowLook::Text(textId));
+        menu->setObjectName(QLatin1String(name));
+        for (const Item& item : items) {
+            *item.action =
+                item.textId ? menu->addAction(WindowLook::Text(item.textId)) : menu->addSeparator();
+            (*item.action)->setShortcut(item.shortcut);
+        }
+    };
+    addMenu(MFile, "MFile", 120,
+            {{&CFile[0], 121, QKeySequence(Qt::CTRL | Qt::Key_N)},
+             {&CFile[1], 0, {}},
+             {&CFile[2], 122, QKeySequence(Qt::CTRL | Qt::Key_O)},
+             {&CFile[3], 123, QKeySequence(Qt::CTRL | Qt::Key_A)},
+             {&CFile[4], 0, {}},
+             {&CFile[5], 124, {}},
+             {&CFile[6], 125, {}},
+             {&CFile[7], 126, {}},
+             {&CFile[8], 127, {}},
+             {&CFile[9], 0, {}},
+             {&CFile[10], 128, QKeySequence(Qt::CTRL | Qt::Key_Q)}});
+    addMenu(MEdit, "MEdit", 130,
+            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_S)},
+             {&CEdit[1], 132, QKeySequence(Qt::CTRL | Qt::Key_V)},
+             {&CEdit[2], 133, QKeySequence(Qt::CTRL | Qt::Key_C)},
+             {&CEdit[3], 0, {}},
+             {&CEdit[4], 134, {}}});
+    addMenu(MHtml, "MHtml", 200,
+            {{&MHtmlSub[0], 201, {}},
+             {&MHtmlSub[1], 202, {}},
+             {&MHtmlSub[2], 0, {}},
+             {&MHtmlSub[3], 229, {}}});
+    addMenu(MConfig, "MConfig", 230, {{&MConfigSub[0], 231, {}}, {&MConfigSub[1], 232, {}}});
+    addMenu(Mhelp, "Mhelp", 140,
+            {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
+    MHtmlSub[3]->setCheckable(true);
+    CFile[3]->setEnabled(false);
+    CEdit[0]->setEnabled(false);
+    CEdit[4]->setEnabled(false);
+    // The windows behind these items are not part of the program yet.
+    for (QAction* later :
+         {CFile[0], CFile[5], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1], CHelp[3]})
+        later->setEnabled(false);
+}
+
+void FrmMain::ConnectHandlers() {
+    connect(Check[0], &QCheckBox::toggled, this, &FrmMain::Check0Changed);
+    connect(Check[5], &QCheckBox::toggled, this, &FrmMain::Check5Changed);
+    connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::ComboChanged);
+    connect(CmdNoScript, &QPushButton::clicked, this,
+            [this] { ShowNoScriptFrame(NoScriptFrame->isHidden()); });
+    connect(Text1, &QPlainTextEdit::textChanged, this, &FrmMain::Text1Changed);
+    connect(Text2, &QPlainTextEdit::textChanged, this, &FrmMain::Text2Changed);
+    connect(Cmd[0], &QPushButton::clicked, this, &FrmMain::ConvertClick);
+    connect(Cmd[1], &QPushButton::clicked, this, &FrmMain::ClearClick);
+    connect(Cmd[2], &QPushButton::clicked, this, &FrmMain::CopyClick);
+    connect(Cmd[3], &QPushButton::clicked, this, &FrmMain::PreviewClick);
+    connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
+    connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[10], &QAction::triggered, this, &FrmMain::close);
+    connect(CEdit[0], &QAction::triggered, this, &FrmMain::ConvertClick);
+    connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);
+    connect(CEdit[2], &QAction::triggered, this, &FrmMain::CopyClick);
+    connect(CEdit[4], &QAction::triggered, this, &FrmMain::PreviewClick);
+    connect(MEdit, &QMenu::aboutToShow, this, &FrmMain::UpdatePaste);
+    // The shortcut of Paste works with the menu closed too.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &FrmMain::UpdatePaste);
+    connect(MHtmlSub[0], &QAction::triggered, this, &FrmMain::SimpleMailTagClick);
+    connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
+    connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
+    UpdatePaste();
+}
+
+void FrmMain::LoadSettings() {
+    // The order matters: Check(5) ticked last forces Check(0) and Check(1).
+    Check[0]->setChecked(ReadSettingNumber(Keys::NoConvertHTMLTag) != 0);
+    Check[1]->setChecked(ReadSettingNumber(Keys::ConvertINQuotes) != 0);
+    Check[2]->setChecked(ReadSettingNumber(Keys::InsertBRTag) != 0);
+    Check[3]->setChecked(ReadSettingNumber(Keys::ConvertTwoByteWord) != 0);
+    Combo->setCurrentIndex(ListPosition(Keys::EncodeTypeMainWindow, Combo));
+    CboCode->setCurrentIndex(ListPosition(Keys::UseHexCodeMainWindow, CboCode));
+    Check[4]->setChecked(ReadSettingNumber(Keys::RealTimeEncoding) != 0);
+    MHtmlSub[3]->setChecked(ReadSettingBool(Keys::MakeTagAutoEncoding));
+    Check[5]->setChecked(ReadSettingNumber(Keys::EnableOCRDefense) != 0);
+    ComboChanged();
+}
+
+void FrmMain::SaveSettings() {
+    WriteSetting(Keys::NoConvertHTMLTag, BoxState(Check[0]));
+    WriteSetting(Keys::ConvertINQuotes, BoxState(Check[1]));
+    WriteSetting(Keys::InsertBRTag, BoxState(Check[2]));
+    WriteSetting(Keys::ConvertTwoByteWord, BoxState(Check[3]));
+    WriteSetting(Keys::RealTimeEncoding, BoxState(Check[4]));
+    WriteSetting(Keys::EnableOCRDefense, BoxState(Check[5]));
+    WriteSetting(Keys::EncodeTypeMainWindow, Number(Combo->currentIndex()));
+    WriteSetting(Keys::UseHexCodeMainWindow, Number(CboCode->currentIndex()));
+    WriteSetting(Keys::MakeTagAutoEncoding, MHtmlSub[3]->isChecked() ? u"True" : u"False");
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    SaveSettings();
+    DeletePreviewFiles();
+    event->accept();
+}
+
+MainOptions FrmMain::Options() const {
+    MainOptions options;
+    options.notConvertHTMLTag = Check[0]->isChecked();
+    options.convertINQuotes = Check[1]->isChecked();
+    options.insertBRTag = Check[2]->isChecked();
+    options.convertTwoByte = Check[3]->isChecked();
+    options.ocrDefense = Check[5]->isChecked();
+    options.encodeType = Combo->currentIndex();
+    options.useHexCode = short(CboCode->currentIndex());
+    return options;
+}
+
+void FrmMain::Check0Changed() {
+    Check[1]->setChecked(false);
+    Check[1]->setEnabled(Check[0]->isChecked() && !Check[5]->isChecked());
+}
+
+void FrmMain::Check5Changed() {
+    const bool ocr = Check[5]->isChecked();
+    Check[0]->setEnabled(!ocr);
+    Check[1]->setEnabled(!ocr);
+    if (ocr) {
+        Check[0]->setChecked(true);
+        Check[1]->setChecked(true);
+    }
+}
+
+void FrmMain::ComboChanged() {
+    // Only the two script output types have a no-script text.
+    const bool script = Combo->currentIndex() == 3 || Combo->currentIndex() == 4;
+    CmdNoScript->setEnabled(script);
+    if (!script)
+        ShowNoScriptFrame(false);
+}
+
+void FrmMain::ShowNoScriptFrame(bool show) {
+    convertedArea_->setCurrentIndex(show ? 1 : 0);
+}
+
+void FrmMain::Text1Changed() {
+    const bool empty = Text1->document()->isEmpty();
+    Cmd[0]->setEnabled(!empty);
+    CEdit[0]->setEnabled(!empty);
+    lbl[3]->clear();
+    if (!Check[4]->isChecked())
+        return;
+    if (empty) {
+        Text2->clear();
+        return;
+    }
+    Text2->setPlainText(QtText::ToEdit(
+        MainConversion::ConvertRealTime(QtText::FromEdit(Text1->toPlainText()), Options())));
+}
+
+void FrmMain::Text2Changed() {
+    const bool empty = Text2->document()->isEmpty();
+    CFile[3]->setEnabled(!empty);
+    CEdit[4]->setEnabled(!empty);
+    Cmd[2]->setEnabled(!empty);
+    Cmd[3]->setEnabled(!empty);
+    lbl[3]->clear();
+}
+
+void FrmMain::ConvertClick() {
+    ShowNoScriptFrame(false);
+    Text2->setPlainText(
+        QtText::ToEdit(MainConversion::Convert(QtText::FromEdit(Text1->toPlainText()), Options(),
+                                               QtText::FromEdit(txtNoScript->toPlainText()))));
+}
+
+void FrmMain::ClearClick() {
+    Text1->clear();
+    Text2->clear();
+    txtNoScript->clear();
+}
+
+void FrmMain::CopyClick() {
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString text = QtText::ToQ(QtText::FromEdit(Text2->toPlainText()));
+    clipboard->clear();
+    clipboard->setText(text);
+    // A clipboard that did not take the text is reported by an empty status line.
+    lbl[3]->setText(clipboard->text() == text ? WindowLook::Text(104) : QString());
+}
+
+void FrmMain::UpdatePaste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    CEdit[1]->setEnabled(data && data->hasText());
+}
+
+void FrmMain::PasteClick() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasText())
+        Text1->setPlainText(QtText::ToEdit(QtText::FromQ(data->text())));
+}
+
+void FrmMain::PreviewClick() {
+    const std::u16string tempFile = mPath::MakeTempFileName();
+    if (tempFile.empty())
+        return;
+    const std::u16string page = tempFile + u".htm";
+    previewFiles_.push_back(tempFile);
+    previewFiles_.push_back(page);
+    try {
+        const TextFormat format{CodePage::Name(), u"\r\n"};
+        WriteTextFile(page, MainConversion::PreviewPage(QtText::FromEdit(Text2->toPlainText())),
+                      &format, true);
+    } catch (const FileError& error) {
+        ShowFileError(error);
+        return;
+    }
+    // Browsers hand the page to a running instance and return at once, so the
+    // files stay until this window closes.
+    cExecute().ShellX(page, true);
+}
+
+void FrmMain::DeletePreviewFiles() {
+    for (const std::u16string& file : previewFiles_)
+        std::remove(mPath::ToNative(file).c_str());
+    previewFiles_.clear();
+}
+
+void FrmMain::ShowFileError(const FileError& error) {
+    MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
+                 WindowLook::JapaneseText(90));
+}
+
+namespace {
+
+// The open and save dialogs of text files: their title and filter are always Japanese.
+std::u16string AskTextFile(QWidget* owner, bool save) {
+    cCommonDlg dialog;
+    dialog.Form(owner);
+    dialog.DialogTitle(QtText::FromQ(WindowLook::JapaneseText(102)));
+    dialog.Filter(QtText::FromQ(WindowLook::JapaneseText(103)));
+    save ? dialog.ShowSave() : dialog.ShowOpen();
+    return dialog.Filename();
+}
+
+} // namespace
+
+void FrmMain::OpenClick() {
+    const std::u16string path = AskTextFile(this, false);
+    if (path.empty())
+        return;
+    try {
+        Text1->setPlainText(QtText::ToEdit(ReadTextFile(path)));
+    } catch (const FileError& error) {
+        ShowFileError(error);
+    }
+}
+
+void FrmMain::SaveClick() {
+    const std::u16string path = AskTextFile(this, true);
+    if (path.empty())
+        return;
+    try {
+        WriteTextFile(path, QtText::FromEdit(Text2->toPlainText()), nullptr, true);
+    } catch (const FileError& error) {
+        ShowFileError(error);
+    }
+}
+
+void FrmMain::SimpleMailTagClick() {
+    const std::u16string address = QtText::FromQ(MsgBox::InputBox(this, WindowLook::Text(251)));
+    if (!address.empty())
+        PutMailTag(MailTag::Build(address, address));
+}
+
+void FrmMain::DetailedMailTagClick() {
+    FrmMailAddr dialog(this);
+    dialog.exec();
+    if (!dialog.MailTag().empty())
+        PutMailTag(dialog.MailTag());
+}
+
+void FrmMain::PutMailTag(const std::u16string& tag) {
+    Text1->setPlainText(QtText::ToEdit(tag));
+    Text2->clear();
+    // Keeps the tag a tag and encodes the quoted address.
+    if (!Check[0]->isChecked())
+        Check[0]->setChecked(true);
+    if (!Check[1]->isChecked())
+        Check[1]->setChecked(true);
+    if (MHtmlSub[3]->isChecked())
+        ConvertClick();
+}
+
+void FrmMain::HelpClick() {
+    HelpFile::Open();
+}
