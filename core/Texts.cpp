@@ -31,6 +31,10 @@ std::u16string GetText(int id) {
     return Lookup(id);
 }
 
+std::u16string GetJapaneseText(int id) {
+    return Lookup(id);
+}
+
 bool IsJapanese() {
     return isJapanese;
 }

@@ -8,6 +8,10 @@
 // missing or empty; empty for an id in neither language.
 std::u16string GetText(int id);
 
+// The Japanese text whatever the language, for the few texts always shown in
+// Japanese; empty for an unknown id.
+std::u16string GetJapaneseText(int id);
+
 // The current language, false (English) when the process starts.
 bool IsJapanese();
 void SetIsJapanese(bool japanese);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -32,11 +33,24 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
 
+// An executable file that the system can run itself (a binary or a script
+// naming its interpreter); a page that merely carries the execute bit, as on
+// some mounted drives, is a document.
 bool IsProgram(const std::u16string& path) {
     struct stat info {};
     const std::string native = mPath::ToNative(path);
-    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(native.c_str(), X_OK) == 0;
+    if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(native.c_str(), X_OK) != 0)
+        return false;
+    char start[4] = {};
+    if (FILE* file = std::fopen(native.c_str(), "rb")) {
+        const size_t read = std::fread(start, 1, sizeof start, file);
+        std::fclose(file);
+        return (read >= 2 && start[0] == '#' && start[1] == '!') ||
+               (read == 4 && std::string_view(start, 4) == "\x7F"
+                                                           "ELF");
+    }
+    return false;
 }
 
 // Starts the program with the arguments (argv[0] included) and no shell; a
