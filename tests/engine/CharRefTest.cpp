@@ -1,0 +1,56 @@
+#include "engine/CharRef.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Writer = void (*)(char16_t, std::u16string&);
+
+std::u16string Write(Writer writer, char16_t code) {
+    std::u16string out;
+    writer(code, out);
+    return out;
+}
+
+TEST(CharRef, NumericFormsPadSingleDigitsWithAZero) {
+    struct Case {
+        Writer writer;
+        char16_t code;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {CharRef::AppendDecimal, 64, u"&#64;"},        {CharRef::AppendDecimal, 9, u"&#09;"},
+        {CharRef::AppendDecimal, 0, u"&#00;"},         {CharRef::AppendDecimal, 10, u"&#10;"},
+        {CharRef::AppendDecimal, 0xFF71, u"&#65393;"}, {CharRef::AppendHex, 64, u"&#x40;"},
+        {CharRef::AppendHex, 15, u"&#x0F;"},           {CharRef::AppendHex, 16, u"&#x10;"},
+        {CharRef::AppendHex, 0xFFFF, u"&#xFFFF;"},     {CharRef::AppendPercent, 64, u"%40"},
+        {CharRef::AppendPercent, 9, u"%09"},           {CharRef::AppendPercent, 15, u"%0F"},
+        {CharRef::AppendPercent, 16, u"%10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Write(c.writer, c.code), c.expected) << "code " << int(c.code);
+}
+
+TEST(CharRef, NamedTableHoldsExactlyTheHundredHtml4Names) {
+    int named = 0;
+    for (unsigned code = 0; code <= 0xFFFF; ++code)
+        named += !CharRef::EntityName(static_cast<char16_t>(code)).empty();
+    EXPECT_EQ(named, 100);
+    for (unsigned code = 160; code <= 255; ++code)
+        EXPECT_FALSE(CharRef::EntityName(static_cast<char16_t>(code)).empty()) << code;
+
+    EXPECT_EQ(Write(CharRef::AppendNamed, 34), u"&quot;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 38), u"&amp;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 60), u"&lt;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 62), u"&gt;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 160), u"&nbsp;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 168), u"&uml;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 192), u"&Agrave;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 199), u"&Ccedil;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 222), u"&THORN;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 255), u"&yuml;");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 39), u"");
+    EXPECT_EQ(Write(CharRef::AppendNamed, 8364), u"");
+}
+
+} // namespace

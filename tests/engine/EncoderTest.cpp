@@ -1,0 +1,145 @@
+// The character forms: what one character becomes in each output form.
+#include "EngineTestSupport.h"
+#include "engine/Random.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using EngineTest::Convert;
+using EngineTest::Count;
+using EngineTest::Options;
+
+TEST(Encoder, NewEngineHasTheDefaultOptions) {
+    VentleCore core;
+    EXPECT_EQ(core.EncodeType(), 0);
+    EXPECT_EQ(core.UseHexCode(), 0);
+    EXPECT_TRUE(core.ConvertTwoByte());
+    EXPECT_FALSE(core.OnlyConvertHTMLTagElements());
+    EXPECT_FALSE(core.NotConvertHTMLTag());
+    EXPECT_FALSE(core.ConvertINQuotes());
+    EXPECT_FALSE(core.InsertBRTag());
+}
+
+TEST(Encoder, InitializePropertyResetsTheSwitchesButKeepsTheForms) {
+    VentleCore core;
+    core.EncodeType(4);
+    core.UseHexCode(2);
+    core.NotConvertHTMLTag(true);
+    core.OnlyConvertHTMLTagElements(true);
+    core.ConvertINQuotes(true);
+    core.InsertBRTag(true);
+    core.ConvertTwoByte(false);
+    core.InitializeProperty();
+    EXPECT_EQ(core.EncodeType(), 4);
+    EXPECT_EQ(core.UseHexCode(), 2);
+    EXPECT_TRUE(core.ConvertTwoByte());
+    EXPECT_FALSE(core.NotConvertHTMLTag() || core.OnlyConvertHTMLTagElements() ||
+                 core.ConvertINQuotes() || core.InsertBRTag());
+}
+
+TEST(Encoder, DeterministicForms) {
+    struct Case {
+        int encodeType;
+        short useHexCode;
+        std::u16string text;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {0, 0, u"A", u"&#65;"},         {0, 2, u"A", u"&#x41;"},
+        {0, 7, u"A", u"&#65;"}, // any other numeric form is decimal
+        {0, 1, u"A", u"&#65;"}, // no percent form outside a link target
+        {0, 0, u"\t", u"&#09;"},        {0, 2, u"\t", u"&#x09;"},
+        {0, 2, u"\x0F", u"&#x0F;"},     {0, 0, u"<", u"&#60;"},
+        {1, 0, u"<", u"&lt;"},          {1, 0, u"A", u"&#65;"},
+        {1, 2, u"A", u"&#x41;"},        {1, 0, u"'", u"&#39;"},
+        {1, 0, u"\u00E9", u"&eacute;"}, {1, 0, u"\u20AC", u"&#8364;"},
+        {1, 0, u"@", u"&#64;"},         {2, 2, u"@", u"&#x40;"}, // "@" is always named-else-numeric
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert({.encodeType = c.encodeType, .useHexCode = c.useHexCode}, c.text),
+                  c.expected)
+            << "form " << c.encodeType << "/" << c.useHexCode;
+}
+
+TEST(Encoder, OtherFormsAboveTwoAreScriptsWithNamedElseNumericCharacters) {
+    for (int encodeType : {5, 6, 100})
+        EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert({.encodeType = encodeType}, u"<A")),
+                  u"&lt;&#65;");
+}
+
+TEST(Encoder, EveryLatin1CharacterDecodesBackInTheNamedForm) {
+    std::u16string text;
+    for (char16_t c = 1; c < 256; ++c)
+        text += c;
+    const std::u16string out = Convert({.encodeType = 1}, text);
+    EXPECT_EQ(EngineTest::DecodeReferences(out, false), text);
+    EXPECT_EQ(Count(out, u"&"), text.size());
+}
+
+// Draws of the mixed form over many copies of one character.
+struct Tally {
+    int unchanged = 0, numeric = 0, named = 0;
+};
+
+Tally MixedTally(char16_t c, int encodeType, int n) {
+    const std::u16string out = Convert({.encodeType = encodeType}, std::u16string(n, c));
+    const std::u16string joined = encodeType > 2 ? EngineTest::JoinDocumentWrites(out) : out;
+    Tally tally;
+    tally.numeric = static_cast<int>(Count(joined, u"&#"));
+    tally.named = static_cast<int>(Count(joined, u"&")) - tally.numeric;
+    // Each character comes out as exactly one reference or as itself.
+    tally.unchanged = n - tally.numeric - tally.named;
+    return tally;
+}
+
+// Within five standard deviations of n draws of probability p.
+void ExpectShare(int count, int n, double p) {
+    const double sigma = std::sqrt(n * p * (1 - p));
+    EXPECT_NEAR(count, n * p, 5 * sigma + 1) << "of " << n << ", expected share " << p;
+}
+
+TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
+    Random::Seed(20261222);
+    const int n = 3000;
+    for (int encodeType : {2, 4}) {
+        const Tally named = MixedTally(u'\u00E9', encodeType, n);
+        ExpectShare(named.unchanged, n, 1.0 / 3);
+        ExpectShare(named.numeric, n, 1.0 / 3);
+        ExpectShare(named.named, n, 1.0 / 3);
+
+        const Tally plain = MixedTally(u'a', encodeType, n);
+        EXPECT_EQ(plain.named, 0);
+        ExpectShare(plain.unchanged, n, 1.0 / 3);
+        ExpectShare(plain.numeric, n, 2.0 / 3);
+    }
+}
+
+TEST(Encoder, MixedFormNeverLeavesMarkupCharactersUnchanged) {
+    Random::Seed(7);
+    const int n = 3000;
+    const Tally lt = MixedTally(u'<', 2, n);
+    EXPECT_EQ(lt.unchanged, 0);
+    ExpectShare(lt.numeric, n, 0.5);
+    ExpectShare(lt.named, n, 0.5);
+    const Tally amp = MixedTally(u'&', 2, n);
+    EXPECT_EQ(amp.unchanged, 0);
+    ExpectShare(amp.named, n, 0.5);
+}
+
+TEST(Encoder, ScriptFormWithUnchangedCharactersStillEscapesMarkup) {
+    const std::u16string out = Convert({.encodeType = 3}, u"a<b & c@d >");
+    EXPECT_EQ(EngineTest::JoinDocumentWrites(out), u"a&lt;b &amp; c&#64;d >");
+}
+
+TEST(Encoder, RandomNumericFormGivesDecimalTwiceAsOftenAsHex) {
+    Random::Seed(99);
+    const int n = 3000;
+    const std::u16string out = Convert({.useHexCode = 3}, std::u16string(n, u'a'));
+    const int hex = static_cast<int>(Count(out, u"&#x61;"));
+    EXPECT_EQ(hex + static_cast<int>(Count(out, u"&#97;")), n);
+    ExpectShare(hex, n, 1.0 / 3);
+}
+
+} // namespace

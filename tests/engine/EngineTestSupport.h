@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/VentleCore.h"
+
+#include <string>
+#include <string_view>
+
+// Reads the engine's private scanner state for the tests.
+struct VentleCoreTestAccess {
+    static int TagDepth(const VentleCore& core) { return core.TagDepth; }
+    static bool InHrefValue(const VentleCore& core) { return core.InHrefValue; }
+    static bool HrefArmed(const VentleCore& core) { return core.HrefArmed; }
+};
+
+namespace EngineTest {
+
+struct Options {
+    int encodeType = 0;
+    short useHexCode = 0;
+    bool onlyTagElements = false;
+    bool notConvertTag = false;
+    bool convertTwoByte = true;
+    bool inQuotes = false;
+    bool brTag = false;
+};
+
+// An engine with the given options set.
+VentleCore MakeCore(const Options& options);
+// One conversion on a fresh engine, without a no-script text.
+std::u16string Convert(const Options& options, const std::u16string& text);
+
+// Decodes HTML character references: decimal, hexadecimal and the 100 names of
+// the engine's table, each with its ";"; with percent, also "%" and two
+// hexadecimal digits. Anything else stands as it is.
+std::u16string DecodeReferences(std::u16string_view text, bool percent);
+
+// The text a script of the engine writes: the document.write strings joined as
+// JavaScript reads them. Records a test failure when the script is malformed
+// or a string holds what JavaScript or HTML would not read as written.
+std::u16string JoinDocumentWrites(std::u16string_view script);
+
+// How many times needle stands in text.
+std::size_t Count(std::u16string_view text, std::u16string_view needle);
+
+} // namespace EngineTest

@@ -1,0 +1,222 @@
+// The scanner: which characters are converted, copied or handled specially.
+#include "EngineTestSupport.h"
+#include "engine/CharRef.h"
+#include "engine/Random.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using EngineTest::Convert;
+using EngineTest::Count;
+using EngineTest::DecodeReferences;
+using EngineTest::Options;
+
+// The decimal references of every character of text.
+std::u16string Decimal(std::u16string_view text) {
+    std::u16string out;
+    for (char16_t c : text)
+        CharRef::AppendDecimal(c, out);
+    return out;
+}
+
+const Options keepTags{.notConvertTag = true};
+const Options keepTagsConvertLinks{.notConvertTag = true, .inQuotes = true};
+
+struct Case {
+    const char* name;
+    Options options;
+    std::u16string text;
+    std::u16string expected;
+};
+
+void ExpectCases(std::initializer_list<Case> cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(c.options, c.text), c.expected) << c.name;
+}
+
+TEST(Scanner, OptionTableForTheCommonSettings) {
+    const std::u16string text = u"t<a title=\"@#\" href=\"h\">u#</a>";
+    ExpectCases({
+        {"none", {}, text, Decimal(text)},
+        {"NotConvertHTMLTag", keepTags, text,
+         u"&#116;<a title=\"&#64;#\" href=\"h\">&#117;&#35;</a>"},
+        {"NotConvertHTMLTag, ConvertINQuotes", keepTagsConvertLinks, text,
+         u"&#116;<a title=\"&#64;#\" href=\"&#104;\">&#117;&#35;</a>"},
+        {"OnlyConvertHTMLTagElements",
+         {.onlyTagElements = true},
+         text,
+         u"t<a title=\"@#\" href=\"&#104;\">u#</a>"},
+        {"OnlyConvertHTMLTagElements, no link",
+         {.onlyTagElements = true},
+         u"a#b@c <i>x</i> &amp; d",
+         u"a#b@c <i>x</i> &amp; d"},
+    });
+}
+
+TEST(Scanner, ArmingOnHrefValues) {
+    ExpectCases({
+        {"mail link", keepTagsConvertLinks, u"<a href=\"mailto:u@x.jp\">x</a>",
+         u"<a href=\"" + Decimal(u"mailto:u@x.jp") + u"\">&#120;</a>"},
+        {"letter case is ignored", keepTagsConvertLinks, u"<A HREF=\"h\">", u"<A HREF=\"&#104;\">"},
+        {"a blank before = prevents arming", keepTagsConvertLinks, u"<a href =\"h\">",
+         u"<a href =\"h\">"},
+        {"fragment and references in the value", keepTagsConvertLinks,
+         u"<a href=\"/p?a=1&amp;b#c\">",
+         u"<a href=\"" + Decimal(u"/p?a=1") + u"&amp;" + Decimal(u"b#c") + u"\">"},
+        {"angle brackets in the value", keepTagsConvertLinks, u"<a href=\"<>\">y",
+         u"<a href=\"&#60;&#62;\">&#121;"},
+    });
+}
+
+TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
+    // Form 3 copies the characters, so the output reads href= as the text does.
+    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    const auto written = [&](const std::u16string& text) {
+        return EngineTest::JoinDocumentWrites(Convert(options, text));
+    };
+    EXPECT_EQ(written(u"href='a@b'"), u"href='a&#64;b'");
+    EXPECT_EQ(written(u" href='a@b'"), u" href='a%40b'");
+}
+
+TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
+    const Options options{
+        .encodeType = 3, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const auto written = [&](const std::u16string& text) {
+        return EngineTest::JoinDocumentWrites(Convert(options, text));
+    };
+    EXPECT_EQ(written(u"<a href='a@b'>"), u"<a href='a%40b'>");
+    EXPECT_EQ(written(u"see href='a@b'"), u"see href='a&#64;b'");
+    EXPECT_EQ(written(u"<a title='href='>x@y'"), u"<a title='href='>x&#64;y'");
+}
+
+TEST(Scanner, PercentFormInsideLinkTargets) {
+    Random::Seed(3);
+    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const std::u16string target = u"mailto:info@example.com";
+    int percent = 0;
+    const int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">x</a>");
+        const std::u16string value = out.substr(9, out.find(u"\">") - 9);
+        ASSERT_EQ(DecodeReferences(value, true), target) << "run " << run;
+        EXPECT_TRUE(value.starts_with(Decimal(u"mailto:"))) << "run " << run;
+        EXPECT_EQ(Count(value, u"%40"), 1u);
+        percent += static_cast<int>(Count(value, u"%"));
+    }
+    // Besides "@", each of the 15 other characters of the address half the time.
+    EXPECT_NEAR(percent - runs, runs * 15 / 2, 150);
+}
+
+TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
+    Random::Seed(4);
+    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const std::u16string target = u"https://ex.jp/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u";
+    std::u16string escaped;
+    for (int run = 0; run < 100; ++run) {
+        const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">");
+        const std::u16string value = out.substr(9, out.size() - 11);
+        ASSERT_EQ(DecodeReferences(value, true), target);
+        // After "#" only "@" takes the percent form.
+        EXPECT_TRUE(value.ends_with(Decimal(u"#t") + u"%40" + Decimal(u"u")));
+        for (std::size_t at = value.find(u'%'); at != std::u16string::npos;
+             at = value.find(u'%', at + 1))
+            escaped += DecodeReferences(value.substr(at, 3), true);
+    }
+    EXPECT_FALSE(escaped.empty());
+    EXPECT_EQ(escaped.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz.-_~@"), std::u16string::npos)
+        << "percent form of a URL delimiter";
+}
+
+TEST(Scanner, WhatCountsAsMarkup) {
+    ExpectCases({
+        {"< before a blank is text", keepTags, u"a < b", u"&#97;&#32;&#60;&#32;&#98;"},
+        {"< before a digit is text", keepTags, u"1<2", u"&#49;&#60;&#50;"},
+        {"< before a letter opens a tag", keepTags, u"a<b>c", u"&#97;<b>&#99;"},
+        {"end tag, declaration, processing instruction", keepTags, u"<!DOCTYPE html><?x?></p>q",
+         u"<!DOCTYPE html><?x?></p>&#113;"},
+        {"> in text is text", keepTags, u"a>b<i>c", u"&#97;&#62;&#98;<i>&#99;"},
+        {"> in a quoted attribute value", keepTags, u"<img alt=\"a>b\">c",
+         u"<img alt=\"a>b\">&#99;"},
+        {"apostrophes and blanks around =", keepTags, u"<img alt = 'a>b' >c",
+         u"<img alt = 'a>b' >&#99;"},
+        {"a quote inside an unquoted value", keepTags, u"<a b=c\"d>e\">",
+         u"<a b=c\"d>&#101;&#34;&#62;"},
+        {"a quote not after =", keepTags, u"<a \"b>c", u"<a \"b>&#99;"},
+        {"comment", keepTags, u"<!-- a>b #x u@v -->c", u"<!-- a>b #x u&#64;v -->&#99;"},
+        {"empty comment", keepTags, u"<!-->c", u"<!-->&#99;"},
+        {"script contents", keepTags, u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>e",
+         u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>&#101;"},
+        {"style contents", keepTags, u"<STYLE type=\"text/css\">p>a{x:'@'}</Style >e",
+         u"<STYLE type=\"text/css\">p>a{x:'@'}</Style >&#101;"},
+        {"scripted is no script", keepTags, u"<scripted>a</scripted>",
+         u"<scripted>&#97;</scripted>"},
+        {"existing references", keepTags, u"&nbsp;&amp;&#64;&#x41;&Foo1;",
+         u"&nbsp;&amp;&#64;&#x41;&Foo1;"},
+        {"not quite references", keepTags, u"&nbsp &#; &#x;", Decimal(u"&nbsp &#; &#x;")},
+        {"both off: nothing is markup", {}, u"<b>&amp;</b>", Decimal(u"<b>&amp;</b>")},
+    });
+}
+
+TEST(Scanner, TagDepthNeverGoesBelowZero) {
+    VentleCore core = EngineTest::MakeCore(keepTags);
+    EXPECT_EQ(core.ConvertStrings(u">>", u""), u"&#62;&#62;");
+    EXPECT_EQ(VentleCoreTestAccess::TagDepth(core), 0);
+    EXPECT_EQ(core.ConvertStrings(u"<i", u""), u"<i");
+    EXPECT_EQ(VentleCoreTestAccess::TagDepth(core), 1);
+}
+
+TEST(Scanner, StateCarriesOverToTheNextCall) {
+    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    core.ConvertStrings(u"<a title=\"x", u"");
+    core.InitializeProperty();
+    core.NotConvertHTMLTag(true);
+    EXPECT_EQ(core.ConvertStrings(u"y>z\">w", u""), u"y>z\">&#119;");
+
+    core.ConvertINQuotes(true);
+    core.ConvertStrings(u"<a href=\"m", u"");
+    EXPECT_TRUE(VentleCoreTestAccess::InHrefValue(core));
+    EXPECT_EQ(core.ConvertStrings(u"n\">o", u""), u"&#110;\">&#111;");
+    EXPECT_FALSE(VentleCoreTestAccess::InHrefValue(core));
+    EXPECT_FALSE(VentleCoreTestAccess::HrefArmed(core));
+}
+
+TEST(Scanner, LineBreaks) {
+    ExpectCases({
+        {"break tag in a plain form", {.brTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
+        {"no break tag", {}, u"a\r\nb", u"&#97;\r\n&#98;"},
+        {"line feed alone", {.brTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
+        {"carriage return alone", {.brTag = true}, u"a\rb", u"&#97;&#13;&#98;"},
+        {"no break tag inside a tag",
+         {.notConvertTag = true, .brTag = true},
+         u"<a\r\nhref=\"x\">\r\n",
+         u"<a\r\nhref=\"x\">\r\n<br />"},
+        {"no break tag inside a script",
+         {.notConvertTag = true, .brTag = true},
+         u"<script>a\r\nb</script>",
+         u"<script>a\r\nb</script>"},
+    });
+    const auto written = [](const Options& options, const std::u16string& text) {
+        return EngineTest::JoinDocumentWrites(Convert(options, text));
+    };
+    EXPECT_EQ(written({.encodeType = 3, .brTag = true}, u"a\r\nb"), u"a<br />b");
+    EXPECT_EQ(written({.encodeType = 3}, u"a\r\nb\nc"), u"a\r\nb\nc");
+}
+
+TEST(Scanner, TwoByteCharacters) {
+    ExpectCases({
+        {"converted below U+8000", {}, u"\u3042\u65E5\uFF71", u"&#12354;&#26085;\uFF71"},
+        {"surrogate pairs stay whole", {}, u"\U0001F600", u"\U0001F600"},
+        {"code page rule", {.convertTwoByte = false}, u"A\u65E5", u"&#65;\u65E5"},
+        {"surrogate pairs under the code page rule",
+         {.convertTwoByte = false},
+         u"\U0001F600",
+         u"\U0001F600"},
+        {"two-byte in a link target",
+         {.notConvertTag = true, .inQuotes = true},
+         u"<a href=\"\uFF71a\">",
+         u"<a href=\"\uFF71&#97;\">"},
+    });
+}
+
+} // namespace
