@@ -1,4 +1,5 @@
 #include "ui/common/Presets.h"
+#include "ui/common/WindowLook.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Presets::SetUnattended(true);
+    WindowLook::InstallCoreHooks();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

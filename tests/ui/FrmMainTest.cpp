@@ -1,0 +1,433 @@
+#include "ui/main/FrmMain.h"
+
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "engine/VentleCore.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/HelpFile.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/RFrame.h"
+#include "ui/common/WindowLook.h"
+#include "ui/common/cCommonDlg.h"
+#include "ui/mailtag/FrmMailAddr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::string ReadBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// The engine's result for the plain (no OCR) options the window maps.
+std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQuotes,
+                        int encodeType, const std::u16string& noScript = u"") {
+    VentleCore core;
+    core.NotConvertHTMLTag(notConvertTag);
+    core.ConvertINQuotes(inQuotes);
+    core.EncodeType(encodeType);
+    core.UseHexCode(0);
+    return core.ConvertStrings(text, noScript);
+}
+
+class FrmMainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ini = dir.filePath(QStringLiteral("Ventle.ini"));
+        AppSettings().INIFilename(QtText::FromQ(ini));
+        SetIsJapanese(true);
+        MsgBox::ClearHistory();
+        MsgBox::ClearPresets();
+        cCommonDlg::ClearPresets();
+        Desktop::SetOpenerForTests([this](const std::u16string& target) {
+            opened.push_back(target);
+            return true;
+        });
+    }
+    void TearDown() override {
+        frm.reset();
+        Desktop::SetOpenerForTests({});
+        AppSettings().INIFilename(u"");
+    }
+
+    FrmMain& Open() {
+        frm = std::make_unique<FrmMain>();
+        frm->show();
+        return *frm;
+    }
+    void Setting(const SettingKey& key, const std::u16string& value) { WriteSetting(key, value); }
+    static std::u16string Shown(const QPlainTextEdit* box) {
+        return QtText::FromEdit(box->toPlainText());
+    }
+    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Plain numeric output, so results can be compared with the engine's.
+    void UseNumericOutput() {
+        frm->Combo->setCurrentIndex(0);
+        frm->CboCode->setCurrentIndex(0);
+    }
+
+    QTemporaryDir dir;
+    QString ini;
+    std::unique_ptr<FrmMain> frm;
+    std::vector<std::u16string> opened;
+};
+
+TEST_F(FrmMainTest, FirstStartWithoutSettings) {
+    FrmMain& f = Open();
+    EXPECT_TRUE(f.Check[3]->isChecked());
+    EXPECT_TRUE(f.Check[5]->isChecked());
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(f.Check[i]->isChecked()) << i;
+        EXPECT_FALSE(f.Check[i]->isEnabled()) << i;
+    }
+    EXPECT_FALSE(f.Check[2]->isChecked());
+    EXPECT_FALSE(f.Check[4]->isChecked());
+    EXPECT_EQ(f.Combo->currentIndex(), 2);
+    EXPECT_EQ(f.CboCode->currentIndex(), 0);
+    EXPECT_TRUE(f.MHtmlSub[3]->isChecked());
+    EXPECT_FALSE(f.CmdNoScript->isEnabled());
+    EXPECT_FALSE(f.NoScriptFrame->isVisible());
+    for (int i : {0, 2, 3})
+        EXPECT_FALSE(f.Cmd[i]->isEnabled()) << i;
+    EXPECT_TRUE(f.Cmd[1]->isEnabled());
+    EXPECT_FALSE(f.CFile[3]->isEnabled());
+    EXPECT_FALSE(f.CEdit[0]->isEnabled());
+    EXPECT_FALSE(f.CEdit[4]->isEnabled());
+    EXPECT_TRUE(f.CEdit[2]->isEnabled());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Ventlecraft"));
+    EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(191));
+    EXPECT_EQ(f.NoScriptFrame->Caption(), WindowLook::Text(195));
+    EXPECT_EQ(f.CFile[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(f.CHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(f.CHelp[0]->isEnabled(), HelpFile::Exists());
+}
+
+TEST_F(FrmMainTest, OptionCoupling) {
+    FrmMain& f = Open();
+    // Unticking the OCR box leaves the forced boxes ticked and enabled.
+    Click(f.Check[5]);
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(f.Check[i]->isChecked()) << i;
+        EXPECT_TRUE(f.Check[i]->isEnabled()) << i;
+    }
+    // Unticking Check(0) unticks and disables Check(1).
+    Click(f.Check[0]);
+    EXPECT_FALSE(f.Check[1]->isChecked());
+    EXPECT_FALSE(f.Check[1]->isEnabled());
+    // Ticking it enables Check(1), unticked.
+    Click(f.Check[1]); // disabled: no effect
+    Click(f.Check[0]);
+    EXPECT_FALSE(f.Check[1]->isChecked());
+    EXPECT_TRUE(f.Check[1]->isEnabled());
+    Click(f.Check[1]);
+    EXPECT_TRUE(f.Check[1]->isChecked());
+    // Ticking the OCR box forces both again.
+    Click(f.Check[0]);
+    Click(f.Check[5]);
+    EXPECT_TRUE(f.Check[0]->isChecked());
+    EXPECT_TRUE(f.Check[1]->isChecked());
+    EXPECT_FALSE(f.Check[0]->isEnabled());
+    EXPECT_FALSE(f.Check[1]->isEnabled());
+}
+
+TEST_F(FrmMainTest, NoScriptFrameFollowsTheOutputType) {
+    FrmMain& f = Open();
+    f.Combo->setCurrentIndex(3);
+    ASSERT_TRUE(f.CmdNoScript->isEnabled());
+    Click(f.CmdNoScript);
+    EXPECT_TRUE(f.NoScriptFrame->isVisible());
+    EXPECT_FALSE(f.Text2->isVisible());
+    Click(f.CmdNoScript);
+    EXPECT_FALSE(f.NoScriptFrame->isVisible());
+    EXPECT_TRUE(f.Text2->isVisible());
+    f.Combo->setCurrentIndex(4);
+    Click(f.CmdNoScript);
+    ASSERT_TRUE(f.NoScriptFrame->isVisible());
+    f.Combo->setCurrentIndex(1);
+    EXPECT_FALSE(f.NoScriptFrame->isVisible());
+    EXPECT_FALSE(f.CmdNoScript->isEnabled());
+}
+
+TEST_F(FrmMainTest, ConvertHidesTheFrameAndPassesTheNoScriptText) {
+    FrmMain& f = Open();
+    f.Combo->setCurrentIndex(3);
+    Click(f.CmdNoScript);
+    QTest::keyClicks(f.txtNoScript, QStringLiteral("no script"));
+    QTest::keyClicks(f.Text1, QStringLiteral("a@b.jp"));
+    ASSERT_TRUE(f.Cmd[0]->isEnabled());
+    Click(f.Cmd[0]);
+    EXPECT_FALSE(f.NoScriptFrame->isVisible());
+    EXPECT_NE(Shown(f.Text2).find(u"noscript"), std::u16string::npos);
+    EXPECT_TRUE(f.Cmd[2]->isEnabled());
+    EXPECT_TRUE(f.Cmd[3]->isEnabled());
+    EXPECT_TRUE(f.CFile[3]->isEnabled());
+    EXPECT_TRUE(f.CEdit[4]->isEnabled());
+}
+
+TEST_F(FrmMainTest, RealTimeConversionIgnoresTheOCRStepAndTheNoScriptText) {
+    FrmMain& f = Open();
+    Click(f.Check[4]);
+    UseNumericOutput();
+    QTest::keyClicks(f.Text1, QStringLiteral("a@b"));
+    // Check(5) forces Check(0) and Check(1); the OCR step is not run.
+    EXPECT_EQ(Shown(f.Text2), Expected(u"a@b", true, true, 0));
+    QTest::keyClicks(f.Text1, QStringLiteral(".jp"));
+    EXPECT_EQ(Shown(f.Text2), Expected(u"a@b.jp", true, true, 0));
+
+    f.Combo->setCurrentIndex(3);
+    Click(f.CmdNoScript);
+    QTest::keyClicks(f.txtNoScript, QStringLiteral("ns"));
+    QTest::keyClicks(f.Text1, QStringLiteral("x"));
+    EXPECT_EQ(Shown(f.Text2).find(u"noscript"), std::u16string::npos);
+    Click(f.Cmd[0]);
+    EXPECT_NE(Shown(f.Text2).find(u"noscript"), std::u16string::npos);
+
+    f.Text1->clear();
+    EXPECT_EQ(Shown(f.Text2), u"");
+    EXPECT_FALSE(f.Cmd[0]->isEnabled());
+}
+
+TEST_F(FrmMainTest, ConvertWithAndWithoutTheOCRDefence) {
+    // ConvertDataType at its default 0: the three steps without look-alikes.
+    FrmMain& f = Open();
+    UseNumericOutput();
+    const std::u16string text = u"mail a@b.jp\r\nnow";
+    f.Text1->setPlainText(QtText::ToEdit(text));
+    Click(f.Cmd[0]);
+    EXPECT_EQ(Shown(f.Text2), Expected(text, true, false, 0));
+
+    Click(f.Check[5]);
+    Click(f.Check[0]);
+    f.CEdit[0]->trigger();
+    EXPECT_EQ(Shown(f.Text2), Expected(text, false, false, 0));
+}
+
+TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    f.Text1->setPlainText(QStringLiteral("x\ny"));
+    Click(f.Cmd[0]);
+    Click(f.Cmd[2]);
+    EXPECT_EQ(QtText::FromQ(QApplication::clipboard()->text()), Shown(f.Text2));
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+
+    // The menu copy is never disabled: an empty text still goes to the clipboard.
+    Click(f.Cmd[1]);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+    f.CEdit[2]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted, \"text\"\r\nline 2"));
+    emit f.MEdit->aboutToShow();
+    ASSERT_TRUE(f.CEdit[1]->isEnabled());
+    f.Text1->setPlainText(QStringLiteral("old"));
+    f.CEdit[1]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
+
+    auto* image = new QMimeData;
+    image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
+    QApplication::clipboard()->setMimeData(image);
+    emit f.MEdit->aboutToShow();
+    EXPECT_FALSE(f.CEdit[1]->isEnabled());
+    f.CEdit[1]->setEnabled(true);
+    f.CEdit[1]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
+}
+
+TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
+    FrmMain& f = Open();
+    const QString source = dir.filePath(QStringLiteral("in.txt"));
+    WriteBytes(source, "name, \"quoted, text\"\n'single', \"\"\nlast");
+    cCommonDlg::PresetAnswer(QtText::FromQ(source));
+    f.CFile[2]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"name, \"quoted, text\"\r\n'single', \"\"\r\nlast");
+
+    // Numeric output of the no-tag text: save writes it with one final break.
+    Click(f.Check[5]);
+    Click(f.Check[0]);
+    UseNumericOutput();
+    Click(f.Cmd[0]);
+    const QString saved = dir.filePath(QStringLiteral("out.txt"));
+    WriteBytes(saved, "old contents that are longer than the new ones, to be replaced whole");
+    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    f.CFile[3]->trigger();
+    const std::u16string converted = Shown(f.Text2);
+    // A new file gets the code page (UTF-8 here) and LF line breaks.
+    EXPECT_EQ(ReadBytes(saved), (QtText::ToEdit(converted) + QChar(u'\n')).toStdString());
+
+    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    f.CFile[2]->trigger();
+    EXPECT_EQ(Shown(f.Text1), converted);
+    EXPECT_TRUE(MsgBox::History().empty());
+}
+
+TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
+    FrmMain& f = Open();
+    f.Text1->setPlainText(QStringLiteral("kept"));
+    cCommonDlg::PresetAnswer(QtText::FromQ(dir.filePath(QStringLiteral("missing.txt"))));
+    f.CFile[2]->trigger();
+    ASSERT_EQ(MsgBox::History().size(), 1u);
+    EXPECT_EQ(MsgBox::History()[0].title, WindowLook::JapaneseText(90));
+    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(MsgBox::History()[0].text.contains(QStringLiteral("missing.txt")));
+    EXPECT_EQ(Shown(f.Text1), u"kept");
+
+    // Cancelled dialogs do nothing.
+    f.CFile[2]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"kept");
+    EXPECT_EQ(MsgBox::History().size(), 1u);
+}
+
+TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    Click(f.Check[5]);
+    Click(f.Check[0]);
+    f.Text1->setPlainText(QStringLiteral("x"));
+    Click(f.Cmd[0]);
+    const std::string x = QtText::ToQ(Shown(f.Text2)).toStdString();
+    Click(f.Cmd[3]);
+    ASSERT_EQ(opened.size(), 1u);
+    const QString page = QtText::ToQ(opened[0]);
+    EXPECT_TRUE(page.endsWith(QStringLiteral(".htm")));
+    EXPECT_TRUE(QFileInfo(page).fileName().startsWith(QStringLiteral("hcc")));
+    EXPECT_EQ(ReadBytes(page), "<html>\r\n<head>\r\n<title>Ventlecraft Preview Page</title>\r\n"
+                               "</head>\r\n<body>\r\n\r\n" +
+                                   x + "\r\n\r\n</body>\r\n</html>\r\n");
+    ASSERT_EQ(f.PreviewFiles().size(), 2u);
+    const std::vector<std::u16string> files = f.PreviewFiles();
+    f.close();
+    for (const std::u16string& file : files)
+        EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file))) << QtText::ToQ(file).toStdString();
+}
+
+TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
+    FrmMain& f = Open();
+    Click(f.Check[5]);
+    Click(f.Check[0]); // both unticked now
+    MsgBox::PresetInput(QStringLiteral("a@b.jp"));
+    f.MHtmlSub[0]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\">a@b.jp</a>");
+    EXPECT_TRUE(f.Check[0]->isChecked());
+    EXPECT_TRUE(f.Check[1]->isChecked());
+    // Converted at once: the tag stays a tag.
+    EXPECT_EQ(Shown(f.Text2).rfind(u"<a href=\"", 0), 0u);
+    EXPECT_EQ(MsgBox::History().back().text, WindowLook::Text(251));
+
+    // Without the auto-convert mark the tag is only put in; an empty answer does nothing.
+    f.MHtmlSub[3]->trigger();
+    ASSERT_FALSE(f.MHtmlSub[3]->isChecked());
+    MsgBox::PresetInput(QStringLiteral("c@d.jp"));
+    f.MHtmlSub[0]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:c@d.jp\">c@d.jp</a>");
+    EXPECT_EQ(Shown(f.Text2), u"");
+    f.MHtmlSub[0]->trigger(); // unattended: cancelled
+    EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:c@d.jp\">c@d.jp</a>");
+}
+
+TEST_F(FrmMainTest, DetailedMailTagThroughTheDialog) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger(); // no auto-convert
+    auto answerDialog = [](bool cont) {
+        QTimer::singleShot(0, [cont] {
+            auto* dlg = QApplication::activeModalWidget();
+            auto* mail = qobject_cast<FrmMailAddr*>(dlg);
+            ASSERT_NE(mail, nullptr);
+            QTest::keyClicks(mail->txtSendAddr, QStringLiteral("a@b.jp"));
+            QTest::keyClicks(mail->txtShowText, QStringLiteral("Mail"));
+            QTest::keyClicks(mail->txtStyle, QStringLiteral("m"));
+            cont ? mail->Cmd[0]->click() : (void)mail->close();
+        });
+    };
+    f.Text1->setPlainText(QStringLiteral("before"));
+    answerDialog(false);
+    f.MHtmlSub[1]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"before");
+    answerDialog(true);
+    f.MHtmlSub[1]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\" class=\"m\">Mail</a>");
+    EXPECT_EQ(Shown(f.Text2), u"");
+}
+
+TEST_F(FrmMainTest, SettingsAreWrittenOnCloseAndReadAtTheNextLoad) {
+    {
+        FrmMain& f = Open();
+        Click(f.Check[5]);
+        Click(f.Check[2]);
+        Click(f.Check[3]);
+        Click(f.Check[4]);
+        f.Combo->setCurrentIndex(4);
+        f.CboCode->setCurrentIndex(3);
+        f.MHtmlSub[3]->trigger();
+        f.close();
+    }
+    EXPECT_EQ(ReadSetting(Keys::EnableOCRDefense), u"0");
+    EXPECT_EQ(ReadSetting(Keys::NoConvertHTMLTag), u"1");
+    EXPECT_EQ(ReadSetting(Keys::ConvertINQuotes), u"1");
+    EXPECT_EQ(ReadSetting(Keys::InsertBRTag), u"1");
+    EXPECT_EQ(ReadSetting(Keys::ConvertTwoByteWord), u"0");
+    EXPECT_EQ(ReadSetting(Keys::RealTimeEncoding), u"1");
+    EXPECT_EQ(ReadSetting(Keys::EncodeTypeMainWindow), u"4");
+    EXPECT_EQ(ReadSetting(Keys::UseHexCodeMainWindow), u"3");
+    EXPECT_EQ(ReadSetting(Keys::MakeTagAutoEncoding), u"False");
+
+    FrmMain& f = Open();
+    EXPECT_TRUE(f.Check[0]->isChecked());
+    EXPECT_TRUE(f.Check[1]->isChecked());
+    EXPECT_TRUE(f.Check[1]->isEnabled());
+    EXPECT_TRUE(f.Check[2]->isChecked());
+    EXPECT_FALSE(f.Check[3]->isChecked());
+    EXPECT_TRUE(f.Check[4]->isChecked());
+    EXPECT_FALSE(f.Check[5]->isChecked());
+    EXPECT_EQ(f.Combo->currentIndex(), 4);
+    EXPECT_EQ(f.CboCode->currentIndex(), 3);
+    EXPECT_FALSE(f.MHtmlSub[3]->isChecked());
+    EXPECT_TRUE(f.CmdNoScript->isEnabled());
+}
+
+TEST_F(FrmMainTest, ListPositionsOutsideTheListsFallBackToTheDefaults) {
+    Setting(Keys::EncodeTypeMainWindow, u"7");
+    Setting(Keys::UseHexCodeMainWindow, u"-1");
+    FrmMain& f = Open();
+    EXPECT_EQ(f.Combo->currentIndex(), 2);
+    EXPECT_EQ(f.CboCode->currentIndex(), 0);
+}
+
+TEST_F(FrmMainTest, HelpOpensThePageBesideTheProgram) {
+    FrmMain& f = Open();
+    ASSERT_TRUE(HelpFile::Exists()) << "the build copies Ventle.html beside the program";
+    ASSERT_TRUE(f.CHelp[0]->isEnabled());
+    f.CHelp[0]->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], HelpFile::Path());
+}
+
+} // namespace
