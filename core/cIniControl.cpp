@@ -20,22 +20,24 @@ constexpr size_t MaxValueBytes = 254;
 
 // The longest start of the value that fits the read limit, cut between characters.
 std::u16string CutToLimit(const std::u16string& value, const std::string& codePage) {
-    const auto bytes = [&](std::u16string_view text) {
-        return CodePage::Encode(text, codePage, CodePage::Unencodable::CharacterReference).size();
+    const auto fits = [&](size_t length) {
+        const std::u16string_view start = std::u16string_view(value).substr(0, length);
+        return CodePage::Encode(start, codePage, CodePage::Unencodable::CharacterReference)
+                   .size() <= MaxValueBytes;
     };
-    if (bytes(value) <= MaxValueBytes)
+    if (fits(value.size()))
         return value;
-    size_t used = 0;
-    size_t end = 0;
-    while (end < value.size()) {
-        const bool pair = end + 1 < value.size() && value[end] >= 0xD800 && value[end] <= 0xDBFF;
-        const size_t length = pair ? 2 : 1;
-        used += bytes(std::u16string_view(value).substr(end, length));
-        if (used > MaxValueBytes)
-            break;
-        end += length;
+    // Longer starts never take fewer bytes, so the longest that fits is found by halving.
+    size_t low = 0;
+    size_t high = value.size();
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
     }
-    return value.substr(0, end);
+    // A cut inside a surrogate pair moves before the pair.
+    if (low > 0 && value[low - 1] >= 0xD800 && value[low - 1] <= 0xDBFF)
+        --low;
+    return value.substr(0, low);
 }
 
 // An exclusive lock on the INI file itself, held while it is read, changed and
