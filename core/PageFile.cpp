@@ -1,4 +1,110 @@
 #include "core/PageFile.h"
 
-void EncodePageFile(const std::u16string&, const std::u16string&, bool, const std::u16string&,
-                    const std::u16string&, const ProgressCallback&) {}
+#include "core/BatchFiles.h"
+#include "core/BatchReplacer.h"
+#include "core/TextFile.h"
+#include "core/mPath.h"
+#include "engine/VentleCore.h"
+#include "ocr/cOCREngine.h"
+#include "ocr/cSearchMA.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t ConversionStep = 1 << 20;
+
+// Where the next piece of a step-wise conversion starts: right after a line
+// break at least step characters on. The engine's state carries over from one
+// call to the next; a line break leaves no reference, prefix or "href=" half
+// read, as long as the next line does not itself begin with an "h" (the
+// engine only arms on a quote after at least six characters of its own call).
+std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
+    for (std::size_t at = text.find(u"\r\n", from + ConversionStep); at != text.npos;
+         at = text.find(u"\r\n", at + 2)) {
+        const std::size_t next = at + 2;
+        if (next < text.size() && text[next] != u'h' && text[next] != u'H')
+            return next;
+    }
+    return text.size();
+}
+
+// The text converted in line-aligned pieces, so that a long page reports its
+// progress; the result is the same as one call on the whole text.
+std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
+                               const ProgressCallback& progress) {
+    std::u16string result;
+    result.reserve(text.size() * 4);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = NextPieceStart(text, start);
+        result += core.ConvertStrings(text.substr(start, end - start), u"");
+        start = end;
+        if (progress)
+            progress(start, text.size());
+    }
+    return result;
+}
+
+// The look-alike step over the page's addresses and the extra strings, after
+// which only the link targets have been encoded.
+std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
+                             const std::u16string& list, const std::u16string& dictionaryFile,
+                             const ProgressCallback& progress) {
+    core.OnlyConvertHTMLTagElements(true);
+    core.ConvertTwoByte(true);
+    core.UseHexCode(1);
+    core.InsertBRTag(false);
+    BatchReplacer page(ConvertInPieces(core, text, progress), list);
+
+    cOCREngine ocr;
+    if (!dictionaryFile.empty())
+        ocr.CustomCharDic(dictionaryFile);
+    std::u16string rest = list;
+    while (!rest.empty()) {
+        const std::u16string item = mPath::SplitFirstLine(rest, rest);
+        std::u16string protectedItem;
+        ocr.Execute_OCR_step(item, protectedItem);
+        if (protectedItem != item)
+            page.ReplaceAll(item, protectedItem);
+    }
+    return page.Text();
+}
+
+} // namespace
+
+void EncodePageFile(const std::u16string& source, const std::u16string& destination,
+                    bool ocrDefence, const std::u16string& dictionaryFile,
+                    const std::u16string& customStringsFile, const ProgressCallback& progress) {
+    if (source.empty() || destination.empty())
+        return;
+    const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    TextFormat format;
+    std::u16string text = ReadTextFile(paths.Source, &format);
+    if (text.empty()) {
+        BatchFiles::CopyOver(paths);
+        return;
+    }
+
+    VentleCore core;
+    std::u16string list;
+    if (ocrDefence) {
+        if (!dictionaryFile.empty())
+            BatchFiles::RequireReadable(dictionaryFile);
+        list = cSearchMA().SearchMailAddress(text);
+        if (!customStringsFile.empty())
+            list += BatchFiles::ReadLineList(customStringsFile);
+    }
+    if (!list.empty()) {
+        text = ProtectedPage(core, text, list, dictionaryFile, progress);
+        core.InitializeProperty();
+        core.ConvertINQuotes(false);
+    } else {
+        core.ConvertINQuotes(true);
+    }
+    core.NotConvertHTMLTag(true);
+    core.ConvertTwoByte(true);
+    core.EncodeType(2);
+    core.UseHexCode(1);
+    core.InsertBRTag(false);
+    WriteTextFile(paths.Destination, ConvertInPieces(core, text, progress), &format, true);
+}

@@ -2,4 +2,118 @@
 
 #include <gtest/gtest.h>
 
-TEST(ModuleMain, Builds) { SUCCEED(); }
+using namespace ModuleMain;
+
+namespace {
+
+struct TokenCase {
+    std::u16string text;
+    std::u16string token;
+    std::u16string rest;
+};
+
+} // namespace
+
+TEST(ModuleMain, NextTokenSplitsLikeTheCommandLine) {
+    const TokenCase cases[] = {
+        {u"in.htm out.htm", u"in.htm", u"out.htm"},
+        {u"in.htm", u"in.htm", u""},
+        {u"in.htm ", u"in.htm ", u""}, // a last blank stays with the argument
+        {u"  x", u"", u" x"},          // two blanks give an empty argument
+        {u"\"my page.htm\" out.htm", u"my page.htm", u"out.htm"},
+        {u"\"my page.htm\"", u"my page.htm", u""},
+        {u"\"a\"xb", u"a", u"b"}, // the character after the closing quote is skipped
+        {u"\"unclosed path", u"", u"unclosed path"},
+        {u"\"\" out.htm", u"", u"out.htm"},
+    };
+    for (const auto& c : cases) {
+        std::u16string rest = u"unchanged";
+        EXPECT_EQ(NextToken(c.text, rest), c.token);
+        EXPECT_EQ(rest, c.rest);
+    }
+    std::u16string rest = u"unchanged";
+    EXPECT_EQ(NextToken(u"", rest), u"");
+    EXPECT_EQ(rest, u"unchanged");
+}
+
+TEST(ModuleMain, NextTokenMayWriteRestIntoItsOwnText) {
+    std::u16string line = u"/E \"a b.htm\" c.htm -S s.ini";
+    std::u16string words[5];
+    for (auto& word : words)
+        word = NextToken(line, line);
+    EXPECT_EQ(words[0], u"/E");
+    EXPECT_EQ(words[1], u"a b.htm");
+    EXPECT_EQ(words[2], u"c.htm");
+    EXPECT_EQ(words[3], u"-S");
+    EXPECT_EQ(words[4], u"s.ini");
+    EXPECT_EQ(line, u"");
+}
+
+TEST(ModuleMain, StripQuotesTakesOneQuoteFromEachEnd) {
+    EXPECT_EQ(StripQuotes(u"\"a b\""), u"a b");
+    EXPECT_EQ(StripQuotes(u"\"\"a\"\""), u"\"a\"");
+    EXPECT_EQ(StripQuotes(u"\"a"), u"a");
+    EXPECT_EQ(StripQuotes(u"a\""), u"a");
+    EXPECT_EQ(StripQuotes(u"\""), u"");
+    EXPECT_EQ(StripQuotes(u"plain"), u"plain");
+}
+
+TEST(ModuleMain, SwitchesMatchExactlyWithLetterCase) {
+    EXPECT_EQ(SwitchOf(u"/E"), Switch::EncodeAddresses);
+    EXPECT_EQ(SwitchOf(u"/OFE"), Switch::OcrEncodePage);
+    EXPECT_EQ(SwitchOf(u"/ORM"), Switch::OcrRemoveMailto);
+    EXPECT_EQ(SwitchOf(u"/B"), Switch::Agent);
+    EXPECT_EQ(SwitchOf(u"--help"), Switch::Help);
+    EXPECT_EQ(SwitchOf(u"/e"), Switch::None);
+    EXPECT_EQ(SwitchOf(u"/E "), Switch::None);
+    EXPECT_EQ(SwitchOf(u"page.htm"), Switch::None);
+}
+
+TEST(ModuleMain, OptionsAreTakenOnlyWhereTheSwitchAcceptsThem) {
+    const std::vector<std::u16string> args = {u"in.htm", u"out.htm", u"-S", u"my settings.ini",
+                                              u"-C",     u"dic.dat", u"-T", u"strings.txt"};
+    const auto e = ParseBatchArguments(Switch::EncodeAddresses, args);
+    EXPECT_EQ(e.Source, u"in.htm");
+    EXPECT_EQ(e.Destination, u"out.htm");
+    EXPECT_EQ(e.SettingsFile, u"my settings.ini");
+    EXPECT_EQ(e.DictionaryFile, u"");
+    EXPECT_EQ(e.CustomStringsFile, u"");
+
+    const auto oe = ParseBatchArguments(Switch::OcrEncodeAddresses, args);
+    EXPECT_EQ(oe.SettingsFile, u"my settings.ini");
+    EXPECT_EQ(oe.DictionaryFile, u"dic.dat");
+    EXPECT_EQ(oe.CustomStringsFile, u"strings.txt");
+
+    const auto fe = ParseBatchArguments(Switch::EncodePage, args);
+    EXPECT_EQ(fe.Source, u"in.htm");
+    EXPECT_EQ(fe.SettingsFile, u"");
+    EXPECT_EQ(fe.DictionaryFile, u"");
+
+    const auto orm = ParseBatchArguments(Switch::OcrRemoveMailto, args);
+    EXPECT_EQ(orm.DictionaryFile, u"dic.dat");
+    EXPECT_EQ(orm.CustomStringsFile, u"strings.txt");
+}
+
+TEST(ModuleMain, LaterOptionWinsAndStrayWordsArePassedOver) {
+    const auto a = ParseBatchArguments(Switch::OcrEncodeAddresses,
+                                       {u"in.htm", u"out.htm", u"stray", u"-C", u"first.dat", u"-s",
+                                        u"x", u"-C", u"second.dat", u"-T"});
+    EXPECT_EQ(a.DictionaryFile, u"second.dat");
+    EXPECT_EQ(a.SettingsFile, u""); // "-s" is no option
+    EXPECT_EQ(a.CustomStringsFile, u"");
+
+    const auto none = ParseBatchArguments(Switch::EncodeAddresses, {});
+    EXPECT_EQ(none.Source, u"");
+    EXPECT_EQ(none.Destination, u"");
+}
+
+TEST(ModuleMain, UsageNamesEverySwitchAndOptionInBothLanguages) {
+    for (bool japanese : {true, false}) {
+        const std::string usage = UsageText(japanese);
+        for (const char* word : {"/E ", "/OE ", "/FE ", "/OFE ", "/RM ", "/ORM ", "/B ", "-S ",
+                                 "-C ", "-T ", "--help", "--version"})
+            EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(UsageText(true).find("使い方"), std::string::npos);
+    EXPECT_NE(UsageText(false).find("Usage"), std::string::npos);
+}
