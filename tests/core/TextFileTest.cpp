@@ -1,0 +1,181 @@
+#include "core/TextFile.h"
+
+#include "CoreTestFiles.h"
+#include "core/FileError.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using coretest::ReadBytes;
+using coretest::WriteBytes;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+protected:
+    coretest::TemporarySettings settings;
+    coretest::TempFolder folder;
+    std::string file = folder.File("page.htm");
+    std::u16string path = Utf::FromUtf8(file);
+
+    size_t FilesInFolder() const {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(folder.Path()), {}));
+    }
+};
+
+// Each file is read as expected and written back with the format it was read
+// in, byte for byte.
+TEST_F(TextFileTest, RoundTrips) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+        std::string encoding;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"code page, CR LF", "a, b\r\nc\r\n", u"a, b\r\nc", "UTF-8", u"\r\n"},
+        {"LF only", "<p>\n\xE6\x97\xA5\n</p>\n", u"<p>\r\n日\r\n</p>", "UTF-8", u"\n"},
+        {"CR only", "a\rb\r", u"a\r\nb", "UTF-8", u"\r"},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "a\0b\0\r\0\n\0\xE5\x65\r\0\n\0",
+                     16),
+         u"ab\r\n日", "UTF-16LE", u"\r\n"},
+        {"UTF-8 signature", "\xEF\xBB\xBF\xE3\x81\x82\n", u"あ", "UTF-8-BOM", u"\n"},
+        {"no line break", "x\n", u"x", "UTF-8", u"\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        TextFormat format;
+        EXPECT_EQ(ReadTextFile(path, &format), c.text) << c.name;
+        EXPECT_EQ(format.encoding, c.encoding) << c.name;
+        EXPECT_EQ(format.lineBreak, c.lineBreak) << c.name;
+        WriteTextFile(path, c.text, &format);
+        EXPECT_EQ(ReadBytes(file), c.bytes) << c.name;
+    }
+}
+
+TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteBytes(file, "\x82\xA0\x93\xFA\r\n");
+    TextFormat format;
+    EXPECT_EQ(ReadTextFile(path, &format), u"あ日");
+    EXPECT_EQ(format.encoding, "CP932");
+    WriteTextFile(path, u"あ日", &format);
+    EXPECT_EQ(ReadBytes(file), "\x82\xA0\x93\xFA\r\n");
+}
+
+TEST_F(TextFileTest, EmptyLeadingLinesAreDropped) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"\r\n\r\nx\r\n", u"x"},
+        {"\n\nx\n\ny", u"x\r\n\r\ny"},
+        {"\xEF\xBB\xBF\r\nx", u"x"},
+        {"\r\n\r\n", u""},
+        {"", u""},
+        // A UTF-16 file keeps its lines.
+        {std::string("\xFF\xFE\r\0\n\0x\0", 8), u"\r\nx"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        EXPECT_EQ(ReadTextFile(path), c.text);
+    }
+}
+
+TEST_F(TextFileTest, NewFilesUseTheCodePageAndLf) {
+    WriteTextFile(path, u"a\r\nあ");
+    EXPECT_EQ(ReadBytes(file), "a\n\xE3\x81\x82\n");
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteTextFile(path, u"あ\r\n");
+    EXPECT_EQ(ReadBytes(file), "\x82\xA0\n\n");
+}
+
+TEST_F(TextFileTest, UnencodableCharactersAreReferencesInHtmlAndAnErrorOtherwise) {
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteBytes(file, "old\n");
+    WriteTextFile(path, u"caf\u00E9", nullptr, true);
+    EXPECT_EQ(ReadBytes(file), "caf&#233;\n");
+    WriteBytes(file, "old\n");
+    try {
+        WriteTextFile(path, u"caf\u00E9");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_NE(error.Description().find("U+00E9"), std::string::npos) << error.what();
+        EXPECT_NE(error.Description().find("CP932"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(TextFileTest, ErrorsNameTheFileAndTheReason) {
+    const struct {
+        std::string bytes; // empty: no file
+        std::string description;
+    } cases[] = {
+        {"", "No such file or directory"},
+        {"ok\n\x80\n", "not valid UTF-8"},
+        {"\xEF\xBB\xBF\xC3(", "not valid UTF-8"},
+        {"\xFF\xFE"
+         "a",
+         "middle of a UTF-16 character"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (!c.bytes.empty())
+            WriteBytes(file, c.bytes);
+        try {
+            ReadTextFile(path);
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_NE(error.Description().find(c.description), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()), file + ": " + error.Description());
+        }
+    }
+    EXPECT_THROW(WriteTextFile(folder.U16("missing/x.htm"), u"x"), FileError);
+}
+
+TEST_F(TextFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
+    WriteBytes(file, "old\n");
+    std::filesystem::permissions(file, std::filesystem::perms(0640));
+    const std::string link = folder.File("link.htm");
+    std::filesystem::create_symlink(file, link);
+    WriteTextFile(Utf::FromUtf8(link), u"new");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(file), "new\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// A write that fails halfway (here: the file size limit stops it after 1000
+// bytes) leaves the old file whole and no temporary file behind.
+TEST_F(TextFileTest, AnInterruptedWriteLeavesTheOldFile) {
+    WriteBytes(file, "old content\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteTextFile(path, std::u16string(100000, u'x'));
+        } catch (const FileError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadBytes(file), "old content\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+} // namespace
