@@ -1,5 +1,6 @@
 #include "ui/mailtag/FrmMailAddr.h"
 
+#include "UiTest.h"
 #include "ui/mailtag/MailTag.h"
 
 #include <QCheckBox>
@@ -20,6 +21,10 @@ struct TagCase {
     const char16_t* tag;
 };
 
+void PrintTo(const TagCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FrmMailAddrTest : public testing::TestWithParam<TagCase> {
 protected:
     void SetUp() override { dlg.show(); }
@@ -36,10 +41,10 @@ TEST_F(FrmMailAddrTest, ContinueFollowsCanContinue) {
     EXPECT_FALSE(dlg.Chk[0]->isChecked());
     Type(dlg.txtSendAddr, u"a@b.jp");
     EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
-    QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+    Click(dlg.Chk[0]);
     EXPECT_TRUE(dlg.Cmd[0]->isEnabled());
     EXPECT_FALSE(dlg.txtShowText->isEnabled());
-    QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+    Click(dlg.Chk[0]);
     EXPECT_FALSE(dlg.Cmd[0]->isEnabled());
     EXPECT_TRUE(dlg.txtShowText->isEnabled());
     Type(dlg.txtShowText, u"x");
@@ -53,9 +58,9 @@ TEST_P(FrmMailAddrTest, ContinueBuildsTheRawTag) {
     Type(dlg.txtSendAddr, c.address);
     Type(dlg.txtShowText, c.linkText);
     if (c.showAddress)
-        QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+        Click(dlg.Chk[0]);
     Type(dlg.txtStyle, c.style);
-    QTest::mouseClick(dlg.Cmd[0], Qt::LeftButton);
+    Click(dlg.Cmd[0]);
     EXPECT_EQ(dlg.MailTag(), std::u16string(c.tag));
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -77,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrmMailAddrTest, CancelAndTheCloseBoxGiveAnEmptyTag) {
     Type(dlg.txtSendAddr, u"a@b.jp");
     Type(dlg.txtShowText, u"x");
-    QTest::mouseClick(dlg.Cmd[1], Qt::LeftButton);
+    Click(dlg.Cmd[1]);
     EXPECT_EQ(dlg.MailTag(), u"");
     EXPECT_FALSE(dlg.isVisible());
 
     // After a Continue, the close box still cancels: the close is refused and
     // the dialog hides.
     dlg.show();
-    QTest::mouseClick(dlg.Cmd[0], Qt::LeftButton);
+    Click(dlg.Cmd[0]);
     ASSERT_NE(dlg.MailTag(), u"");
     dlg.show();
     EXPECT_FALSE(dlg.close());
@@ -102,7 +107,7 @@ TEST(MailTagTest, ModalRunReturnsTheTag) {
     FrmMailAddr dlg;
     QTimer::singleShot(0, &dlg, [&dlg] {
         QTest::keyClicks(dlg.txtSendAddr, QStringLiteral("a@b.jp"));
-        QTest::mouseClick(dlg.Chk[0], Qt::LeftButton);
+        Click(dlg.Chk[0]);
         dlg.Cmd[0]->click();
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);

@@ -1,5 +1,6 @@
 #include "ui/main/FrmMain.h"
 
+#include "UiTest.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "engine/VentleCore.h"
@@ -86,7 +87,6 @@ protected:
     static std::u16string Shown(const QPlainTextEdit* box) {
         return QtText::FromEdit(box->toPlainText());
     }
-    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Plain numeric output, so results can be compared with the engine's.
     void UseNumericOutput() {
         frm->Combo->setCurrentIndex(0);

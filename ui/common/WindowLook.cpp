@@ -17,11 +17,7 @@ QString Text(int id) {
 }
 
 QString JapaneseText(int id) {
-    const bool japanese = IsJapanese();
-    SetIsJapanese(true);
-    const QString text = Text(id);
-    SetIsJapanese(japanese);
-    return text;
+    return QtText::ToQ(GetJapaneseText(id));
 }
 
 void ApplyFont(QWidget* window) {

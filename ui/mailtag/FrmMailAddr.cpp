@@ -40,7 +40,6 @@ FrmMailAddr::FrmMailAddr(QWidget* owner)
     txtStyle->setObjectName(QStringLiteral("txtStyle"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     Lbl[0] = AddField(layout, QStringLiteral("送信先(&T):"), txtSendAddr);
     Lbl[1] = AddField(layout, QStringLiteral("リンクに表示するテキスト(&X):"), txtShowText);
     Chk[0] = new QCheckBox(QStringLiteral("送信先を表示する(&S)"));
@@ -61,7 +60,6 @@ FrmMailAddr::FrmMailAddr(QWidget* owner)
     Chk[0]->setObjectName(QStringLiteral("Chk(0)"));
     for (int i = 0; i < 2; ++i)
         Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
-    setMinimumSize(ClientWidth, ClientHeight);
 
     connect(txtSendAddr, &QLineEdit::textChanged, this, &FrmMailAddr::UpdateContinue);
     connect(txtShowText, &QLineEdit::textChanged, this, &FrmMailAddr::UpdateContinue);
@@ -70,6 +68,7 @@ FrmMailAddr::FrmMailAddr(QWidget* owner)
     connect(Cmd[1], &QPushButton::clicked, this, &FrmMailAddr::CancelClick);
 
     WindowLook::ApplyFont(this);
+    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
     UpdateContinue();
 }
 

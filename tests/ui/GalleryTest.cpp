@@ -1,0 +1,145 @@
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "ui/common/QtText.h"
+#include "ui/mailtag/FrmMailAddr.h"
+#include "ui/main/FrmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Every window in both languages: saved as PNGs for a person to look at, and
+// checked for texts that do not fit their controls.
+namespace {
+
+// What the control needs to show its whole text in its own font.
+QSize NeededSize(QWidget* widget) {
+    QStyle* style = widget->style();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const QSize text = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
+        const int frame = 2 * (label->frameWidth() + label->margin());
+        return text + QSize(frame, frame);
+    }
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        return style->sizeFromContents(QStyle::CT_PushButton, &option, text, push);
+    }
+    const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    const int indicatorWidth = style->pixelMetric(
+        radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, widget);
+    const int indicatorHeight = style->pixelMetric(
+        radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr, widget);
+    const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                                 : QStyle::PM_CheckBoxLabelSpacing,
+                                           nullptr, widget);
+    return {indicatorWidth + spacing + text.width(), std::max(indicatorHeight, text.height())};
+}
+
+QString TextOf(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    return static_cast<QAbstractButton*>(widget)->text();
+}
+
+// The controls whose text is cut, with what they have and what they need.
+std::vector<std::string> ClippedTexts(QWidget* window) {
+    std::vector<std::string> clipped;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool textControl =
+            qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+            qobject_cast<QRadioButton*>(widget) || qobject_cast<QPushButton*>(widget);
+        if (!textControl || !widget->isVisible() || TextOf(widget).trimmed().isEmpty())
+            continue;
+        const QSize needed = NeededSize(widget);
+        if (widget->width() < needed.width() || widget->height() < needed.height())
+            clipped.push_back(QStringLiteral("%1 \"%2\": %3x%4, needs %5x%6")
+                                  .arg(widget->objectName(), TextOf(widget))
+                                  .arg(widget->width())
+                                  .arg(widget->height())
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .toStdString());
+    }
+    return clipped;
+}
+
+QString GalleryFile(const QString& name) {
+    QDir().mkpath(QStringLiteral(VENTLE_GALLERY_DIR));
+    return QStringLiteral(VENTLE_GALLERY_DIR "/%1-%2.png").arg(name, IsJapanese() ? "ja" : "en");
+}
+
+void Photograph(QWidget* window, const QString& name) {
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->grab().save(GalleryFile(name))) << name.toStdString();
+    for (const std::string& problem : ClippedTexts(window))
+        ADD_FAILURE() << name.toStdString() << (IsJapanese() ? " (ja): " : " (en): ") << problem;
+}
+
+// A menu opened over its window, so its items are in the picture too.
+void PhotographMenu(QMenu* menu, const QString& name) {
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->grab().save(GalleryFile(name)));
+    EXPECT_GE(menu->width(), menu->sizeHint().width()) << name.toStdString();
+    menu->hide();
+}
+
+class GalleryTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        AppSettings().INIFilename(QtText::FromQ(dir.filePath(QStringLiteral("Ventle.ini"))));
+        SetIsJapanese(GetParam());
+    }
+    void TearDown() override { AppSettings().INIFilename(u""); }
+
+    QTemporaryDir dir;
+};
+
+TEST(GalleryFont, TheJapaneseFontIsInstalled) {
+    const QStringList families = QFontDatabase::families();
+    EXPECT_TRUE(families.contains(QStringLiteral("IPAGothic")) ||
+                families.contains(QStringLiteral("IPAPGothic")))
+        << "install fonts-ipafont-gothic (scripts/setup does)";
+}
+
+TEST_P(GalleryTest, MainWindow) {
+    FrmMain frm;
+    Photograph(&frm, QStringLiteral("FrmMain"));
+    for (QMenu* menu : {frm.MFile, frm.MEdit, frm.MHtml, frm.MConfig, frm.Mhelp})
+        PhotographMenu(menu, QStringLiteral("FrmMain-") + menu->objectName());
+    // The no-script frame in place of the converted text.
+    frm.Combo->setCurrentIndex(3);
+    frm.CmdNoScript->click();
+    Photograph(&frm, QStringLiteral("FrmMain-NoScriptFrame"));
+}
+
+TEST_P(GalleryTest, DetailedMailTagDialog) {
+    FrmMailAddr dlg;
+    Photograph(&dlg, QStringLiteral("FrmMailAddr"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Japanese" : "English");
+                         });
+
+} // namespace
