@@ -9,6 +9,6 @@ target_compile_definitions(test_ui PRIVATE
   VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
-add_dependencies(test_ui VentleShippedFiles)
+add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -9,7 +9,17 @@
 
 namespace WindowStart {
 
-int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& /*riskCheckFile*/) {
+QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& /*riskCheckFile*/) {
+    if (window == ModuleMain::Window::Agent)
+        return nullptr;
+    // The risk checker and the task selection dialog open the main window
+    // until they are part of the program.
+    auto* main = new FrmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    return main;
+}
+
+int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
     if (window == ModuleMain::Window::Agent) {
         std::fputs("Ventle: the clipboard agent is not available yet.\n", stderr);
         return 1;
@@ -18,11 +28,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
     WindowLook::InstallCoreHooks();
-    // The risk checker and the task selection dialog open the main window
-    // until they are part of the program.
-    auto* main = new FrmMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->show();
+    CreateStartWindow(window, riskCheckFile)->show();
     return app.exec();
 }
 
