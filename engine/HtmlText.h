@@ -7,10 +7,16 @@
 // characters from the front of the text it is given.
 namespace HtmlText {
 
-bool IsAsciiLetter(char16_t c);
+inline bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 // The white space of HTML: tab, line feed, form feed, carriage return, space.
-bool IsBlank(char16_t c);
-bool StartsWith(std::u16string_view text, std::u16string_view prefix);
+inline bool IsBlank(char16_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' ';
+}
+inline bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 // prefix is lower case; ASCII letters of text match in either case.
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
 // The length of the character reference that text starts with ("&amp;",

@@ -25,6 +25,26 @@ std::size_t NextPieceLength(std::u16string_view text, std::size_t pos, std::size
     return length;
 }
 
+// How the character at i is written inside a script string; empty when it
+// stands as it is.
+std::u16string_view EscapeAt(std::u16string_view piece, std::size_t i) {
+    switch (piece[i]) {
+    case u'\\':
+        return u"\\\\";
+    case u'\r':
+        return u"\\r";
+    case u'\n':
+        return u"\\n";
+    case 0x2028:
+        return u"\\u2028";
+    case 0x2029:
+        return u"\\u2029";
+    case u'/':
+        return i > 0 && piece[i - 1] == u'<' ? u"\\/" : u"";
+    }
+    return {};
+}
+
 } // namespace
 
 std::size_t HalfToEven(std::size_t n) {
@@ -34,31 +54,16 @@ std::size_t HalfToEven(std::size_t n) {
 }
 
 void AppendEscaped(std::u16string_view piece, std::u16string& out) {
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < piece.size(); ++i) {
-        const char16_t c = piece[i];
-        switch (c) {
-        case u'\\':
-            out += u"\\\\";
-            break;
-        case u'\r':
-            out += u"\\r";
-            break;
-        case u'\n':
-            out += u"\\n";
-            break;
-        case 0x2028:
-            out += u"\\u2028";
-            break;
-        case 0x2029:
-            out += u"\\u2029";
-            break;
-        case u'/':
-            out += i > 0 && piece[i - 1] == u'<' ? u"\\/" : u"/";
-            break;
-        default:
-            out += c;
-        }
+        const std::u16string_view escape = EscapeAt(piece, i);
+        if (escape.empty())
+            continue;
+        out += piece.substr(runStart, i - runStart);
+        out += escape;
+        runStart = i + 1;
     }
+    out += piece.substr(runStart);
 }
 
 void AppendScript(std::u16string_view converted, std::u16string& out) {

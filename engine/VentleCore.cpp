@@ -15,18 +15,20 @@ namespace {
 // How many of the following characters belong to a URL scheme prefix or a
 // path separator, which never take the percent form.
 int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
-    if (StartsWith(rest, u"mailto:"))
-        return 7;
-    if (mailtoOnly)
-        return countdown;
-    if (StartsWith(rest, u"http://"))
-        return 7;
-    if (StartsWith(rest, u"https://"))
-        return 8;
-    if (StartsWith(rest, u"ftp://"))
-        return 6;
-    if (StartsWith(rest, u"/"))
-        return 1;
+    switch (rest[0]) {
+    case u'm':
+        return StartsWith(rest, u"mailto:") ? 7 : countdown;
+    case u'h':
+        if (mailtoOnly)
+            return countdown;
+        if (StartsWith(rest, u"http://"))
+            return 7;
+        return StartsWith(rest, u"https://") ? 8 : countdown;
+    case u'f':
+        return !mailtoOnly && StartsWith(rest, u"ftp://") ? 6 : countdown;
+    case u'/':
+        return mailtoOnly ? countdown : 1;
+    }
     return countdown;
 }
 
