@@ -3,6 +3,8 @@
 #include "UiTest.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/mGetSystemFontName.h"
+#include "core/mPath.h"
 #include "engine/VentleCore.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/HelpFile.h"
@@ -127,6 +129,23 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
     EXPECT_EQ(f.CFile[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
     EXPECT_EQ(f.CHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(f.CHelp[0]->isEnabled(), HelpFile::Exists());
+}
+
+TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
+    Setting(Keys::UseFontName, u"IPAGothic");
+    SetIsJapanese(false);
+    // Forgets the font chosen so far, so the setting is read again.
+    WindowLook::InstallCoreHooks();
+    FrmMain& f = Open();
+    EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
+    EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
+    EXPECT_EQ(f.Combo->itemText(3), WindowLook::Text(184));
+    EXPECT_EQ(f.CFile[10]->text(), WindowLook::JapaneseText(128));
+    for (QWidget* w : f.findChildren<QWidget*>())
+        EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
+    EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
+    AppSettings().INIFilename(u"");
+    WindowLook::InstallCoreHooks();
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {
@@ -327,6 +346,18 @@ TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
     f.close();
     for (const std::u16string& file : files)
         EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file))) << QtText::ToQ(file).toStdString();
+
+    // Without a temporary folder there is no preview.
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.filePath(QStringLiteral("missing")).toUtf8());
+    Open().Text1->setPlainText(QStringLiteral("y"));
+    frm->Cmd[0]->click();
+    ASSERT_TRUE(frm->Cmd[3]->isEnabled());
+    frm->Cmd[3]->click();
+    hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(frm->PreviewFiles().empty());
 }
 
 TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
