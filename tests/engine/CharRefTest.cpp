@@ -39,18 +39,13 @@ TEST(CharRef, NamedTableHoldsExactlyTheHundredHtml4Names) {
     for (unsigned code = 160; code <= 255; ++code)
         EXPECT_FALSE(CharRef::EntityName(static_cast<char16_t>(code)).empty()) << code;
 
-    EXPECT_EQ(Write(CharRef::AppendNamed, 34), u"&quot;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 38), u"&amp;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 60), u"&lt;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 62), u"&gt;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 160), u"&nbsp;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 168), u"&uml;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 192), u"&Agrave;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 199), u"&Ccedil;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 222), u"&THORN;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 255), u"&yuml;");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 39), u"");
-    EXPECT_EQ(Write(CharRef::AppendNamed, 8364), u"");
+    const std::pair<char16_t, std::u16string_view> names[] = {
+        {34, u"&quot;"},   {38, u"&amp;"},   {60, u"&lt;"},      {62, u"&gt;"},
+        {160, u"&nbsp;"},  {168, u"&uml;"},  {192, u"&Agrave;"}, {199, u"&Ccedil;"},
+        {222, u"&THORN;"}, {255, u"&yuml;"}, {39, u""},          {8364, u""},
+    };
+    for (const auto& [code, named] : names)
+        EXPECT_EQ(Write(CharRef::AppendNamed, code), named) << int(code);
 }
 
 } // namespace
