@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view Utf8Signature = "\xEF\xBB\xBF";
-
 bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
@@ -42,11 +40,27 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::optional<std::u16string> DecodeLine(std::string_view bytes, const std::string& codePage) {
+std::optional<std::u16string> Decode(std::string_view bytes, const std::string& codePage) {
     try {
         return CodePage::Decode(bytes, codePage);
     } catch (const CodePage::Error&) {
         return std::nullopt;
+    }
+}
+
+// The lines of a text without their CR LF or LF endings.
+template <typename Char>
+std::vector<std::basic_string_view<Char>> SplitLines(std::basic_string_view<Char> text) {
+    std::vector<std::basic_string_view<Char>> lines;
+    for (;;) {
+        const size_t end = text.find(Char('\n'));
+        std::basic_string_view<Char> line = text.substr(0, end);
+        if (!line.empty() && line.back() == Char('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::basic_string_view<Char>::npos)
+            return lines;
+        text.remove_prefix(end + 1);
     }
 }
 
@@ -62,22 +76,21 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
     const size_t firstBreak = bytes.find('\n');
     if (firstBreak != std::string_view::npos && firstBreak > 0 && bytes[firstBreak - 1] == '\r')
         lineBreak_ = "\r\n";
-    bool first = true;
-    for (std::string_view rest = bytes;;) {
-        const size_t end = rest.find('\n');
-        std::string_view raw = rest.substr(0, end);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        // An editor's UTF-8 signature is not part of the first line's text.
-        std::string_view text = raw;
-        if (first && text.starts_with(Utf8Signature))
-            text.remove_prefix(Utf8Signature.size());
-        lines_.push_back({std::string(raw), DecodeLine(text, codePage_)});
-        first = false;
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
+    const std::vector<std::string_view> raw = SplitLines(bytes);
+    // Decoding the file in one piece is much faster; line by line is the way
+    // to keep the lines that do decode when some do not.
+    const std::optional<std::u16string> whole = Decode(bytes, codePage_);
+    const std::vector<std::u16string_view> texts =
+        whole ? SplitLines(std::u16string_view(*whole)) : std::vector<std::u16string_view>();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const std::optional<std::u16string> text = texts.size() == raw.size()
+                                                       ? std::optional<std::u16string>(texts[i])
+                                                       : Decode(raw[i], codePage_);
+        lines_.push_back({std::string(raw[i]), text});
     }
+    // An editor's UTF-8 signature is not part of the first line's text.
+    if (!lines_.empty() && lines_[0].text && lines_[0].text->starts_with(u'\uFEFF'))
+        lines_[0].text->erase(0, 1);
 }
 
 IniDocument IniDocument::FromFile(const std::u16string& path, const std::string& codePage) {
