@@ -1,0 +1,42 @@
+#include "core/ModuleMain.h"
+#include "tests/core/CliTestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+using clitest::Program;
+
+TEST(CliStart, VersionAndHelpInTheLanguageOfTheSettings) {
+    Program japanese;
+    const auto version = japanese({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Ventlecraft Pro 3.04 (Build: 309)\n");
+    const auto help = japanese({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, ModuleMain::UsageText(true));
+
+    Program english("[Setting.Main]\nLanguage=1\n");
+    EXPECT_EQ(english({"--help"}).out, ModuleMain::UsageText(false));
+}
+
+// A second agent ends at once, without a window, while the first one holds the lock.
+TEST(CliStart, SecondAgentEndsAtOnce) {
+    Program program;
+    const int fd = ::open(program.File("Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const auto second = program({"/B"});
+    ::close(fd);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, "");
+}
+
+// A switch in small letters is no switch: the words are a file path, and as no
+// such file exists the interactive start follows (no file is touched).
+TEST(CliStart, SmallLetterSwitchIsTakenAsAPath) {
+    Program program;
+    clitest::WriteBytes(program.File("in.htm"), "<p>a@b.c</p>\n");
+    const auto run = program({"/e", "in.htm", "out.htm"}, "", program.File("in.htm"));
+    EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
+    EXPECT_EQ(run.exitCode, -1) << run.err; // the main window stayed open
+}
