@@ -35,25 +35,30 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
     return true;
 }
 
-std::size_t ReferenceLength(std::u16string_view text) {
+std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
     if (!StartsWith(text, u"&"))
         return 0;
     std::size_t start = 1;
     std::size_t end;
-    if (StartsWith(text.substr(1), u"#x") || StartsWith(text.substr(1), u"#X")) {
+    const bool named = text.size() > 1 && IsAsciiLetter(text[1]);
+    if (named) {
+        end = SkipWhile(text, start, IsAlnum);
+    } else if (StartsWith(text.substr(1), u"#x") || StartsWith(text.substr(1), u"#X")) {
         start = 3;
         end = SkipWhile(text, start, IsHexDigit);
     } else if (StartsWith(text.substr(1), u"#")) {
         start = 2;
         end = SkipWhile(text, start, IsDigit);
     } else {
-        if (text.size() < 2 || !IsAsciiLetter(text[1]))
-            return 0;
-        end = SkipWhile(text, start, IsAlnum);
-    }
-    if (end == start || end >= text.size() || text[end] != u';')
         return 0;
-    return end + 1;
+    }
+    if (end == start)
+        return 0;
+    if (end < text.size() && text[end] == u';')
+        return end + 1;
+    if (named && inAttribute && end < text.size() && text[end] == u'=')
+        return 0;
+    return end;
 }
 
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {

@@ -19,9 +19,12 @@ inline bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
 }
 // prefix is lower case; ASCII letters of text match in either case.
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
-// The length of the character reference that text starts with ("&amp;",
-// "&#64;", "&#x40;"), or 0 when it starts with none.
-std::size_t ReferenceLength(std::u16string_view text);
+// The length of what a browser may read as a character reference at the front
+// of text: "&" and a name, "#" and digits or "#x" and hex digits, with its ";"
+// when one follows ("&amp;", "&#64;", "&#x40;", and "&nbsp" or "&#64", which
+// browsers read too); 0 when there is none. In an attribute value browsers keep
+// a name without ";" before "=" as text, so it is none there.
+std::size_t ReferenceLength(std::u16string_view text, bool inAttribute);
 // True when text starts with the tag name (lower case) followed by what may end
 // a tag name: a blank, "/", ">" or the end of the text.
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name);

@@ -172,9 +172,10 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::
         }
         return 1;
     }
-    // A reference already in the page is copied whole, so it keeps its meaning.
+    // A reference already in the page is copied whole, so it keeps its meaning
+    // (encoding its "&" would show the reference as text).
     if (c == u'&' && TracksMarkup() && (InHrefValue || TagDepth == 0)) {
-        if (const std::size_t length = HtmlText::ReferenceLength(rest)) {
+        if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
             out += rest.substr(0, length);
             return length;
         }

@@ -64,6 +64,11 @@ TEST(Scanner, ArmingOnHrefValues) {
         {"fragment and references in the value", keepTagsConvertLinks,
          u"<a href=\"/p?a=1&amp;b#c\">",
          u"<a href=\"" + Decimal(u"/p?a=1") + u"&amp;" + Decimal(u"b#c") + u"\">"},
+        // Browsers read "&copy" before "=" in an attribute as text, and before a blank
+        // as a reference.
+        {"references without a semicolon in the value", keepTagsConvertLinks,
+         u"<a href=\"?a&copy=1&copy b\">",
+         u"<a href=\"" + Decimal(u"?a&copy=1") + u"&copy" + Decimal(u" b") + u"\">"},
         {"angle brackets in the value", keepTagsConvertLinks, u"<a href=\"<>\">y",
          u"<a href=\"&#60;&#62;\">&#121;"},
     });
@@ -153,7 +158,9 @@ TEST(Scanner, WhatCountsAsMarkup) {
          u"<scripted>&#97;</scripted>"},
         {"existing references", keepTags, u"&nbsp;&amp;&#64;&#x41;&Foo1;",
          u"&nbsp;&amp;&#64;&#x41;&Foo1;"},
-        {"not quite references", keepTags, u"&nbsp &#; &#x;", Decimal(u"&nbsp &#; &#x;")},
+        {"references without a semicolon", keepTags, u"&nbsp &#64a&copyright",
+         u"&nbsp&#32;&#64&#97;&copyright"},
+        {"no references", keepTags, u"& &#; &#x; &;", Decimal(u"& &#; &#x; &;")},
         {"both off: nothing is markup", {}, u"<b>&amp;</b>", Decimal(u"<b>&amp;</b>")},
     });
 }
