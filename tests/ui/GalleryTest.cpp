@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "ui/common/Frmver.h"
 #include "ui/common/QtText.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
@@ -135,6 +136,11 @@ TEST_P(GalleryTest, MainWindow) {
 TEST_P(GalleryTest, DetailedMailTagDialog) {
     FrmMailAddr dlg;
     Photograph(&dlg, QStringLiteral("FrmMailAddr"));
+}
+
+TEST_P(GalleryTest, AboutBox) {
+    Frmver box;
+    Photograph(&box, QStringLiteral("Frmver"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, testing::Values(true, false),

@@ -7,6 +7,7 @@
 #include "core/Utf.h"
 #include "core/cExecute.h"
 #include "core/mPath.h"
+#include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
@@ -246,7 +247,7 @@ void FrmMain::CreateMenus() {
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
     for (QAction* later :
-         {CFile[0], CFile[5], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1], CHelp[3]})
+         {CFile[0], CFile[5], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -275,6 +276,7 @@ void FrmMain::ConnectHandlers() {
     connect(MHtmlSub[0], &QAction::triggered, this, &FrmMain::SimpleMailTagClick);
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
+    connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
     UpdatePaste();
 }
 
