@@ -24,19 +24,18 @@ QChar RFrame::AccessKey() const {
 QColor RFrame::BackColor() const {
     return palette().color(QPalette::Window);
 }
-
 void RFrame::BackColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, color);
-    setPalette(p);
+    SetColor(QPalette::Window, color);
 }
-
 QColor RFrame::ForeColor() const {
     return palette().color(QPalette::WindowText);
 }
-
 void RFrame::ForeColor(const QColor& color) {
+    SetColor(QPalette::WindowText, color);
+}
+
+void RFrame::SetColor(QPalette::ColorRole role, const QColor& color) {
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(role, color);
     setPalette(p);
 }

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QColor>
 #include <QGroupBox>
+#include <QPalette>
 
 // A captioned group frame drawn in the desktop's style. The character after
 // the first "&" of the caption is the frame's access key, which moves the
@@ -36,6 +37,8 @@ public:
     static QChar AccessKeyOf(const QString& caption);
 
 private:
+    void SetColor(QPalette::ColorRole role, const QColor& color);
+
     bool clipControls_ = true;
     short appearance_ = 1;
     short borderStyle_ = 1;
