@@ -3,6 +3,7 @@
 #include "core/CodePage.h"
 #include "core/FileError.h"
 #include "core/TextFile.h"
+#include "core/Utf.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ std::u16string WithoutQuotes(const std::u16string& value) {
         (value.front() == u'"' || value.front() == u'\''))
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-char16_t FoldCase(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    return true;
 }
 
 std::optional<std::u16string> Decode(std::string_view bytes, const std::string& codePage) {
@@ -125,7 +113,7 @@ IniDocument::SectionRanges(const std::u16string& section) const {
             continue;
         if (!ranges.empty() && ranges.back().second == lines_.size())
             ranges.back().second = i;
-        if (SameName(parsed.name, section))
+        if (Utf::EqualsIgnoringAsciiCase(parsed.name, section))
             ranges.push_back({i, lines_.size()});
     }
     return ranges;
@@ -138,7 +126,7 @@ std::optional<std::u16string> IniDocument::Find(const std::u16string& section,
         return std::nullopt;
     for (size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
         const Parsed parsed = Parse(lines_[i]);
-        if (parsed.kind == Kind::Key && SameName(parsed.name, key))
+        if (parsed.kind == Kind::Key && Utf::EqualsIgnoringAsciiCase(parsed.name, key))
             return WithoutQuotes(parsed.value);
     }
     return std::nullopt;
@@ -163,7 +151,7 @@ bool IniDocument::Set(const std::u16string& section, const std::u16string& key,
     size_t lastFilled = header;
     for (size_t i = header + 1; i < end; ++i) {
         const Parsed parsed = Parse(lines_[i]);
-        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) {
+        if (parsed.kind == Kind::Key && Utf::EqualsIgnoringAsciiCase(parsed.name, key)) {
             if (parsed.value == value)
                 return false;
             // The file's own spelling of the key stays.
@@ -185,7 +173,7 @@ bool IniDocument::RemoveKey(const std::u16string& section, const std::u16string&
     for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
         for (size_t i = range->second; i-- > range->first + 1;) {
             const Parsed parsed = Parse(lines_[i]);
-            if (parsed.kind == Kind::Key && SameName(parsed.name, key)) {
+            if (parsed.kind == Kind::Key && Utf::EqualsIgnoringAsciiCase(parsed.name, key)) {
                 lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
                 changed = true;
             }

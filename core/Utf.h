@@ -10,4 +10,7 @@ namespace Utf {
 std::u16string FromUtf8(std::string_view bytes);
 std::string ToUtf8(std::u16string_view text);
 
+// Equal when letter case of A-Z is ignored (the rule for INI names and Windows paths).
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
 } // namespace Utf

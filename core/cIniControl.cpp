@@ -4,6 +4,7 @@
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/TextFile.h"
+#include "core/Utf.h"
 #include "core/mPath.h"
 
 #include <cerrno>
@@ -57,7 +58,12 @@ public:
             }
             if (fd_ < 0)
                 return;
-            if (!LockCurrentFile())
+            if (!Lock()) {
+                Close();
+                return;
+            }
+            // Replaced by another writer while this one waited: lock the new file.
+            if (!StillCurrent())
                 Close();
         }
     }
@@ -76,10 +82,13 @@ public:
     }
 
 private:
-    bool LockCurrentFile() {
+    bool Lock() {
         while (::flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR)
                 return false;
+        return true;
+    }
+    bool StillCurrent() const {
         struct stat locked {};
         struct stat current {};
         return ::fstat(fd_, &locked) == 0 && ::stat(path_.c_str(), &current) == 0 &&
@@ -158,9 +167,8 @@ long cIniControl::ReadNumber(const std::u16string& section, const std::u16string
 }
 
 std::optional<long> ParseIniNumber(const std::u16string& text) {
-    size_t i = 0;
-    const bool negative =
-        !text.empty() && (text[0] == u'-' || text[0] == u'+') && text[i++] == u'-';
+    const bool signed_ = !text.empty() && (text[0] == u'-' || text[0] == u'+');
+    size_t i = signed_ ? 1 : 0;
     if (i >= text.size())
         return std::nullopt;
     long number = 0;
@@ -169,16 +177,13 @@ std::optional<long> ParseIniNumber(const std::u16string& text) {
             return std::nullopt;
         number = number * 10 + (text[i] - u'0');
     }
-    return negative ? -number : number;
+    return text[0] == u'-' ? -number : number;
 }
 
 std::optional<bool> ParseIniBool(const std::u16string& text) {
-    std::u16string lower;
-    for (char16_t c : text)
-        lower.push_back(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
-    if (lower == u"true")
+    if (Utf::EqualsIgnoringAsciiCase(text, u"true"))
         return true;
-    if (lower == u"false")
+    if (Utf::EqualsIgnoringAsciiCase(text, u"false"))
         return false;
     const std::optional<long> number = ParseIniNumber(text);
     return number ? std::optional<bool>(*number != 0) : std::nullopt;

@@ -27,21 +27,9 @@ bool IsAbsolute(const std::u16string& path, PathStyle style) {
     return !path.empty() && path[0] == u'/';
 }
 
-char16_t FoldCase(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
-}
-
 // Windows names ignore letter case; POSIX names do not.
 bool SameText(std::u16string_view a, std::u16string_view b, PathStyle style) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const bool same =
-            style == PathStyle::Windows ? FoldCase(a[i]) == FoldCase(b[i]) : a[i] == b[i];
-        if (!same)
-            return false;
-    }
-    return true;
+    return style == PathStyle::Windows ? Utf::EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 std::u16string_view Prefix(const std::u16string& text, size_t n) {
