@@ -319,9 +319,14 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     EXPECT_TRUE(MsgBox::History()[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(Shown(f.Text1), u"kept");
 
-    // Cancelled dialogs do nothing.
+    // Cancelled dialogs do nothing. Their title and filter are Japanese in
+    // either language.
+    SetIsJapanese(false);
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"kept");
+    EXPECT_EQ(cCommonDlg::LastTitle(), WindowLook::JapaneseText(102));
+    EXPECT_EQ(cCommonDlg::LastFilters(), cCommonDlg::QtFilters(GetJapaneseText(103)));
+    EXPECT_EQ(cCommonDlg::LastFilters().size(), 2);
     EXPECT_EQ(MsgBox::History().size(), 1u);
 }
 

@@ -10,6 +10,8 @@
 namespace {
 
 Presets::Queue<std::u16string> answers;
+QString lastTitle;
+QStringList lastFilters;
 
 // The error the dialog reports when the chosen path does not fit the buffer.
 constexpr int32_t BufferTooSmall = 0x3003;
@@ -39,6 +41,8 @@ void cCommonDlg::ShowSave() {
 void cCommonDlg::Show(bool save) {
     cancelButton_ = false;
     errNumber_ = 0;
+    lastTitle = QtText::ToQ(title_);
+    lastFilters = QtFilters(filter_);
     if (auto preset = answers.Take()) {
         preset->empty() ? Cancel() : Accept(QtText::ToQ(*preset));
         return;
@@ -50,10 +54,9 @@ void cCommonDlg::Show(bool save) {
     QFileDialog dialog(form_, QtText::ToQ(title_), QtText::ToQ(initDir_));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = QtFilters(filter_);
-    dialog.setNameFilters(filters);
-    if (filterIndex_ > 0 && filterIndex_ <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex_ - 1]);
+    dialog.setNameFilters(lastFilters);
+    if (filterIndex_ > 0 && filterIndex_ <= lastFilters.size())
+        dialog.selectNameFilter(lastFilters[filterIndex_ - 1]);
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(QtText::ToQ(defaultExt_));
     if (!filename_.empty())
@@ -86,4 +89,11 @@ void cCommonDlg::PresetAnswer(const std::u16string& path) {
 }
 void cCommonDlg::ClearPresets() {
     answers.Clear();
+}
+
+const QString& cCommonDlg::LastTitle() {
+    return lastTitle;
+}
+const QStringList& cCommonDlg::LastFilters() {
+    return lastFilters;
 }

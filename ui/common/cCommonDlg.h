@@ -51,6 +51,9 @@ public:
     // Tests: the next dialogs answer these paths without showing; "" cancels.
     static void PresetAnswer(const std::u16string& path);
     static void ClearPresets();
+    // Tests: the title and Qt filters of the last dialog shown or answered.
+    static const QString& LastTitle();
+    static const QStringList& LastFilters();
 
 private:
     void Show(bool save);
