@@ -154,6 +154,8 @@ bool WriteAll(int fd, std::string_view bytes) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = EIO;
         if (written <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(written));
@@ -183,23 +185,29 @@ void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
     const std::string target = ReplacementTarget(mPath::ToNative(path));
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = target.substr(folder.size());
+    // Short enough for the system's limit on a name whatever the target's length.
+    const std::string name = target.substr(folder.size()).substr(0, 200);
     std::string temporary = folder + "." + name + ".XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
         throw FileError::FromErrno(path, errno);
 
+    // The first step that fails decides the error; the temporary file then goes.
+    int error = 0;
+    const auto step = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return error == 0;
+    };
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    const mode_t mode = exists ? existing.st_mode & 07777 : NewFileMode();
-    bool ok = ::fchmod(file.Get(), mode) == 0;
-    if (ok && exists)
-        KeepOwner(file.Get(), existing);
-    ok = ok && WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
-    ok = file.Close() == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
+    if (step(::fchmod(file.Get(), exists ? existing.st_mode & 07777 : NewFileMode()) == 0)) {
+        if (exists)
+            KeepOwner(file.Get(), existing);
+        step(WriteAll(file.Get(), bytes)) && step(::fsync(file.Get()) == 0);
+    }
+    step(file.Close() == 0) && step(::rename(temporary.c_str(), target.c_str()) == 0);
+    if (error != 0) {
         ::unlink(temporary.c_str());
         throw FileError::FromErrno(path, error);
     }
