@@ -49,6 +49,7 @@ std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
 // which only the link targets have been encoded.
 std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
                              const std::u16string& list, const std::u16string& dictionaryFile,
+                             const std::u16string& customStringsFile,
                              const ProgressCallback& progress) {
     core.OnlyConvertHTMLTagElements(true);
     core.ConvertTwoByte(true);
@@ -59,6 +60,9 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     cOCREngine ocr;
     if (!dictionaryFile.empty())
         ocr.CustomCharDic(dictionaryFile);
+    // The strings of "-T" are to be protected: the engine must know them.
+    if (!customStringsFile.empty())
+        ocr.CustomStrFileName(customStringsFile);
     std::u16string rest = list;
     while (!rest.empty()) {
         const std::u16string item = mPath::SplitFirstLine(rest, rest);
@@ -95,7 +99,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
             list += BatchFiles::ReadLineList(customStringsFile);
     }
     if (!list.empty()) {
-        text = ProtectedPage(core, text, list, dictionaryFile, progress);
+        text = ProtectedPage(core, text, list, dictionaryFile, customStringsFile, progress);
         core.InitializeProperty();
         core.ConvertINQuotes(false);
     } else {

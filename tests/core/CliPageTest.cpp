@@ -1,0 +1,102 @@
+#include "tests/core/CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using clitest::AsBrowserReadsIt;
+using clitest::Program;
+using clitest::RawContents;
+using clitest::ReadBytes;
+using clitest::U16;
+using clitest::WriteBytes;
+
+namespace {
+
+// The page's text, markup removed (what the reader of the page sees).
+std::u16string VisibleText(const std::u16string& page) {
+    std::u16string text;
+    bool inMarkup = false;
+    for (char16_t c : page) {
+        if (c == u'<')
+            inMarkup = true;
+        else if (c == u'>' && inMarkup)
+            inMarkup = false;
+        else if (!inMarkup)
+            text += c;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(CliPage, WholePageLooksTheSameInTheBrowser) {
+    Program program;
+    const std::string page = clitest::Fixture("rich.htm");
+    WriteBytes(program.File("in.htm"), page);
+    const auto run = program({"/FE", "in.htm", "out.htm"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::u16string in = U16(page), out = U16(ReadBytes(program.File("out.htm")));
+    EXPECT_EQ(AsBrowserReadsIt(out), AsBrowserReadsIt(in));
+    EXPECT_EQ(RawContents(out), RawContents(in));
+    // The text outside the script is encoded: its addresses no longer stand there.
+    for (const std::u16string address : {u"info@example.com", u"support@example.co.jp",
+                                         u"guest@example.net", u"sales@example.com"})
+        EXPECT_EQ(out.find(address), std::u16string::npos) << Utf::ToUtf8(address);
+    EXPECT_NE(VisibleText(out), VisibleText(in));
+    EXPECT_TRUE(ReadBytes(program.File("out.htm")).ends_with("</html>\r\n"));
+}
+
+// A percent escape already in a link target must reach the mail program as it
+// was: "Hello%20there" is the subject "Hello there".
+TEST(CliPage, PercentEscapeInALinkTargetSurvives) {
+    Program program;
+    const std::string page = "<a href=\"mailto:x@y.z?subject=Hello%20there\">t</a>\n";
+    WriteBytes(program.File("in.htm"), page);
+    ASSERT_EQ(program({"/FE", "in.htm", "out.htm"}).exitCode, 0);
+    EXPECT_EQ(AsBrowserReadsIt(U16(ReadBytes(program.File("out.htm")))),
+              AsBrowserReadsIt(U16(page)));
+}
+
+// The strings of "-T" get look-alikes like the addresses (ConvertDataType 3:
+// both), and a "#" of the body is encoded once.
+TEST(CliPage, OcrDefenceGivesTheAddressesLookAlikesAndEncodesHashOnce) {
+    Program program("[Setting.OCR]\nConvertDataType=3\n");
+    WriteBytes(program.File("in.htm"),
+               "<p><a href=\"mailto:me@example.com\">me@example.com</a> #1 Secret</p>\n");
+    WriteBytes(program.File("dic.dat"),
+               "[Strings]\nData1=@\nData2=e\n[@]\n1=\"＠\"\n[e]\n1=\"е\"\n"); // Cyrillic е
+    WriteBytes(program.File("strings.txt"), "Secret\n");
+    const auto run = program({"/OFE", "in.htm", "out.htm", "-C", "dic.dat", "-T", "strings.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::u16string shown = AsBrowserReadsIt(U16(ReadBytes(program.File("out.htm"))));
+    EXPECT_NE(shown.find(u"href=\"mailto:me@example.com\""), std::u16string::npos)
+        << Utf::ToUtf8(shown);
+    EXPECT_NE(shown.find(u">mе＠еxamplе.com</a> #1 Sеcrеt</p>"), std::u16string::npos)
+        << Utf::ToUtf8(shown);
+}
+
+TEST(CliPage, EmptyArgumentsTouchNothingAndAnEmptyFileIsCopied) {
+    Program program;
+    ASSERT_EQ(program({"/FE"}).exitCode, 0);
+    ASSERT_EQ(program({"/FE", "in.htm"}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(program.File("in.htm")));
+    WriteBytes(program.File("empty.htm"), "");
+    ASSERT_EQ(program({"/FE", "empty.htm", "out.htm"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(program.File("out.htm")), "");
+}
+
+TEST(CliPage, LineBreaksOfTheSourceAreKept) {
+    Program program;
+    WriteBytes(program.File("in.htm"), "<p>one</p>\n<p>two</p>\n");
+    ASSERT_EQ(program({"/FE", "in.htm", "in.htm"}).exitCode, 0);
+    const std::string out = ReadBytes(program.File("in.htm"));
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+}
+
+TEST(CliPage, MissingSourceEndsWithStatusOne) {
+    Program program;
+    const auto run = program({"/OFE", "gone.htm", "out.htm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
+}
