@@ -46,11 +46,12 @@ QString Name(const char* base, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
 }
 
-QPlainTextEdit* NewEditBox(const QString& name, int height) {
+// A multi-line edit box with both scroll bars.
+QPlainTextEdit* NewEditBox(const QString& name, int width, int height) {
     auto* box = new QPlainTextEdit;
     box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setMinimumSize(LeftWidth, height);
+    box->setMinimumSize(width, height);
     return box;
 }
 
@@ -60,6 +61,15 @@ QLabel* NewLabel(const QString& name, int textId, QWidget* buddy = nullptr) {
     label->setMinimumHeight(Px(255));
     label->setBuddy(buddy);
     return label;
+}
+
+// A drop-down list whose items are the texts firstId to lastId.
+QComboBox* NewList(const QString& name, int firstId, int lastId) {
+    auto* list = new QComboBox;
+    list->setObjectName(name);
+    for (int id = firstId; id <= lastId; ++id)
+        list->addItem(WindowLook::Text(id));
+    return list;
 }
 
 // The state of a check box as the settings file stores it.
@@ -114,8 +124,8 @@ void FrmMain::CreateControls() {
 }
 
 QWidget* FrmMain::CreateLeftColumn() {
-    Text1 = NewEditBox(QStringLiteral("Text1"), Px(2055));
-    Text2 = NewEditBox(QStringLiteral("Text2"), Px(1815));
+    Text1 = NewEditBox(QStringLiteral("Text1"), LeftWidth, Px(2055));
+    Text2 = NewEditBox(QStringLiteral("Text2"), LeftWidth, Px(1815));
     Text2->setReadOnly(true);
     lbl[0] = NewLabel(Name("lbl", 0), 151, Text1);
     lbl[1] = NewLabel(Name("lbl", 1), 152, Text2);
@@ -128,10 +138,7 @@ QWidget* FrmMain::CreateLeftColumn() {
 
     NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
     NoScriptFrame->Caption(WindowLook::Text(195));
-    txtNoScript = new QPlainTextEdit;
-    txtNoScript->setObjectName(QStringLiteral("txtNoScript"));
-    txtNoScript->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtNoScript->setMinimumSize(Px(3735), Px(1695));
+    txtNoScript = NewEditBox(QStringLiteral("txtNoScript"), Px(3735), Px(1695));
     (new QVBoxLayout(NoScriptFrame))->addWidget(txtNoScript);
 
     // The no-script frame lies over the converted text while it is shown.
@@ -165,18 +172,11 @@ QWidget* FrmMain::CreateRightColumn() {
     }
     layout->addSpacing(Px(120));
 
-    CboCode = new QComboBox;
-    CboCode->setObjectName(QStringLiteral("CboCode"));
-    for (int id = 171; id <= 174; ++id)
-        CboCode->addItem(WindowLook::Text(id));
-    Combo = new QComboBox;
-    Combo->setObjectName(QStringLiteral("Combo"));
-    for (int id = 181; id <= 185; ++id)
-        Combo->addItem(WindowLook::Text(id));
+    CboCode = NewList(QStringLiteral("CboCode"), 171, 174);
+    Combo = NewList(QStringLiteral("Combo"), 181, 185);
     lbl[4] = NewLabel(Name("lbl", 4), 155, CboCode);
     lbl[2] = NewLabel(Name("lbl", 2), 153, Combo);
-    for (QWidget* w : {static_cast<QWidget*>(lbl[4]), static_cast<QWidget*>(CboCode),
-                       static_cast<QWidget*>(lbl[2]), static_cast<QWidget*>(Combo)}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl[4], CboCode, lbl[2], Combo}) {
         w->setMinimumWidth(RightWidth);
         layout->addWidget(w);
     }
