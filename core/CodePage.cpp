@@ -4,7 +4,9 @@
 #include "core/Settings.h"
 #include "core/Utf.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -49,6 +51,16 @@ public:
         }
         input = std::string_view(in, inLeft);
         return error;
+    }
+
+    // Ends the output in the initial shift state (stateful code pages such as
+    // ISO-2022-JP need the closing escape sequence).
+    void Finish(std::string& out) {
+        std::array<char, 16> buffer;
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        ::iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
     }
 
 private:
@@ -164,10 +176,13 @@ void Reload() {
 std::u16string Decode(std::string_view bytes, const std::string& name) {
     Converter converter("UTF-16LE", name, name);
     std::string out;
-    const size_t total = bytes.size();
-    if (converter.Convert(bytes, out) != 0)
-        throw Error("the bytes at offset " + std::to_string(total - bytes.size()) +
-                    " are not valid " + name);
+    std::string_view rest = bytes;
+    if (converter.Convert(rest, out) != 0) {
+        const std::string_view before = bytes.substr(0, bytes.size() - rest.size());
+        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+        throw Error("line " + std::to_string(line) + " (byte " + std::to_string(before.size()) +
+                    ") is not valid " + name);
+    }
     return FromUtf16LeBytes(out);
 }
 
@@ -183,6 +198,7 @@ std::string Encode(std::u16string_view text, const std::string& name, Unencodabl
         out += Encode(Utf::FromUtf8("&#" + std::to_string(c) + ";"), name, Unencodable::Error);
         input.remove_prefix(std::min(length, input.size()));
     }
+    converter.Finish(out);
     return out;
 }
 

@@ -36,18 +36,24 @@ TEST(CodePageTest, Cp932RoundTrip) {
     EXPECT_EQ(CodePage::Encode(u"あ日ｱa", "CP932", Unencodable::Error), bytes);
 }
 
+TEST(CodePageTest, StatefulCodePagesEndInTheirInitialState) {
+    EXPECT_EQ(CodePage::Encode(u"あ", "ISO-2022-JP", Unencodable::Error), "\x1B$B$\"\x1B(B");
+}
+
 TEST(CodePageTest, UndecodableBytesAreAnErrorNamingTheCodePage) {
     const struct {
         std::string bytes;
         std::string codePage;
-    } cases[] = {{"ok\x80", "UTF-8"}, {"\xED\xA0\x80", "UTF-8"}, {"a\x82", "CP932"}};
+        std::string where;
+    } cases[] = {{"ok\n\nok\x80", "UTF-8", "line 3 (byte 6)"},
+                 {"\xED\xA0\x80", "UTF-8", "line 1 (byte 0)"},
+                 {"a\x82", "CP932", "line 1 (byte 1)"}};
     for (const auto& c : cases) {
         try {
             CodePage::Decode(c.bytes, c.codePage);
             ADD_FAILURE() << c.codePage << " decoded bad bytes";
         } catch (const CodePage::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.codePage), std::string::npos)
-                << error.what();
+            EXPECT_EQ(error.what(), c.where + " is not valid " + c.codePage);
         }
     }
 }
