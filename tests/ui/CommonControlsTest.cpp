@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,6 +23,10 @@ TEST(QtText, EditBoxesShowLineFeedsAndGiveBackCrLf) {
     EXPECT_EQ(QtText::FromEdit(shown), text);
     EXPECT_EQ(QtText::ToEdit(u"x\ry"), QStringLiteral("x\ny"));
     EXPECT_EQ(QtText::FromQ(QtText::ToQ(u"\U0001F600\u00e9")), u"\U0001F600\u00e9");
+
+    QPlainTextEdit box;
+    QtText::SetText(&box, u"a\u00a0b\u2028c\r\n\r\nd");
+    EXPECT_EQ(QtText::TextOf(&box), u"a\u00a0b\u2028c\r\n\r\nd");
 }
 
 TEST(CommonDlg, FiltersBecomeQtFilters) {

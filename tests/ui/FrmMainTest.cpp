@@ -86,9 +86,7 @@ protected:
         return *frm;
     }
     void Setting(const SettingKey& key, const std::u16string& value) { WriteSetting(key, value); }
-    static std::u16string Shown(const QPlainTextEdit* box) {
-        return QtText::FromEdit(box->toPlainText());
-    }
+    static std::u16string Shown(const QPlainTextEdit* box) { return QtText::TextOf(box); }
     // Plain numeric output, so results can be compared with the engine's.
     void UseNumericOutput() {
         frm->Combo->setCurrentIndex(0);
@@ -245,6 +243,17 @@ TEST_F(FrmMainTest, ConvertWithAndWithoutTheOCRDefence) {
     Click(f.Check[5]);
     Click(f.Check[0]);
     f.CEdit[0]->trigger();
+    EXPECT_EQ(Shown(f.Text2), Expected(text, false, false, 0));
+}
+
+TEST_F(FrmMainTest, NoBreakSpacesAndLineSeparatorsReachTheEngineUnchanged) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    Click(f.Check[5]);
+    Click(f.Check[0]);
+    const std::u16string text = u"a\u00a0b\u2028c\r\nd";
+    QtText::SetText(f.Text1, text);
+    Click(f.Cmd[0]);
     EXPECT_EQ(Shown(f.Text2), Expected(text, false, false, 0));
 }
 

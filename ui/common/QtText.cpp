@@ -1,5 +1,8 @@
 #include "ui/common/QtText.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
 namespace QtText {
 
 QString ToQ(const std::u16string& text) {
@@ -19,11 +22,18 @@ QString ToEdit(const std::u16string& text) {
 
 std::u16string FromEdit(const QString& text) {
     QString read = text;
-    // A paragraph or line separator is how a rich edit hands back a break.
+    // The paragraph separator is how an edit box's document ends a line.
     read.replace(QChar(QChar::ParagraphSeparator), QChar(u'\n'));
-    read.replace(QChar(QChar::LineSeparator), QChar(u'\n'));
     read.replace(QChar(u'\n'), QStringLiteral("\r\n"));
     return FromQ(read);
+}
+
+std::u16string TextOf(const QPlainTextEdit* box) {
+    return FromEdit(box->document()->toRawText());
+}
+
+void SetText(QPlainTextEdit* box, const std::u16string& text) {
+    box->setPlainText(ToEdit(text));
 }
 
 } // namespace QtText

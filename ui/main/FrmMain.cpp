@@ -362,8 +362,7 @@ void FrmMain::Text1Changed() {
         Text2->clear();
         return;
     }
-    Text2->setPlainText(QtText::ToEdit(
-        MainConversion::ConvertRealTime(QtText::FromEdit(Text1->toPlainText()), Options())));
+    QtText::SetText(Text2, MainConversion::ConvertRealTime(QtText::TextOf(Text1), Options()));
 }
 
 void FrmMain::Text2Changed() {
@@ -377,9 +376,8 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    Text2->setPlainText(
-        QtText::ToEdit(MainConversion::Convert(QtText::FromEdit(Text1->toPlainText()), Options(),
-                                               QtText::FromEdit(txtNoScript->toPlainText()))));
+    QtText::SetText(Text2, MainConversion::Convert(QtText::TextOf(Text1), Options(),
+                                                   QtText::TextOf(txtNoScript)));
 }
 
 void FrmMain::ClearClick() {
@@ -390,7 +388,7 @@ void FrmMain::ClearClick() {
 
 void FrmMain::CopyClick() {
     QClipboard* clipboard = QApplication::clipboard();
-    const QString text = QtText::ToQ(QtText::FromEdit(Text2->toPlainText()));
+    const QString text = QtText::ToQ(QtText::TextOf(Text2));
     clipboard->clear();
     clipboard->setText(text);
     // A clipboard that did not take the text is reported by an empty status line.
@@ -405,7 +403,7 @@ void FrmMain::UpdatePaste() {
 void FrmMain::PasteClick() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasText())
-        Text1->setPlainText(QtText::ToEdit(QtText::FromQ(data->text())));
+        QtText::SetText(Text1, QtText::FromQ(data->text()));
 }
 
 void FrmMain::PreviewClick() {
@@ -417,8 +415,7 @@ void FrmMain::PreviewClick() {
     previewFiles_.push_back(page);
     try {
         const TextFormat format{CodePage::Name(), u"\r\n"};
-        WriteTextFile(page, MainConversion::PreviewPage(QtText::FromEdit(Text2->toPlainText())),
-                      &format, true);
+        WriteTextFile(page, MainConversion::PreviewPage(QtText::TextOf(Text2)), &format, true);
     } catch (const FileError& error) {
         ShowFileError(error);
         return;
@@ -458,7 +455,7 @@ void FrmMain::OpenClick() {
     if (path.empty())
         return;
     try {
-        Text1->setPlainText(QtText::ToEdit(ReadTextFile(path)));
+        QtText::SetText(Text1, ReadTextFile(path));
     } catch (const FileError& error) {
         ShowFileError(error);
     }
@@ -469,7 +466,7 @@ void FrmMain::SaveClick() {
     if (path.empty())
         return;
     try {
-        WriteTextFile(path, QtText::FromEdit(Text2->toPlainText()), nullptr, true);
+        WriteTextFile(path, QtText::TextOf(Text2), nullptr, true);
     } catch (const FileError& error) {
         ShowFileError(error);
     }
@@ -489,7 +486,7 @@ void FrmMain::DetailedMailTagClick() {
 }
 
 void FrmMain::PutMailTag(const std::u16string& tag) {
-    Text1->setPlainText(QtText::ToEdit(tag));
+    QtText::SetText(Text1, tag);
     Text2->clear();
     // Keeps the tag a tag and encodes the quoted address.
     if (!Check[0]->isChecked())
