@@ -3,7 +3,7 @@
 #include "core/mPath.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -33,13 +33,18 @@ cIniControl& AppSettings() {
 }
 
 std::u16string SettingsFilePath() {
-    const std::u16string besideProgram = mPath::AppFolder() + ExecutableName() + u".ini";
+    return SettingsFilePath(mPath::AppFolder(), ExecutableName());
+}
+
+std::u16string SettingsFilePath(const std::u16string& programFolder,
+                                const std::u16string& executableName) {
+    const std::u16string besideProgram = programFolder + executableName + u".ini";
     if (::access(mPath::ToNative(besideProgram).c_str(), F_OK) == 0 ||
-        ::access(mPath::ToNative(mPath::AppFolder()).c_str(), W_OK) == 0)
+        ::access(mPath::ToNative(programFolder).c_str(), W_OK) == 0)
         return besideProgram;
     const std::string folder = ConfigHome() + "/ventlecraft";
-    ::mkdir(ConfigHome().c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    std::error_code ignored; // a folder that cannot be made shows when the file is written
+    std::filesystem::create_directories(folder, ignored);
     return mPath::FromNative(folder + "/Ventle.ini");
 }
 

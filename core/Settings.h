@@ -58,6 +58,9 @@ cIniControl& AppSettings();
 // when that file exists or the program's folder is writable, otherwise
 // $XDG_CONFIG_HOME/ventlecraft/Ventle.ini (the folder is created).
 std::u16string SettingsFilePath();
+// The same rule for a given program folder (with its trailing "/") and executable name.
+std::u16string SettingsFilePath(const std::u16string& programFolder,
+                                const std::u16string& executableName);
 
 // The key's default as its reader passes it (AppFolder in front where the key says so).
 std::u16string DefaultOf(const SettingKey& key);

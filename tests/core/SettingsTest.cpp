@@ -43,4 +43,21 @@ TEST(SettingsTest, TheSettingsFileLivesBesideAWritableProgramFolder) {
     EXPECT_EQ(SettingsFilePath(), mPath::AppFolder() + u"test_core.ini");
 }
 
+TEST(SettingsTest, OtherwiseInTheUsersConfigFolder) {
+    coretest::TempFolder config;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
+    EXPECT_EQ(SettingsFilePath(config.U16("no such folder/"), u"Ventle"),
+              config.U16("config/ventlecraft/Ventle.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(config.File("config/ventlecraft")));
+    // A settings file already beside the program is used wherever it is.
+    coretest::WriteBytes(config.File("Ventle.ini"), "");
+    EXPECT_EQ(SettingsFilePath(config.U16(""), u"Ventle"), config.U16("Ventle.ini"));
+    if (previous)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
 } // namespace
