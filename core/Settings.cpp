@@ -43,7 +43,8 @@ std::u16string SettingsFilePath(const std::u16string& programFolder,
         ::access(mPath::ToNative(programFolder).c_str(), W_OK) == 0)
         return besideProgram;
     const std::string folder = ConfigHome() + "/ventlecraft";
-    std::error_code ignored; // a folder that cannot be made shows when the file is written
+    // A folder that cannot be made fails the writes, as any unwritable settings file does.
+    std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return mPath::FromNative(folder + "/Ventle.ini");
 }

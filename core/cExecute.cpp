@@ -120,7 +120,9 @@ bool Started(pid_t pid, bool wait) {
 }
 
 bool OpenWithXdgOpen(const std::u16string& pathOrUrl) {
-    const pid_t pid = Spawn({u"xdg-open", pathOrUrl}, u"");
+    // A name starting with "-" would be read as one of xdg-open's options.
+    const std::u16string argument = pathOrUrl.starts_with(u'-') ? u"./" + pathOrUrl : pathOrUrl;
+    const pid_t pid = Spawn({u"xdg-open", argument}, u"");
     if (pid < 0)
         return false;
     const std::optional<int> status = WaitFor(pid, OpenerReportSteps);
