@@ -129,4 +129,28 @@ TEST_F(cExecuteTest, ADocumentWithTheExecuteBitIsStillADocument) {
     EXPECT_EQ(opened, std::vector<std::u16string>{Utf::FromUtf8(page)});
 }
 
+// Without a window layer, documents go to xdg-open as its one argument.
+TEST_F(cExecuteTest, TheDefaultOpenerRunsXdgOpen) {
+    cExecute::SetDocumentOpener({});
+    const std::string tools = folder.File("bin");
+    std::filesystem::create_directory(tools);
+    const std::string log = folder.File("opened.txt");
+    const auto fakeXdgOpen = [&](int status) {
+        WriteBytes(tools + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" + log + "\"\nexit " +
+                                            std::to_string(status) + "\n");
+        std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms(0755));
+    };
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+    WriteBytes(folder.File("a page.htm"), "x");
+    cExecute shell;
+    fakeXdgOpen(0);
+    EXPECT_TRUE(shell.ShellX(folder.U16("a page.htm")));
+    EXPECT_TRUE(shell.ShellX(u"-n.htm"));
+    fakeXdgOpen(3);
+    EXPECT_FALSE(shell.ShellX(u"https://example.org/"));
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(ReadBytes(log), folder.File("a page.htm") + "|./-n.htm|https://example.org/|");
+}
+
 } // namespace
