@@ -40,7 +40,9 @@ void TerminalProgress::Update(std::size_t done, std::size_t total) {
     // The last step is always drawn, so the line ends on the true figure.
     if (shown_ && now - lastDrawn_ < RedrawInterval && done < total)
         return;
-    write_("\r" + LineText(unit_, done, total));
+    std::string line = "\r";
+    line += LineText(unit_, done, total);
+    write_(line);
     shown_ = true;
     lastDrawn_ = now;
 }

@@ -1,0 +1,177 @@
+// The batch switches on generated pages: "/FE" (whole-page encoding) and "/E"
+// (address encoding with 1,000 distinct addresses, each ten times), each at a
+// size and at twice that size, with MB/s of input and the growth ratios.
+
+#include "core/MailAddressFile.h"
+#include "core/PageFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "core/Utf.h"
+#include "engine/VentleCore.h"
+#include "ocr/cReplaceText.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        std::string pattern = fs::temp_directory_path() / "ventle-bench-XXXXXX";
+        return fs::path(::mkdtemp(pattern.data()));
+    }();
+    return folder;
+}
+
+std::u16string FilePath(const std::string& name) {
+    return Utf::FromUtf8((Folder() / name).string());
+}
+
+const char16_t* Filler =
+    u"<div class=\"entry\"><h2>Notes &amp; news</h2>\r\n"
+    u"<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\r\n"
+    u"See <a href=\"https://example.com/page?id=42&amp;x=1#top\">this page</a>.</p>\r\n"
+    u"<pre>  code &lt;kept&gt;  </pre><!-- note --></div>\r\n";
+
+// A page of about megabytes MB: filler, with the addresses spread over it in
+// link targets, attribute values and text.
+std::u16string GeneratedPage(int megabytes, int distinctAddresses, int repeats) {
+    const std::size_t target = static_cast<std::size_t>(megabytes) * 1'000'000;
+    const int occurrences = distinctAddresses * repeats;
+    std::u16string page = u"<html><body>\r\n";
+    // UTF-8 bytes of the filler, as the file will hold it.
+    const std::size_t fillerBytes = Utf::ToUtf8(Filler).size();
+    const std::size_t fillers = target / fillerBytes;
+    for (std::size_t i = 0, next = 0; i < fillers; ++i) {
+        page += Filler;
+        for (; occurrences > 0 && next < static_cast<std::size_t>(occurrences) &&
+               next * fillers < i * occurrences;
+             ++next) {
+            const std::u16string a =
+                u"user" + Utf::FromUtf8(std::to_string(next % distinctAddresses)) + u"@example.com";
+            switch (next % 3) {
+            case 0:
+                page += u"<p><a href=\"mailto:" + a + u"\">" + a + u"</a></p>\r\n";
+                break;
+            case 1:
+                page += u"<input value=\"" + a + u"\">\r\n";
+                break;
+            default:
+                page += u"<p>Write to " + a + u".</p>\r\n";
+            }
+        }
+    }
+    return page + u"</body></html>";
+}
+
+void PrepareSettings() {
+    WriteTextFile(FilePath("Ventle.ini"), u"[Setting.Main]\r\nEncodeType=2\r\n");
+    AppSettings().INIFilename(FilePath("Ventle.ini"));
+}
+
+void Measure(benchmark::State& state, const std::string& name, int distinct, int repeats,
+             void (*run)(const std::u16string&, const std::u16string&)) {
+    PrepareSettings();
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::u16string source = FilePath(name + std::to_string(megabytes) + ".htm");
+    WriteTextFile(source, GeneratedPage(megabytes, distinct, repeats), nullptr, true);
+    const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
+    for (auto _ : state)
+        run(source, FilePath("out.htm"));
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void PageEncoding(benchmark::State& state) {
+    Measure(state, "page", 20, 5, [](const std::u16string& source, const std::u16string& out) {
+        EncodePageFile(source, out, false, u"", u"");
+    });
+}
+BENCHMARK(PageEncoding)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void AddressEncoding(benchmark::State& state) {
+    Measure(state, "addresses", 1000, 10,
+            [](const std::u16string& source, const std::u16string& out) {
+                EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
+            });
+}
+BENCHMARK(AddressEncoding)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Where the time of "/FE" goes: reading, converting and writing the page.
+void PageSteps(benchmark::State& state) {
+    PrepareSettings();
+    const std::u16string source = FilePath("steps.htm");
+    WriteTextFile(source, GeneratedPage(20, 20, 5), nullptr, true);
+    const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
+    TextFormat format;
+    const std::u16string text = ReadTextFile(source, &format);
+    VentleCore core;
+    core.NotConvertHTMLTag(true);
+    core.ConvertINQuotes(true);
+    core.EncodeType(2);
+    core.UseHexCode(1);
+    const std::u16string converted = core.ConvertStrings(text, u"");
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(ReadTextFile(source, &format));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(core.ConvertStrings(text, u""));
+            break;
+        default:
+            WriteTextFile(FilePath("out.htm"), converted, &format, true);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(state.range(0) == 0 ? "read" : state.range(0) == 1 ? "convert" : "write");
+}
+BENCHMARK(PageSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One whole-page replace pass over the 5 MB address page: the cost that one
+// pass per address and step would pay 30,000 times.
+void WholePagePass(benchmark::State& state) {
+    const std::u16string page = GeneratedPage(5, 1000, 10);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cReplaceText().ReplaceText(page, u"user999@example.com", u"x"));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(WholePagePass)->Unit(benchmark::kMillisecond);
+
+// Prints, after the usual table, how the time grows from one size to the next.
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.report_label.empty()) // labelled runs are steps, not sizes
+                times_[run.run_name.function_name].push_back(
+                    {run.run_name.args, run.GetAdjustedRealTime()});
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, sizes] : times_)
+            for (std::size_t i = 1; i < sizes.size(); ++i)
+                std::printf("%s: %s MB -> %s MB: time x %.2f\n", name.c_str(),
+                            sizes[i - 1].first.c_str(), sizes[i].first.c_str(),
+                            sizes[i].second / sizes[i - 1].second);
+    }
+
+private:
+    std::map<std::string, std::vector<std::pair<std::string, double>>> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    fs::remove_all(Folder());
+    return 0;
+}
