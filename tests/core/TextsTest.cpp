@@ -69,6 +69,7 @@ TEST_F(TextsTest, GetTextPicksTheLanguage) {
         {false, -5, u""},
         {false, 610, u"\r\nThis File was Encrypted."},
         {true, 154, u" "},
+        {false, 642, u"変換辞書ファイル : "}, // blanks at the end belong to the text
         {true, 162, u"\"\"で囲まれている文字は変換(&Q)"},
         {false, 70, u"HTML File(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*"},
     };
