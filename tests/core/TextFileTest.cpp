@@ -141,6 +141,20 @@ TEST_F(TextFileTest, ErrorsNameTheFileAndTheReason) {
     EXPECT_THROW(WriteTextFile(folder.U16("missing/x.htm"), u"x"), FileError);
 }
 
+// A Shift_JIS page read as UTF-8: the copy stops with a clear error before
+// anything is written.
+TEST_F(TextFileTest, AnUndecodableSourceGivesNoOutputFile) {
+    WriteBytes(file, "<p>\x93\xFA\x96\x7B</p>\r\n");
+    const std::u16string output = folder.U16("out.htm");
+    try {
+        WriteTextFile(output, ReadTextFile(path));
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), file + ": line 1 (byte 3) is not valid UTF-8");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.htm")));
+}
+
 TEST_F(TextFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
     WriteBytes(file, "old\n");
     std::filesystem::permissions(file, std::filesystem::perms(0640));
