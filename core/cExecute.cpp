@@ -2,6 +2,7 @@
 
 #include "core/mPath.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -98,7 +99,7 @@ std::optional<int> WaitFor(pid_t pid, int maxSteps = -1) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0)
+        if (done < 0 && errno != EINTR)
             return -1;
         if (maxSteps >= 0 && step >= maxSteps)
             return std::nullopt;
