@@ -10,8 +10,8 @@
 class cExecute {
 public:
     // Splits the command line into the file and its parameters (a quoted
-    // first word, or the longest-from-the-left prefix before a blank that is an
-    // existing file), then starts the file with the parameters when it is a
+    // first word, or the text before the first blank, counted from the left,
+    // that names an existing file), then starts the file with the parameters when it is a
     // program, else opens it through the desktop. When that fails the whole
     // command line is started as a program. With wait, returns only when a
     // started program has ended, calling the pump between 100 ms sleeps; a
