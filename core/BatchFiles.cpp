@@ -52,6 +52,20 @@ void RequireReadable(const std::u16string& path) {
     OpenForReading(path);
 }
 
+std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
+                                      const std::u16string& customStringsFile) {
+    auto engine = std::make_unique<cOCREngine>();
+    if (!dictionaryFile.empty()) {
+        RequireReadable(dictionaryFile);
+        engine->CustomCharDic(dictionaryFile);
+    }
+    if (!customStringsFile.empty()) {
+        RequireReadable(customStringsFile);
+        engine->CustomStrFileName(customStringsFile);
+    }
+    return engine;
+}
+
 std::u16string ReadLineList(const std::u16string& path) {
     const std::u16string text = ReadTextFile(path);
     return text.empty() ? text : text + u"\r\n";

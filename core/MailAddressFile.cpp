@@ -7,7 +7,6 @@
 #include "core/Utf.h"
 #include "core/mPath.h"
 #include "engine/VentleCore.h"
-#include "ocr/cOCREngine.h"
 #include "ocr/cReplaceText.h"
 #include "ocr/cSearchMA.h"
 
@@ -72,8 +71,9 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!settingsFile.empty())
         BatchFiles::RequireReadable(settingsFile);
-    if (ocrDefence && !dictionaryFile.empty())
-        BatchFiles::RequireReadable(dictionaryFile);
+    std::unique_ptr<cOCREngine> ocr;
+    if (ocrDefence)
+        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
     std::u16string extra;
     if (!customStringsFile.empty())
         extra = BatchFiles::ReadLineList(customStringsFile);
@@ -89,14 +89,6 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     core.InsertBRTag(true);
     core.UseHexCode(static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
     const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    std::unique_ptr<cOCREngine> ocr;
-    if (ocrDefence) {
-        ocr = std::make_unique<cOCREngine>();
-        if (!dictionaryFile.empty())
-            ocr->CustomCharDic(dictionaryFile);
-        if (!customStringsFile.empty())
-            ocr->CustomStrFileName(customStringsFile);
-    }
 
     BatchReplacer text(page, addresses);
     const std::size_t total = std::max<std::size_t>(CountItems(addresses), 1) + CountItems(extra);

@@ -2,9 +2,6 @@
 
 #include "core/BatchFiles.h"
 #include "core/TextFile.h"
-#include "ocr/cOCREngine.h"
-
-#include <memory>
 
 namespace {
 
@@ -188,15 +185,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
     std::unique_ptr<cOCREngine> ocr;
     std::function<std::u16string(const std::u16string&)> ocrStep;
     if (ocrDefence) {
-        ocr = std::make_unique<cOCREngine>();
-        if (!dictionaryFile.empty()) {
-            BatchFiles::RequireReadable(dictionaryFile);
-            ocr->CustomCharDic(dictionaryFile);
-        }
-        if (!customStringsFile.empty()) {
-            BatchFiles::RequireReadable(customStringsFile);
-            ocr->CustomStrFileName(customStringsFile);
-        }
+        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
         ocrStep = [&ocr](const std::u16string& linkText) {
             std::u16string result;
             ocr->Execute_OCR_step(linkText, result);

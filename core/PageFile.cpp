@@ -5,10 +5,7 @@
 #include "core/TextFile.h"
 #include "core/mPath.h"
 #include "engine/VentleCore.h"
-#include "ocr/cOCREngine.h"
 #include "ocr/cSearchMA.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -34,7 +31,7 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
 std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
                                const ProgressCallback& progress) {
     std::u16string result;
-    result.reserve(text.size() * 4);
+    result.reserve(text.size());
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
         result += core.ConvertStrings(text.substr(start, end - start), u"");
@@ -48,8 +45,7 @@ std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
 // The look-alike step over the page's addresses and the extra strings, after
 // which only the link targets have been encoded.
 std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
-                             const std::u16string& list, const std::u16string& dictionaryFile,
-                             const std::u16string& customStringsFile,
+                             const std::u16string& list, cOCREngine& ocr,
                              const ProgressCallback& progress) {
     core.OnlyConvertHTMLTagElements(true);
     core.ConvertTwoByte(true);
@@ -57,12 +53,6 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     core.InsertBRTag(false);
     BatchReplacer page(ConvertInPieces(core, text, progress), list);
 
-    cOCREngine ocr;
-    if (!dictionaryFile.empty())
-        ocr.CustomCharDic(dictionaryFile);
-    // The strings of "-T" are to be protected: the engine must know them.
-    if (!customStringsFile.empty())
-        ocr.CustomStrFileName(customStringsFile);
     std::u16string rest = list;
     while (!rest.empty()) {
         const std::u16string item = mPath::SplitFirstLine(rest, rest);
@@ -91,15 +81,16 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
 
     VentleCore core;
     std::u16string list;
+    std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence) {
-        if (!dictionaryFile.empty())
-            BatchFiles::RequireReadable(dictionaryFile);
+        // The strings of "-T" are to be protected: the engine must know them too.
+        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
         list = cSearchMA().SearchMailAddress(text);
         if (!customStringsFile.empty())
             list += BatchFiles::ReadLineList(customStringsFile);
     }
     if (!list.empty()) {
-        text = ProtectedPage(core, text, list, dictionaryFile, customStringsFile, progress);
+        text = ProtectedPage(core, text, list, *ocr, progress);
         core.InitializeProperty();
         core.ConvertINQuotes(false);
     } else {

@@ -64,7 +64,7 @@ TEST(CliEncodeAddresses, NothingToDoCopiesByteForByte) {
 }
 
 TEST(CliEncodeAddresses, CustomReplacementsOfTheSettingsFile) {
-    Program program;
+    Program program("[Setting.Main]\nEncodeType=0\n"); // numeric: no character stays
     WriteBytes(program.File("in.htm"), "<p>a@b.c Tel. 0123 / Fax 0456 / Name Taro</p>\n");
     const char* store = "[CustomConvertTexts]\n1=0123\n2=0456\n3=Taro\n"
                         "[0123]\nConvertStr=(phone)\nConvertMode=0\nSelected=True\n"

@@ -47,10 +47,12 @@ TEST(CliPage, WholePageLooksTheSameInTheBrowser) {
 }
 
 // A percent escape already in a link target must reach the mail program as it
-// was: "Hello%20there" is the subject "Hello there".
+// was: "Hello%20there" is the subject "Hello there". (Each escape has its own
+// random draws; with eight of them a broken one shows on every run.)
 TEST(CliPage, PercentEscapeInALinkTargetSurvives) {
     Program program;
-    const std::string page = "<a href=\"mailto:x@y.z?subject=Hello%20there\">t</a>\n";
+    const std::string page =
+        "<a href=\"mailto:x@y.z?subject=Hello%20dear%20friend%2C%20how%20are%20you%3F%21\">t</a>\n";
     WriteBytes(program.File("in.htm"), page);
     ASSERT_EQ(program({"/FE", "in.htm", "out.htm"}).exitCode, 0);
     EXPECT_EQ(AsBrowserReadsIt(U16(ReadBytes(program.File("out.htm")))),
