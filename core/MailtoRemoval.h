@@ -9,7 +9,7 @@
 // span that keeps the link's other attributes. With the look-alike defence on,
 // the link texts get look-alikes. Paths resolve as for
 // EncodeMailAddressesInFile. Throws FileError (a missing source included); the
-// destination is then left as it was. progress is told the bytes scanned.
+// destination is then left as it was. progress is told the characters scanned.
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
                              bool ocrDefence, const std::u16string& dictionaryFile,
                              const std::u16string& customStringsFile,

@@ -174,13 +174,13 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     }
     case Switch::EncodePage:
     case Switch::OcrEncodePage: {
-        TerminalProgress progress(TerminalProgress::Unit::Bytes);
+        TerminalProgress progress(TerminalProgress::Unit::Characters);
         EncodePageFile(a.Source, a.Destination, ocr, dictionary, customStrings,
                        progress.Callback());
         break;
     }
     default: {
-        TerminalProgress progress(TerminalProgress::Unit::Bytes);
+        TerminalProgress progress(TerminalProgress::Unit::Characters);
         RemoveMailtoLinksInFile(a.Source, a.Destination, ocr, dictionary, customStrings,
                                 progress.Callback());
         break;

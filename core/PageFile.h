@@ -10,7 +10,7 @@
 // custom strings file get look-alikes first. Does nothing when the source or
 // the destination is empty. Paths resolve as for EncodeMailAddressesInFile.
 // Throws FileError; the destination is then left as it was. progress is told
-// the bytes of the page encoded so far.
+// the characters of the page encoded so far.
 void EncodePageFile(const std::u16string& source, const std::u16string& destination,
                     bool ocrDefence, const std::u16string& dictionaryFile,
                     const std::u16string& customStringsFile, const ProgressCallback& progress = {});

@@ -8,9 +8,9 @@ namespace {
 constexpr auto QuietPeriod = std::chrono::seconds(1);
 constexpr auto RedrawInterval = std::chrono::milliseconds(100);
 
-std::string Megabytes(std::size_t bytes) {
+std::string Millions(std::size_t count) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    std::snprintf(text, sizeof text, "%.1f M", static_cast<double>(count) / 1e6);
     return text;
 }
 
@@ -56,6 +56,6 @@ std::string TerminalProgress::LineText(Unit unit, std::size_t done, std::size_t 
     const std::string figures =
         unit == Unit::Addresses
             ? std::to_string(done) + " / " + std::to_string(total) + " addresses"
-            : Megabytes(done) + " / " + Megabytes(total);
+            : Millions(done) + " / " + Millions(total) + " characters";
     return "Ventle: " + figures + " (" + std::to_string(percent) + "%)";
 }

@@ -52,7 +52,7 @@ TEST(CliProgress, NothingWhenNotATerminalOrWhenQuick) {
     EXPECT_EQ(quick.written, "");
 }
 
-TEST(CliProgress, BytesAreShownInMegabytes) {
-    EXPECT_EQ(TerminalProgress::LineText(TerminalProgress::Unit::Bytes, 5'250'000, 21'000'000),
-              "Ventle: 5.2 MB / 21.0 MB (25%)");
+TEST(CliProgress, CharactersAreShownInMillions) {
+    EXPECT_EQ(TerminalProgress::LineText(TerminalProgress::Unit::Characters, 5'250'000, 21'000'000),
+              "Ventle: 5.2 M / 21.0 M characters (25%)");
 }
