@@ -117,6 +117,20 @@ void BatchReplacer::ReplaceInPieces(const std::u16string& find, const std::u16st
     }
 }
 
+bool BatchReplacer::MayContain(const std::u16string& address) const {
+    if (wholePage_)
+        return text_.find(address) != std::u16string::npos;
+    const auto listed = addressSet_.find(address);
+    if (listed == addressSet_.end())
+        return true;
+    const auto candidates = candidates_.find(*listed);
+    if (candidates == candidates_.end())
+        return false;
+    return std::any_of(candidates->second.begin(), candidates->second.end(), [&](std::size_t id) {
+        return pieces_[id].text.find(address) != std::u16string::npos;
+    });
+}
+
 void BatchReplacer::SwitchToWholePage() {
     text_ = Text();
     wholePage_ = true;

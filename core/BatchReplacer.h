@@ -27,6 +27,10 @@ public:
     // Every occurrence of find replaced by replacement, left to right.
     void ReplaceAll(const std::u16string& find, const std::u16string& replacement);
 
+    // False only when the text surely no longer holds the address (one of the
+    // list), so that work for its plain occurrences can be spared.
+    bool MayContain(const std::u16string& address) const;
+
     // The page as the passes so far left it.
     std::u16string Text() const;
 

@@ -34,7 +34,8 @@ void RewriteAddress(const std::u16string& address, VentleCore& core, int plainEn
     page.ReplaceAll(u"=\"" + address + u"\"", u"=\"" + core.ConvertStrings(address, u"") + u"\"");
 
     std::u16string plain = address;
-    if (ocr)
+    // An address met again after its first turn has nothing left to replace.
+    if (ocr && page.MayContain(address))
         ocr->Execute_OCR_step(address, plain);
     core.EncodeType(plainEncodeType);
     page.ReplaceAll(address, core.ConvertStrings(plain, u""));

@@ -61,6 +61,18 @@ TEST(BatchReplacer, GivesTheResultOfWholePagePasses) {
         EXPECT_EQ(ReplacedInPieces(c.page, c.steps), ReplacedPassByPass(c.page, c.steps));
 }
 
+TEST(BatchReplacer, KnowsWhenAnAddressIsGone) {
+    BatchReplacer replacer(u"a@b.c x a@b.cd a@b.c", u"a@b.c\r\na@b.cd\r\na@b.c\r\n");
+    replacer.ReplaceAll(u"a@b.cd", u"1");
+    EXPECT_TRUE(replacer.MayContain(u"a@b.c"));
+    replacer.ReplaceAll(u"a@b.c", u"2");
+    EXPECT_FALSE(replacer.MayContain(u"a@b.c"));
+    EXPECT_FALSE(replacer.MayContain(u"a@b.cd"));
+    EXPECT_TRUE(replacer.MayContain(u"not@listed")); // unknown: it may
+    replacer.ReplaceAll(u"x", u"a@b.c");             // whole-page passes from here on
+    EXPECT_TRUE(replacer.MayContain(u"a@b.c"));
+}
+
 // Random pages made of address characters, signs and markup, with random
 // replacements, against the whole-page passes.
 TEST(BatchReplacer, MatchesWholePagePassesOnGeneratedPages) {
