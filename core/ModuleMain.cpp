@@ -162,8 +162,9 @@ bool TakeAgentLock() {
 void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     const bool ocr = batchSwitch == Switch::OcrEncodeAddresses ||
                      batchSwitch == Switch::OcrEncodePage || batchSwitch == Switch::OcrRemoveMailto;
-    const std::u16string dictionary = ocr ? a.DictionaryFile : u"";
-    const std::u16string customStrings = ocr ? a.CustomStringsFile : u"";
+    // Switches without the look-alike defence accept neither "-C" nor "-T".
+    const std::u16string& dictionary = a.DictionaryFile;
+    const std::u16string& customStrings = a.CustomStringsFile;
     switch (batchSwitch) {
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses: {
