@@ -1,3 +1,4 @@
+#include "core/CodePage.h"
 #include "tests/core/CliTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,31 @@ TEST(CliPage, MissingSourceEndsWithStatusOne) {
     const auto run = program({"/OFE", "gone.htm", "out.htm"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
+}
+
+// A rewritten page keeps the encoding its source was read in.
+TEST(CliPage, EncodingOfTheSourceIsKept) {
+    struct Case {
+        const char* settings;
+        std::string signature;
+        const char* codePage;
+    };
+    const Case cases[] = {
+        {"", "", "UTF-8"},
+        {"", "\xEF\xBB\xBF", "UTF-8"},
+        {"", "\xFF\xFE", "UTF-16LE"},
+        {"[Setting.Main]\nCodePage=CP932\n", "", "CP932"},
+    };
+    const std::u16string page = u"<p>日本語のページ、mail@example.jp &amp; ｶﾅ</p>\r\n";
+    for (const auto& c : cases) {
+        Program program(c.settings);
+        WriteBytes(program.File("in.htm"),
+                   c.signature + CodePage::Encode(page, c.codePage, CodePage::Unencodable::Error));
+        ASSERT_EQ(program({"/FE", "in.htm", "out.htm"}).exitCode, 0) << c.codePage;
+        const std::string out = ReadBytes(program.File("out.htm"));
+        ASSERT_TRUE(out.starts_with(c.signature)) << c.codePage;
+        EXPECT_EQ(AsBrowserReadsIt(CodePage::Decode(out.substr(c.signature.size()), c.codePage)),
+                  AsBrowserReadsIt(page))
+            << c.codePage;
+    }
 }
