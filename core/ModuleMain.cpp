@@ -7,7 +7,6 @@
 #include "core/Progress.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
-#include "core/Utf.h"
 #include "core/mPath.h"
 
 #include <cstdio>
@@ -276,7 +275,7 @@ int Main(int argc, char** argv) {
 
     std::vector<std::u16string> words;
     for (int i = 1; i < argc; ++i)
-        words.push_back(Utf::FromUtf8(argv[i]));
+        words.push_back(mPath::FromNative(argv[i]));
     if (words.empty())
         return InteractiveStart(argc, argv);
 
