@@ -176,8 +176,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     const std::u16string text = ReadTextFile(paths.Source, &format);
-    if (text.empty())
-        return;
+    // An empty page has no link to remove either: the destination gets its copy.
     if (text.find(MailtoTarget) == None) {
         BatchFiles::CopyOver(paths);
         return;

@@ -33,9 +33,11 @@ TEST(CliMailto, MissingSourceIsAnErrorAndOpensNoWindow) {
 }
 
 TEST(CliMailto, PageWithoutMailtoIsCopiedByteForByte) {
-    Program program;
-    const std::string page = clitest::Fixture("noaddress.htm");
-    WriteBytes(program.File("in.htm"), page);
-    program({"/RM", "in.htm", "out.htm"}, "", program.File("out.htm"));
-    EXPECT_EQ(ReadBytes(program.File("out.htm")), page);
+    for (const std::string page : {clitest::Fixture("noaddress.htm"), std::string()}) {
+        Program program;
+        WriteBytes(program.File("in.htm"), page);
+        program({"/RM", "in.htm", "out.htm"}, "", program.File("out.htm"));
+        EXPECT_EQ(ReadBytes(program.File("out.htm")), page);
+        EXPECT_TRUE(std::filesystem::exists(program.File("out.htm")));
+    }
 }
