@@ -33,7 +33,7 @@ TEST(CliMailto, MissingSourceIsAnErrorAndOpensNoWindow) {
 }
 
 TEST(CliMailto, PageWithoutMailtoIsCopiedByteForByte) {
-    for (const std::string page : {clitest::Fixture("noaddress.htm"), std::string()}) {
+    for (const std::string& page : {clitest::Fixture("noaddress.htm"), std::string()}) {
         Program program;
         WriteBytes(program.File("in.htm"), page);
         program({"/RM", "in.htm", "out.htm"}, "", program.File("out.htm"));
