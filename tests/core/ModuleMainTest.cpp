@@ -1,5 +1,8 @@
 #include "core/ModuleMain.h"
 
+#include "core/Texts.h"
+#include "tests/core/CoreTestFiles.h"
+
 #include <gtest/gtest.h>
 
 using namespace ModuleMain;
@@ -116,4 +119,82 @@ TEST(ModuleMain, UsageNamesEverySwitchAndOptionInBothLanguages) {
     }
     EXPECT_NE(UsageText(true).find("使い方"), std::string::npos);
     EXPECT_NE(UsageText(false).find("Usage"), std::string::npos);
+}
+
+namespace {
+
+struct Shown {
+    int count = 0;
+    Window window = Window::Agent;
+    std::u16string file;
+};
+Shown shown;
+
+int RecordWindow(int, char**, Window window, const std::u16string& file) {
+    shown = {shown.count + 1, window, file};
+    return 7;
+}
+
+// Main in this process with a window layer that only notes what it was asked
+// to show.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shown = {};
+        SetWindowHandler(RecordWindow);
+    }
+    void TearDown() override {
+        SetWindowHandler(nullptr);
+        AppSettings().INIFilename(settingsFile_);
+        SetIsJapanese(japanese_);
+    }
+    int Run(std::vector<std::string> words) {
+        words.insert(words.begin(), "Ventle");
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        return Main(static_cast<int>(argv.size()), argv.data());
+    }
+
+    coretest::TempFolder folder_;
+
+private:
+    std::u16string settingsFile_ = AppSettings().INIFilename();
+    bool japanese_ = IsJapanese();
+};
+
+} // namespace
+
+TEST_F(StartUp, EachCommandLineStartsItsKindOfProcess) {
+    coretest::WriteBytes(folder_.File("my page.htm"), "<a href=\"mailto:a@b\">a@b</a>\n");
+    const std::string page = folder_.File("my page.htm");
+
+    EXPECT_EQ(Run({}), 7); // the interactive start: the main window by default
+    EXPECT_EQ(shown.window, Window::Main);
+
+    EXPECT_EQ(Run({page}), 7);
+    EXPECT_EQ(shown.window, Window::RiskCheck);
+    EXPECT_EQ(shown.file, Utf::FromUtf8(page));
+    // A path split into words by an unquoted blank is the same path.
+    Run({folder_.File("my"), "page.htm"});
+    EXPECT_EQ(shown.file, Utf::FromUtf8(page));
+
+    Run({"/e", page, folder_.File("out.htm")}); // no switch: a path that names no file
+    EXPECT_EQ(shown.window, Window::Main);
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("out.htm")));
+    EXPECT_EQ(shown.count, 4);
+}
+
+TEST_F(StartUp, BatchSwitchesShowNoWindowAndRemovalGoesOn) {
+    coretest::WriteBytes(folder_.File("in.htm"), "<a href=\"mailto:a@b\">a@b</a>\n");
+    EXPECT_EQ(Run({"/FE", folder_.File("in.htm"), "fe.htm"}), 0);
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.File("fe.htm")));
+
+    EXPECT_EQ(Run({"/RM", folder_.File("in.htm"), "rm.htm"}), 7);
+    EXPECT_EQ(coretest::ReadBytes(folder_.File("rm.htm")), "a@b\n");
+    EXPECT_EQ(shown.window, Window::Main);
+
+    EXPECT_EQ(Run({"/ORM", folder_.File("gone.htm"), "x.htm"}), 1); // the error ends it
+    EXPECT_EQ(shown.count, 1);
 }
