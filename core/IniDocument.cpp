@@ -56,6 +56,14 @@ std::vector<std::basic_string_view<Char>> SplitLines(std::basic_string_view<Char
 
 IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
     : codePage_(codePage) {
+    // A file with a UTF-8 signature (the shipped dictionaries, files saved by
+    // editors) is UTF-8 whatever the program's code page, and stays so.
+    constexpr std::string_view Utf8Signature = "\xEF\xBB\xBF";
+    if (bytes.starts_with(Utf8Signature)) {
+        bytes.remove_prefix(Utf8Signature.size());
+        codePage_ = "UTF-8";
+        signature_ = Utf8Signature;
+    }
     if (bytes.empty())
         return;
     endsWithLineBreak_ = bytes.back() == '\n';
@@ -76,9 +84,6 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
                                                        : Decode(raw[i], codePage_);
         lines_.push_back({std::string(raw[i]), text});
     }
-    // An editor's UTF-8 signature is not part of the first line's text.
-    if (!lines_.empty() && lines_[0].text && lines_[0].text->starts_with(u'\uFEFF'))
-        lines_[0].text->erase(0, 1);
 }
 
 IniDocument IniDocument::FromFile(const std::u16string& path, const std::string& codePage) {
@@ -191,7 +196,7 @@ bool IniDocument::RemoveSection(const std::u16string& section) {
 }
 
 std::string IniDocument::Bytes() const {
-    std::string bytes;
+    std::string bytes = signature_;
     for (size_t i = 0; i < lines_.size(); ++i) {
         bytes += lines_[i].bytes;
         if (i + 1 < lines_.size() || endsWithLineBreak_)

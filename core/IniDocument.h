@@ -45,6 +45,7 @@ private:
     Line MakeLine(const std::u16string& text) const;
 
     std::string codePage_;
+    std::string signature_;
     std::string lineBreak_ = "\n";
     bool endsWithLineBreak_ = true;
     std::vector<Line> lines_;

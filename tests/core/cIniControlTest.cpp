@@ -147,6 +147,17 @@ TEST(IniCodePageTest, StoresTextInTheProgramsCodePage) {
     EXPECT_EQ(ini.ReadINI(u"日本", u"キー", u""), u"値");
 }
 
+TEST(IniCodePageTest, AFileWithAUtf8SignatureStaysUtf8UnderAnyCodePage) {
+    coretest::TemporarySettings settings(coretest::Cp932Settings);
+    coretest::TempFolder folder;
+    const std::string file = folder.File("dic.dat");
+    WriteBytes(file, "\xEF\xBB\xBF[a]\nkey=\"\xEF\xBD\x81\"\n");
+    cIniControl ini(folder.U16("dic.dat"));
+    EXPECT_EQ(ini.ReadINI(u"a", u"key", u""), u"\uFF41");
+    ASSERT_TRUE(ini.WriteINI(u"a", u"new", u"\u00E9"));
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF[a]\nkey=\"\xEF\xBD\x81\"\nnew=\xC3\xA9\n");
+}
+
 TEST_F(IniTest, LinesThatDoNotDecodeAreKeptAsTheyWere) {
     const std::string foreign = "note=\xFF\xFE broken\n";
     WriteBytes(file, "[A]\n" + foreign + "x=1\n");
