@@ -25,13 +25,6 @@ TEST(CliMailto, OcrDefenceProtectsTheLinkTexts) {
     EXPECT_EQ(ReadBytes(program.File("out.htm")), "a(at)b.c\n");
 }
 
-TEST(CliMailto, MissingSourceIsAnErrorAndOpensNoWindow) {
-    Program program;
-    const auto run = program({"/ORM", "gone.htm", "out.htm"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
-}
-
 TEST(CliMailto, PageWithoutMailtoIsCopiedByteForByte) {
     for (const std::string& page : {clitest::Fixture("noaddress.htm"), std::string()}) {
         Program program;

@@ -97,13 +97,6 @@ TEST(CliPage, LineBreaksOfTheSourceAreKept) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }
 
-TEST(CliPage, MissingSourceEndsWithStatusOne) {
-    Program program;
-    const auto run = program({"/OFE", "gone.htm", "out.htm"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
-}
-
 // A rewritten page keeps the encoding its source was read in.
 TEST(CliPage, EncodingOfTheSourceIsKept) {
     struct Case {

@@ -40,3 +40,14 @@ TEST(CliStart, SmallLetterSwitchIsTakenAsAPath) {
     EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
     EXPECT_EQ(run.exitCode, -1) << run.err; // the main window stayed open
 }
+
+// A missing source ends every processor with the file's error and status 1,
+// before any window ("/RM" and "/ORM" included).
+TEST(CliStart, EveryProcessorReportsAMissingSource) {
+    Program program;
+    for (const char* processor : {"/E", "/OE", "/FE", "/OFE", "/RM", "/ORM"}) {
+        const auto run = program({processor, "gone.htm", "out.htm"});
+        EXPECT_EQ(run.exitCode, 1) << processor;
+        EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
+    }
+}

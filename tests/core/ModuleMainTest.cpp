@@ -75,26 +75,26 @@ TEST(ModuleMain, SwitchesMatchExactlyWithLetterCase) {
 TEST(ModuleMain, OptionsAreTakenOnlyWhereTheSwitchAcceptsThem) {
     const std::vector<std::u16string> args = {u"in.htm", u"out.htm", u"-S", u"my settings.ini",
                                               u"-C",     u"dic.dat", u"-T", u"strings.txt"};
-    const auto e = ParseBatchArguments(Switch::EncodeAddresses, args);
-    EXPECT_EQ(e.Source, u"in.htm");
-    EXPECT_EQ(e.Destination, u"out.htm");
-    EXPECT_EQ(e.SettingsFile, u"my settings.ini");
-    EXPECT_EQ(e.DictionaryFile, u"");
-    EXPECT_EQ(e.CustomStringsFile, u"");
-
-    const auto oe = ParseBatchArguments(Switch::OcrEncodeAddresses, args);
-    EXPECT_EQ(oe.SettingsFile, u"my settings.ini");
-    EXPECT_EQ(oe.DictionaryFile, u"dic.dat");
-    EXPECT_EQ(oe.CustomStringsFile, u"strings.txt");
-
-    const auto fe = ParseBatchArguments(Switch::EncodePage, args);
-    EXPECT_EQ(fe.Source, u"in.htm");
-    EXPECT_EQ(fe.SettingsFile, u"");
-    EXPECT_EQ(fe.DictionaryFile, u"");
-
-    const auto orm = ParseBatchArguments(Switch::OcrRemoveMailto, args);
-    EXPECT_EQ(orm.DictionaryFile, u"dic.dat");
-    EXPECT_EQ(orm.CustomStringsFile, u"strings.txt");
+    struct Case {
+        Switch batchSwitch;
+        std::u16string settings, dictionary, strings;
+    };
+    const Case cases[] = {
+        {Switch::EncodeAddresses, u"my settings.ini", u"", u""},
+        {Switch::OcrEncodeAddresses, u"my settings.ini", u"dic.dat", u"strings.txt"},
+        {Switch::EncodePage, u"", u"", u""},
+        {Switch::OcrEncodePage, u"my settings.ini", u"dic.dat", u"strings.txt"},
+        {Switch::RemoveMailto, u"", u"", u""},
+        {Switch::OcrRemoveMailto, u"my settings.ini", u"dic.dat", u"strings.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseBatchArguments(c.batchSwitch, args);
+        EXPECT_EQ(parsed.Source, u"in.htm");
+        EXPECT_EQ(parsed.Destination, u"out.htm");
+        EXPECT_EQ(parsed.SettingsFile, c.settings);
+        EXPECT_EQ(parsed.DictionaryFile, c.dictionary);
+        EXPECT_EQ(parsed.CustomStringsFile, c.strings);
+    }
 }
 
 TEST(ModuleMain, LaterOptionWinsAndStrayWordsArePassedOver) {
