@@ -17,6 +17,11 @@ std::u16string Utf16Decimal(int n) {
     return Utf::FromUtf8(std::to_string(n));
 }
 
+// Out of range, below counts as addresses only and above as both.
+int Clamped(long type) {
+    return type < 0 ? 1 : type > 4 ? 3 : static_cast<int>(type);
+}
+
 bool WorksOnAddresses(int type) {
     return type == 1 || type == 3;
 }
@@ -32,17 +37,11 @@ cOCREngine::cOCREngine()
       dictionary_(ConfiguredPath(Keys::CustomCharDicFileEngine)) {}
 
 int cOCREngine::ConvertDataType() const {
-    const long stored = ReadSettingNumber(Keys::OCRConvertDataType);
-    if (stored < 0)
-        return 1;
-    if (stored > 4)
-        return 3;
-    return static_cast<int>(stored);
+    return Clamped(ReadSettingNumber(Keys::OCRConvertDataType));
 }
 
 void cOCREngine::ConvertDataType(int value) {
-    const int stored = value < 0 ? 1 : value > 4 ? 3 : value;
-    WriteSetting(Keys::OCRConvertDataType, Utf16Decimal(stored));
+    WriteSetting(Keys::OCRConvertDataType, Utf16Decimal(Clamped(value)));
 }
 
 void cOCREngine::SaveCustomStrFileName() {
