@@ -42,6 +42,15 @@ std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
     return result;
 }
 
+// The progress of one of two passes over the page, as part of both.
+ProgressCallback PassOfTwo(const ProgressCallback& progress, int pass) {
+    if (!progress)
+        return {};
+    return [progress, pass](std::size_t done, std::size_t total) {
+        progress(done + pass * total, 2 * total);
+    };
+}
+
 // The look-alike step over the page's addresses and the extra strings, after
 // which only the link targets have been encoded.
 std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
@@ -89,8 +98,10 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         if (!customStringsFile.empty())
             list += BatchFiles::ReadLineList(customStringsFile);
     }
+    ProgressCallback lastPass = progress;
     if (!list.empty()) {
-        text = ProtectedPage(core, text, list, *ocr, progress);
+        text = ProtectedPage(core, text, list, *ocr, PassOfTwo(progress, 0));
+        lastPass = PassOfTwo(progress, 1);
         core.InitializeProperty();
         core.ConvertINQuotes(false);
     } else {
@@ -101,5 +112,5 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     core.EncodeType(2);
     core.UseHexCode(1);
     core.InsertBRTag(false);
-    WriteTextFile(paths.Destination, ConvertInPieces(core, text, progress), &format, true);
+    WriteTextFile(paths.Destination, ConvertInPieces(core, text, lastPass), &format, true);
 }

@@ -37,3 +37,16 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     EXPECT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.back(), page.size());
 }
+
+// With the look-alike step the page is encoded in two passes, each half of the run.
+TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
+    TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
+    const auto& folder = settings.Folder();
+    WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:a@b.c\">a@b.c</a>");
+    std::vector<int> percents;
+    EncodePageFile(folder.U16("in.htm"), u"out.htm", true, u"", u"",
+                   [&](std::size_t done, std::size_t total) {
+                       percents.push_back(static_cast<int>(done * 100 / total));
+                   });
+    EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+}
