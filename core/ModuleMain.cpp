@@ -7,6 +7,7 @@
 #include "core/Progress.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Version.h"
 #include "core/mPath.h"
 
 #include <cstdio>
@@ -265,6 +266,13 @@ BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u1
     return arguments;
 }
 
+std::string VersionText() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d.%02d (Build: %d)", Version::ProductName, Version::Major,
+                  Version::Minor, Version::Revision);
+    return text;
+}
+
 std::string UsageText(bool japanese) {
     return japanese ? UsageJapanese : UsageEnglish;
 }
@@ -286,7 +294,7 @@ int Main(int argc, char** argv) {
         std::fputs(UsageText(IsJapanese()).c_str(), stdout);
         return 0;
     case Switch::Version:
-        std::printf("%s\n", VersionText);
+        std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
         return TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;

@@ -66,6 +66,7 @@ BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u1
 
 // The usage of every switch and option, in Japanese or English.
 std::string UsageText(bool japanese);
-inline constexpr const char* VersionText = "Ventlecraft Pro 3.04 (Build: 309)";
+// "Ventlecraft Pro 3.04 (Build: 309)", as "--version" prints it.
+std::string VersionText();
 
 } // namespace ModuleMain

@@ -1,6 +1,7 @@
 #include "ui/common/Frmver.h"
 
 #include "core/Utf.h"
+#include "core/Version.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"
 #include "ui/common/QtText.h"
@@ -13,10 +14,6 @@
 #include <QScreen>
 
 namespace {
-
-constexpr int VersionMajor = 3;
-constexpr int VersionMinor = 4;
-constexpr int VersionRevision = 309;
 
 const char16_t* const HomePage = u"https://ventlecraft.example.org/";
 const char16_t* const MailAddress = u"support@ventlecraft.example.org";
@@ -39,8 +36,8 @@ LinkLabel* NewLink(const QString& name, const std::u16string& text, const std::u
 
 std::u16string Frmver::ProductLine(int major, int minor, int revision) {
     const std::u16string twoDigits = minor < 10 ? u"0" + Number(minor) : Number(minor);
-    return u"Ventlecraft Pro\r\nVersion " + Number(major) + u"." + twoDigits + u" (Build: " +
-           Number(revision) + u")";
+    return Utf::FromUtf8(Version::ProductName) + u"\r\nVersion " + Number(major) + u"." +
+           twoDigits + u" (Build: " + Number(revision) + u")";
 }
 
 Frmver::Frmver(QWidget* owner)
@@ -56,7 +53,8 @@ Frmver::Frmver(QWidget* owner)
     Image->setObjectName(QStringLiteral("Image"));
     Image->setPixmap(QIcon(QStringLiteral(":/icons/ventle.png")).pixmap(32, 32));
     Image->setAlignment(Qt::AlignTop);
-    Lbl[0] = new QLabel(QtText::ToEdit(ProductLine(VersionMajor, VersionMinor, VersionRevision)));
+    Lbl[0] =
+        new QLabel(QtText::ToEdit(ProductLine(Version::Major, Version::Minor, Version::Revision)));
     Lbl[1] = new QLabel(QStringLiteral("Copyright (C) the Ventlecraft developers"));
     for (int i = 0; i < 2; ++i)
         Lbl[i]->setObjectName(QStringLiteral("Lbl(%1)").arg(i));
