@@ -61,6 +61,10 @@ std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
     return end;
 }
 
+bool StartsWithPercentEscape(std::u16string_view text) {
+    return text.size() >= 3 && text[0] == u'%' && IsHexDigit(text[1]) && IsHexDigit(text[2]);
+}
+
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
     if (!StartsWithIgnoringCase(text, name))
         return false;

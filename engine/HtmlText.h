@@ -25,6 +25,8 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
 // browsers read too); 0 when there is none. In an attribute value browsers keep
 // a name without ";" before "=" as text, so it is none there.
 std::size_t ReferenceLength(std::u16string_view text, bool inAttribute);
+// True when text starts with a URL percent escape: "%" and two hex digits.
+bool StartsWithPercentEscape(std::u16string_view text);
 // True when text starts with the tag name (lower case) followed by what may end
 // a tag name: a blank, "/", ">" or the end of the text.
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name);

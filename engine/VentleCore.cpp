@@ -100,6 +100,10 @@ void VentleCore::ScanText(std::u16string_view text, Pass pass, std::u16string& o
     for (std::size_t pos = 0; pos < text.size();) {
         const std::u16string_view rest = text.substr(pos);
         countdown = PrefixCountdown(rest, pass == Pass::NoScript, countdown);
+        // A digit of an escape already in a link target written in the percent
+        // form would turn "%20" into "%" "%32" "0": the escape would be lost.
+        if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
+            countdown = std::max(countdown, 3);
         if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out, passStart))
             HrefArmed = true;
         pos += ScanChar(rest, countdown > 0, out);

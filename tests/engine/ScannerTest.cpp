@@ -133,6 +133,31 @@ TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
         << "percent form of a URL delimiter";
 }
 
+// The browser decodes the references of a link target first and the URL
+// reader its percent escapes after that, so an escape already in the target
+// must still read as one once the references are decoded.
+TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
+    Random::Seed(5);
+    const std::u16string targets[] = {
+        u"mailto:x@y.z?subject=Hello%20there%2C%3f",
+        u"/a%2Fb/%41%2ftp://c", // "f" of an escape may also start a scheme prefix
+        u"?q=%%41%4%zz%",       // only "%" and two hex digits is an escape
+    };
+    const auto asUrlReaderReadsIt = [](std::u16string_view value) {
+        return DecodeReferences(DecodeReferences(value, false), true);
+    };
+    for (short useHexCode : {1, 3})
+        for (const std::u16string& target : targets)
+            for (int run = 0; run < 100; ++run) {
+                const Options options{
+                    .useHexCode = useHexCode, .notConvertTag = true, .inQuotes = true};
+                const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">");
+                const std::u16string value = out.substr(9, out.size() - 11);
+                ASSERT_EQ(asUrlReaderReadsIt(value), DecodeReferences(target, true))
+                    << ::testing::PrintToString(value);
+            }
+}
+
 TEST(Scanner, WhatCountsAsMarkup) {
     ExpectCases({
         {"< before a blank is text", keepTags, u"a < b", u"&#97;&#32;&#60;&#32;&#98;"},
