@@ -5,17 +5,6 @@
 namespace CharRef {
 namespace {
 
-// Writes the digits of code in the given base, at least two of them: the forms
-// put a "0" before a single digit.
-void AppendDigits(char16_t code, unsigned base, std::u16string& out) {
-    char16_t digits[8];
-    int count = 0;
-    for (unsigned value = code; value > 0 || count < 2; value /= base)
-        digits[count++] = u"0123456789ABCDEF"[value % base];
-    while (count > 0)
-        out += digits[--count];
-}
-
 constexpr std::array<std::u16string_view, 96> latin1Names = {
     u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",
     u"uml",    u"copy",   u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",
@@ -31,26 +20,7 @@ constexpr std::array<std::u16string_view, 96> latin1Names = {
     u"oslash", u"ugrave", u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
 };
 
-} // namespace
-
-void AppendDecimal(char16_t code, std::u16string& out) {
-    out += u"&#";
-    AppendDigits(code, 10, out);
-    out += u';';
-}
-
-void AppendHex(char16_t code, std::u16string& out) {
-    out += u"&#x";
-    AppendDigits(code, 16, out);
-    out += u';';
-}
-
-void AppendPercent(char16_t code, std::u16string& out) {
-    out += u'%';
-    AppendDigits(code, 16, out);
-}
-
-std::u16string_view EntityName(char16_t code) {
+constexpr std::u16string_view NameOf(char16_t code) {
     switch (code) {
     case 34:
         return u"quot";
@@ -66,13 +36,109 @@ std::u16string_view EntityName(char16_t code) {
     return {};
 }
 
-void AppendNamed(char16_t code, std::u16string& out) {
-    const std::u16string_view name = EntityName(code);
+constexpr std::size_t Put(std::u16string_view text, char16_t* dst) {
+    for (char16_t c : text)
+        *dst++ = c;
+    return text.size();
+}
+
+// Writes the digits of code in the given base, at least two of them: the forms
+// put a "0" before a single digit.
+constexpr std::size_t PutDigits(char16_t code, unsigned base, char16_t* dst) {
+    std::size_t count = 2;
+    for (unsigned rest = code / base / base; rest > 0; rest /= base)
+        ++count;
+    unsigned value = code;
+    for (std::size_t i = count; i > 0; --i, value /= base)
+        dst[i - 1] = u"0123456789ABCDEF"[value % base];
+    return count;
+}
+
+constexpr std::size_t Decimal(char16_t code, char16_t* dst) {
+    std::size_t length = Put(u"&#", dst);
+    length += PutDigits(code, 10, dst + length);
+    return length + Put(u";", dst + length);
+}
+
+constexpr std::size_t Hex(char16_t code, char16_t* dst) {
+    std::size_t length = Put(u"&#x", dst);
+    length += PutDigits(code, 16, dst + length);
+    return length + Put(u";", dst + length);
+}
+
+constexpr std::size_t Percent(char16_t code, char16_t* dst) {
+    const std::size_t length = Put(u"%", dst);
+    return length + PutDigits(code, 16, dst + length);
+}
+
+constexpr std::size_t Named(char16_t code, char16_t* dst) {
+    const std::u16string_view name = NameOf(code);
     if (name.empty())
-        return;
-    out += u'&';
-    out += name;
-    out += u';';
+        return 0;
+    std::size_t length = Put(u"&", dst);
+    length += Put(name, dst + length);
+    return length + Put(u";", dst + length);
+}
+
+template <typename Form> constexpr Detail::Written WriteOut(char16_t code, Form form) {
+    Detail::Written written{};
+    written.length = static_cast<std::uint8_t>(form(code, written.units));
+    return written;
+}
+
+constexpr Detail::Tables MakeTables() {
+    Detail::Tables tables{};
+    for (char16_t code = 0; code < Detail::TableSize; ++code) {
+        tables.decimal[code] = WriteOut(code, Decimal);
+        tables.hex[code] = WriteOut(code, Hex);
+        tables.percent[code] = WriteOut(code, Percent);
+        tables.named[code] = WriteOut(code, Named);
+    }
+    return tables;
+}
+
+template <std::size_t (*Form)(char16_t, char16_t*)>
+void Append(char16_t code, std::u16string& out) {
+    char16_t written[MaxLength];
+    out.append(written, Form(code, written));
+}
+
+} // namespace
+
+namespace Detail {
+
+constinit const Tables tables = MakeTables();
+
+std::size_t ComposeDecimal(char16_t code, char16_t* dst) {
+    return Decimal(code, dst);
+}
+std::size_t ComposeHex(char16_t code, char16_t* dst) {
+    return Hex(code, dst);
+}
+std::size_t ComposePercent(char16_t code, char16_t* dst) {
+    return Percent(code, dst);
+}
+
+} // namespace Detail
+
+void AppendDecimal(char16_t code, std::u16string& out) {
+    Append<WriteDecimal>(code, out);
+}
+
+void AppendHex(char16_t code, std::u16string& out) {
+    Append<WriteHex>(code, out);
+}
+
+void AppendPercent(char16_t code, std::u16string& out) {
+    Append<WritePercent>(code, out);
+}
+
+void AppendNamed(char16_t code, std::u16string& out) {
+    Append<WriteNamed>(code, out);
+}
+
+std::u16string_view EntityName(char16_t code) {
+    return NameOf(code);
 }
 
 } // namespace CharRef

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 // The textual forms of the references the engine writes. A code is a 16-bit
 // code unit read as an unsigned number; hexadecimal digits are upper case.
 namespace CharRef {
+
+// The longest form of any code: "&#65535;", "&Ccedil;".
+inline constexpr std::size_t MaxLength = 8;
 
 // "&#64;", and "&#09;" for the codes 0 to 9.
 void AppendDecimal(char16_t code, std::u16string& out);
@@ -18,5 +24,54 @@ void AppendPercent(char16_t code, std::u16string& out);
 std::u16string_view EntityName(char16_t code);
 // "&lt;" for 60; nothing when the code has no name.
 void AppendNamed(char16_t code, std::u16string& out);
+
+// The same forms written at dst, which must have room for MaxLength units;
+// each returns how many units make the form (0: the code has no name).
+std::size_t WriteDecimal(char16_t code, char16_t* dst);
+std::size_t WriteHex(char16_t code, char16_t* dst);
+std::size_t WritePercent(char16_t code, char16_t* dst);
+std::size_t WriteNamed(char16_t code, char16_t* dst);
+
+namespace Detail {
+
+// A form written out in full, for the codes most texts are made of.
+struct Written {
+    char16_t units[MaxLength];
+    std::uint8_t length;
+};
+inline constexpr unsigned TableSize = 256;
+struct Tables {
+    Written decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
+};
+extern const Tables tables;
+
+// Copying the whole slot is one fixed-size move, cheaper than any loop over
+// the digits.
+inline std::size_t Copy(const Written& written, char16_t* dst) {
+    std::memcpy(dst, written.units, sizeof written.units);
+    return written.length;
+}
+
+std::size_t ComposeDecimal(char16_t code, char16_t* dst);
+std::size_t ComposeHex(char16_t code, char16_t* dst);
+std::size_t ComposePercent(char16_t code, char16_t* dst);
+
+} // namespace Detail
+
+inline std::size_t WriteDecimal(char16_t code, char16_t* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::tables.decimal[code], dst)
+                                    : Detail::ComposeDecimal(code, dst);
+}
+inline std::size_t WriteHex(char16_t code, char16_t* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::tables.hex[code], dst)
+                                    : Detail::ComposeHex(code, dst);
+}
+inline std::size_t WritePercent(char16_t code, char16_t* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::tables.percent[code], dst)
+                                    : Detail::ComposePercent(code, dst);
+}
+inline std::size_t WriteNamed(char16_t code, char16_t* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::tables.named[code], dst) : 0;
+}
 
 } // namespace CharRef

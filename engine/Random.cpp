@@ -5,7 +5,14 @@
 namespace Random {
 namespace {
 bool seedFixed = false;
+
+// Digits left from the old seed would make a fixed seed's draws depend on
+// what was drawn before it.
+void ClearPools() {
+    Detail::twos.Clear();
+    Detail::threes.Clear();
 }
+} // namespace
 
 std::mt19937& Generator() {
     static std::mt19937 generator;
@@ -17,11 +24,13 @@ void SeedFromClock() {
         return;
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     Generator().seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+    ClearPools();
 }
 
 void Seed(std::uint32_t seed) {
     seedFixed = true;
     Generator().seed(seed);
+    ClearPools();
 }
 
 int Below(int n) {

@@ -20,4 +20,65 @@ void Seed(std::uint32_t seed);
 // A uniform draw in [0, n); 0 when n is 0 or less.
 int Below(int n);
 
+// Uniform draws in [0, 2) and [0, 3), for the choices the engine makes for
+// every character. They are as uniform and independent as those of Below, but
+// one generator output yields many of them.
+int BelowTwo();
+int BelowThree();
+
+namespace Detail {
+
+// Uniform digits in one base, cut from one generator output at a time: an
+// output below Base^Digits is a number of Digits independent uniform digits;
+// the larger ones are rejected so that no digit value is favoured.
+template <unsigned Base> class DigitPool {
+public:
+    int Next() {
+        if (mLeft == 0)
+            Refill();
+        --mLeft;
+        const auto digit = static_cast<int>(mValue % Base);
+        mValue /= Base;
+        return digit;
+    }
+    void Clear() { mLeft = 0; }
+
+private:
+    static constexpr unsigned CountDigits() {
+        unsigned digits = 0;
+        for (std::uint64_t power = Base; power <= (std::uint64_t{1} << 32); power *= Base)
+            ++digits;
+        return digits;
+    }
+    static constexpr unsigned Digits = CountDigits();
+    static constexpr std::uint64_t Limit = [] {
+        std::uint64_t power = 1;
+        for (unsigned i = 0; i < Digits; ++i)
+            power *= Base;
+        return power;
+    }();
+
+    void Refill() {
+        do
+            mValue = static_cast<std::uint64_t>(Generator()());
+        while (mValue >= Limit);
+        mLeft = Digits;
+    }
+
+    std::uint64_t mValue = 0;
+    unsigned mLeft = 0;
+};
+
+inline DigitPool<2> twos;
+inline DigitPool<3> threes;
+
+} // namespace Detail
+
+inline int BelowTwo() {
+    return Detail::twos.Next();
+}
+inline int BelowThree() {
+    return Detail::threes.Next();
+}
+
 } // namespace Random

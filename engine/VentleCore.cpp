@@ -3,10 +3,13 @@
 #include "core/CodePage.h"
 #include "engine/CharRef.h"
 #include "engine/HtmlText.h"
+#include "engine/OutputBuffer.h"
 #include "engine/Random.h"
 #include "engine/ScriptOutput.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 using HtmlText::StartsWith;
 
@@ -32,8 +35,7 @@ int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
     return countdown;
 }
 
-bool EndsWithHrefEquals(const std::u16string& out, std::size_t passStart) {
-    const std::u16string_view pass = std::u16string_view(out).substr(passStart);
+bool EndsWithHrefEquals(std::u16string_view pass) {
     return pass.size() >= 6 &&
            HtmlText::StartsWithIgnoringCase(pass.substr(pass.size() - 5), u"href=");
 }
@@ -46,6 +48,24 @@ bool IsSurrogate(char16_t c) {
 bool MayTakePercentForm(char16_t c) {
     return (c < 0x80 && (HtmlText::IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))) || c == u'-' ||
            c == u'.' || c == u'_' || c == u'~' || c == u'@';
+}
+
+// What the scan has to look at for a character beyond converting or copying
+// it; most characters are neither, and take the short way through the scan.
+constexpr std::uint8_t Plain = 0, PrefixStart = 1, Special = 2;
+
+constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
+    std::array<std::uint8_t, 128> kinds{};
+    for (char16_t c : std::u16string_view(u"mhf/"))
+        kinds[c] |= PrefixStart;
+    // CR LF, the quotes, markup, "@", "#", references and percent escapes.
+    for (char16_t c : std::u16string_view(u"\r\"'<>@#&%"))
+        kinds[c] |= Special;
+    return kinds;
+}();
+
+std::uint8_t KindOf(char16_t c) {
+    return c < asciiKinds.size() ? asciiKinds[c] : Plain;
 }
 
 // "<" and "&" written unchanged would start markup or a reference.
@@ -95,21 +115,66 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
 }
 
 void VentleCore::ScanText(std::u16string_view text, Pass pass, std::u16string& out) {
-    const std::size_t passStart = out.size();
+    OutputBuffer buffer(out);
     int countdown = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::u16string_view rest = text.substr(pos);
-        countdown = PrefixCountdown(rest, pass == Pass::NoScript, countdown);
-        // A digit of an escape already in a link target written in the percent
-        // form would turn "%20" into "%" "%32" "0": the escape would be lost.
-        if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
-            countdown = std::max(countdown, 3);
-        if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out, passStart))
-            HrefArmed = true;
-        pos += ScanChar(rest, countdown > 0, out);
+        if (KindOf(text[pos]) & Special) {
+            pos += ScanSpecial(text.substr(pos), pass, countdown, buffer);
+            if (countdown > 0)
+                --countdown;
+        } else {
+            pos = ScanRun(text, pos, pass, countdown, buffer);
+        }
+    }
+}
+
+// A character that may start a line break, a quote, markup, a reference or a
+// percent escape; returns how many characters it took.
+std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& countdown,
+                                    OutputBuffer& out) {
+    // A digit of an escape already in a link target written in the percent
+    // form would turn "%20" into "%" "%32" "0": the escape would be lost.
+    if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
+        countdown = std::max(countdown, 3);
+    if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out.Written()))
+        HrefArmed = true;
+    return ScanChar(rest, countdown > 0, out);
+}
+
+// The characters from pos up to the next special one: what ScanChar does with
+// each of them, without its tests for the special ones. No character of the
+// run changes the state that decides whether it is copied, so that is read
+// once for the run, and a copied run is written in one piece. Returns where
+// the run ends.
+std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                int& countdown, OutputBuffer& out) {
+    // Only "</" can end a script or style element.
+    const bool rawText = mInRawText && TracksMarkup();
+    const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
+    const bool inTag = !rawText && TagDepth > 0 && !HrefArmed;
+    const bool afterFragment = InHrefValue && AfterFragment;
+    const std::size_t start = pos;
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text[pos];
+        const std::uint8_t kind = KindOf(c);
+        if (kind & Special)
+            break;
+        if (kind & PrefixStart)
+            countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
+        if (!copied) {
+            if (IsTwoByte(c))
+                out.Put(c);
+            else
+                EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
+        }
+        if (inTag)
+            FollowMarkup(c);
         if (countdown > 0)
             --countdown;
     }
+    if (copied)
+        out.Put(text.substr(start, pos - start));
+    return pos;
 }
 
 // Whether the quote c may open an href value (the output before it must still
@@ -128,9 +193,9 @@ bool VentleCore::Arms(char16_t c) const {
     return TagDepth > 0 && mMarkup == Markup::Tag && mAttribute == Attribute::BeforeValue;
 }
 
-std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, std::u16string& out) {
+std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
     if (InRawText(rest)) {
-        out += rest[0];
+        out.Put(rest[0]);
         return 1;
     }
     // An href value taken by the arming keeps its own quote handling.
@@ -143,7 +208,7 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, std::
 }
 
 // The decision for one character, its tests in order.
-std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::u16string& out) {
+std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
     const char16_t c = rest[0];
     if (StartsWith(rest, u"\r\n")) {
         AppendLineBreak(out);
@@ -151,24 +216,24 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::
     }
     if (HrefArmed && (c == u'"' || (c == u'\'' && IsScriptForm()))) {
         ToggleHrefValue();
-        out += c;
+        out.Put(c);
         return 1;
     }
     if ((c == u'<' || c == u'>') && TracksMarkup() && !InHrefValue &&
         (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
-        out += c;
+        out.Put(c);
         return 1;
     }
     if (c == u'@') {
         if (mOnlyConvertHTMLTagElements && !InHrefValue)
-            out += c;
+            out.Put(c);
         else
             EncodeChar(c, 1, false, out);
         return 1;
     }
     if (c == u'#') {
         if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
-            out += c;
+            out.Put(c);
         } else {
             EncodeChar(c, mEncodeType, true, out);
             if (HrefArmed)
@@ -180,7 +245,7 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::
     // (encoding its "&" would show the reference as text).
     if (c == u'&' && TracksMarkup() && (InHrefValue || TagDepth == 0)) {
         if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
-            out += rest.substr(0, length);
+            out.Put(rest.substr(0, length));
             return length;
         }
     }
@@ -188,14 +253,14 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, std::
     return 1;
 }
 
-void VentleCore::AppendLineBreak(std::u16string& out) const {
+void VentleCore::AppendLineBreak(OutputBuffer& out) const {
     // A break tag inside markup would change the tag, not show a line break.
     if (!mInsertBRTag || (TracksMarkup() && TagDepth > 0))
-        out += u"\r\n";
+        out.Put(u"\r\n");
     else if (IsScriptForm())
-        out += u"<br />";
+        out.Put(u"<br />");
     else
-        out += u"\r\n<br />";
+        out.Put(u"\r\n<br />");
 }
 
 void VentleCore::ToggleHrefValue() {
@@ -214,26 +279,26 @@ bool VentleCore::IsTwoByte(char16_t c) const {
     return mConvertTwoByte ? c >= 0x8000 : CodePage::NeedsMoreThanOneByte(c);
 }
 
-void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, std::u16string& out) {
+void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
     if (InHrefValue) {
         if (IsTwoByte(c))
-            out += c;
+            out.Put(c);
         else
             EncodeChar(c, mEncodeType, noPercent || AfterFragment, out);
         return;
     }
     if (mOnlyConvertHTMLTagElements || TagDepth > 0 || IsTwoByte(c))
-        out += c;
+        out.Put(c);
     else
         EncodeChar(c, mEncodeType, noPercent, out);
 }
 
-void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16string& out) {
+void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out) {
     if (encodeType == 3) {
         if (StartsMarkup(c))
-            CharRef::AppendNamed(c, out);
+            out.Put(CharRef::WriteNamed, c);
         else
-            out += c;
+            out.Put(c);
         return;
     }
     if (encodeType == 0) {
@@ -241,14 +306,14 @@ void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16
         return;
     }
     if (encodeType == 2 || encodeType == 4) {
-        switch (Random::Below(3)) {
+        switch (Random::BelowThree()) {
         case 0:
             if (!StartsMarkup(c)) {
-                out += c;
+                out.Put(c);
                 return;
             }
             // Unchanged it would be markup: numeric or named instead, half each.
-            if (Random::Below(2) == 0) {
+            if (Random::BelowTwo() == 0) {
                 NumericRef(c, noPercent, out);
                 return;
             }
@@ -258,31 +323,29 @@ void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16
             return;
         }
     }
-    if (CharRef::EntityName(c).empty())
+    if (out.Put(CharRef::WriteNamed, c) == 0)
         NumericRef(c, noPercent, out);
-    else
-        CharRef::AppendNamed(c, out);
 }
 
-void VentleCore::NumericRef(char16_t c, bool noPercent, std::u16string& out) {
-    int form = mUseHexCode == 3 ? Random::Below(3) : mUseHexCode;
+void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
+    int form = mUseHexCode == 3 ? Random::BelowThree() : mUseHexCode;
     if (form == 2) {
-        CharRef::AppendHex(c, out);
+        out.Put(CharRef::WriteHex, c);
         return;
     }
     if (form == 1 && InHrefValue) {
-        bool percent = Random::Below(2) == 1;
+        bool percent = Random::BelowTwo() == 1;
         if (noPercent)
             percent = false;
         else if (c == u'@')
             percent = true;
         // Escaping anything else would change what the link means.
         if (percent && MayTakePercentForm(c)) {
-            CharRef::AppendPercent(c, out);
+            out.Put(CharRef::WritePercent, c);
             return;
         }
     }
-    CharRef::AppendDecimal(c, out);
+    out.Put(CharRef::WriteDecimal, c);
 }
 
 // "<" opens markup only where a browser starts a tag, a comment or a

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class OutputBuffer;
+
 // The encoding engine: rewrites a text into HTML character references, or into
 // a script that writes it in pieces, so that a browser shows the same text while
 // address harvesters reading the source no longer find it.
@@ -52,14 +54,17 @@ private:
     bool IsTwoByte(char16_t c) const;
 
     void ScanText(std::u16string_view text, Pass pass, std::u16string& out);
+    std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
+    std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
+                        OutputBuffer& out);
     bool Arms(char16_t c) const;
-    std::size_t ScanChar(std::u16string_view rest, bool noPercent, std::u16string& out);
-    std::size_t EmitChar(std::u16string_view rest, bool noPercent, std::u16string& out);
-    void AppendLineBreak(std::u16string& out) const;
+    std::size_t ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
+    std::size_t EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
+    void AppendLineBreak(OutputBuffer& out) const;
     void ToggleHrefValue();
-    void EncodeOrdinary(char16_t c, bool noPercent, std::u16string& out);
-    void EncodeChar(char16_t c, int encodeType, bool noPercent, std::u16string& out);
-    void NumericRef(char16_t c, bool noPercent, std::u16string& out);
+    void EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out);
+    void EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out);
+    void NumericRef(char16_t c, bool noPercent, OutputBuffer& out);
 
     bool OpenMarkup(std::u16string_view rest);
     bool CloseMarkup();

@@ -1,5 +1,6 @@
 #include "engine/Random.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -31,6 +32,44 @@ TEST(Random, BelowStaysInRange) {
         seen[draw] = true;
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+std::vector<int> PooledDraws() {
+    std::vector<int> draws;
+    for (int i = 0; i < 50; ++i)
+        draws.push_back(Random::BelowThree() * 2 + Random::BelowTwo());
+    return draws;
+}
+
+TEST(Random, AFixedSeedRepeatsThePooledDraws) {
+    Random::Seed(42);
+    const std::vector<int> first = PooledDraws();
+    Random::BelowThree(); // digits left over from the first sequence
+    Random::BelowTwo();
+    Random::Seed(42);
+    EXPECT_EQ(PooledDraws(), first);
+}
+
+// Pairs of successive draws fall in every cell equally often: a digit that
+// depended on the one before it, or a favoured value, would show.
+TEST(Random, PooledDrawsAreUniformAndIndependent) {
+    Random::Seed(8);
+    const auto expectEvenPairs = [](int base, int (*draw)()) {
+        const int pairs = 90000;
+        std::vector<int> cells(base * base);
+        for (int i = 0; i < pairs; ++i) {
+            const int first = draw();
+            const int second = draw();
+            ASSERT_TRUE(first >= 0 && first < base && second >= 0 && second < base);
+            ++cells[first * base + second];
+        }
+        const double p = 1.0 / (base * base);
+        const double sigma = std::sqrt(pairs * p * (1 - p));
+        for (int count : cells)
+            EXPECT_NEAR(count, pairs * p, 5 * sigma) << "base " << base;
+    };
+    expectEvenPairs(3, Random::BelowThree);
+    expectEvenPairs(2, Random::BelowTwo);
 }
 
 } // namespace
