@@ -1,6 +1,7 @@
 // The batch switches on generated pages: "/FE" (whole-page encoding) and "/E"
 // (address encoding with 1,000 distinct addresses, each ten times), each at a
-// size and at twice that size, with MB/s of input and the growth ratios.
+// size and at twice that size, with MB/s of input and the growth ratios; "/OE"
+// on the 5 MB page, where the look-alike step runs once per distinct address.
 
 #include "core/MailAddressFile.h"
 #include "core/PageFile.h"
@@ -100,6 +101,43 @@ void AddressEncoding(benchmark::State& state) {
             });
 }
 BENCHMARK(AddressEncoding)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A look-alike dictionary the size of the shipped one: the letters, digits and
+// address signs, each with three look-alikes.
+std::u16string WriteDictionary() {
+    const std::u16string entries = u"abcdefghijklmnopqrstuvwxyz0123456789@.-_";
+    std::u16string text = u"[Strings]\r\n";
+    for (std::size_t n = 0; n < entries.size(); ++n)
+        text += u"Data" + Utf::FromUtf8(std::to_string(n + 1)) + u"=" + entries[n] + u"\r\n";
+    for (const char16_t entry : entries) {
+        const char16_t wide = static_cast<char16_t>(entry + 0xFEE0); // its full-width form
+        text += u'[';
+        text += entry;
+        text += u"]\r\n1=\"";
+        text += wide;
+        text += u"\"\r\n2=\"";
+        text += entry;
+        text += u"\u0323\"\r\n3=\" ";
+        text += wide;
+        text += u" \"\r\n";
+    }
+    const std::u16string path = FilePath("dictionary.dat");
+    WriteTextFile(path, text);
+    return path;
+}
+
+void AddressEncodingWithLookAlikes(benchmark::State& state) {
+    WriteTextFile(FilePath("Ventle.ini"),
+                  u"[Setting.Main]\r\nEncodeType=2\r\n[Setting.OCR]\r\nConvertDataType=1\r\n");
+    AppSettings().INIFilename(FilePath("Ventle.ini"));
+    const std::u16string dictionary = WriteDictionary();
+    const std::u16string source = FilePath("look-alikes.htm");
+    WriteTextFile(source, GeneratedPage(5, 1000, 10), nullptr, true);
+    for (auto _ : state)
+        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, dictionary, u"");
+    state.SetLabel("/OE, 1,000 addresses");
+}
+BENCHMARK(AddressEncodingWithLookAlikes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Where the time of "/FE" goes: reading, converting and writing the page.
 void PageSteps(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -20,6 +21,10 @@ namespace CodePage {
 
 namespace {
 
+// UTF-16 in the machine's own byte order: text in memory converts as it lies.
+constexpr const char* MemoryUtf16 =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
 // One iconv conversion, closed when it goes out of scope.
 class Converter {
 public:
@@ -32,22 +37,24 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts as much as it can, appending to out; input advances past what
-    // was converted. Returns errno of the stop (0 when all was converted).
-    int Convert(std::string_view& input, std::string& out) {
+    // Converts as much as it can straight into the end of out (bytes or
+    // UTF-16 units), growing it as needed; input advances past what was
+    // converted. Returns errno of the stop (0 when all was converted).
+    template <typename String> int Convert(std::string_view& input, String& out) {
+        constexpr std::size_t Unit = sizeof(typename String::value_type);
         char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        std::array<char, 4096> buffer;
+        std::size_t inLeft = input.size();
         int error = 0;
-        while (inLeft > 0) {
-            char* outPtr = buffer.data();
-            size_t outLeft = buffer.size();
-            const size_t result = ::iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
-            if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+        while (inLeft > 0 && error == 0) {
+            // About one unit out per byte in; a longer result takes another turn.
+            const std::size_t used = out.size();
+            out.resize(used + inLeft / Unit + 16);
+            char* outPtr = reinterpret_cast<char*>(out.data() + used);
+            std::size_t outLeft = (out.size() - used) * Unit;
+            const std::size_t result = ::iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG)
                 error = errno;
-                break;
-            }
+            out.resize(out.size() - outLeft / Unit);
         }
         input = std::string_view(in, inLeft);
         return error;
@@ -67,23 +74,8 @@ private:
     iconv_t cd_;
 };
 
-std::string AsUtf16LeBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
-std::u16string FromUtf16LeBytes(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
-    return text;
+std::string_view AsBytes(std::u16string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
 }
 
 std::string LocaleCharset() {
@@ -103,13 +95,12 @@ std::string CharacterName(char32_t c) {
     return name;
 }
 
-// The code point at the start of UTF-16LE bytes, and how many bytes it takes.
-std::pair<char32_t, size_t> FirstCodePoint(std::string_view utf16le) {
-    const std::u16string units = FromUtf16LeBytes(utf16le.substr(0, 4));
-    if (units.size() >= 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 &&
-        units[1] <= 0xDFFF)
-        return {0x10000 + ((units[0] - 0xD800) << 10) + (units[1] - 0xDC00), 4};
-    return {units.empty() ? 0 : units[0], 2};
+// The code point at the start of the text, and how many units it takes.
+std::pair<char32_t, std::size_t> FirstCodePoint(std::u16string_view text) {
+    if (text.size() >= 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
+        text[1] <= 0xDFFF)
+        return {0x10000 + ((text[0] - 0xD800) << 10) + (text[1] - 0xDC00), 2};
+    return {text.empty() ? 0 : text[0], 1};
 }
 
 struct State {
@@ -140,14 +131,6 @@ const std::string& CurrentName(State& state) {
     return state.name;
 }
 
-bool IsUtf8(const std::string& name) {
-    std::string upper;
-    for (char c : name)
-        if (c != '-' && c != '_')
-            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return upper == "UTF8";
-}
-
 unsigned char Width(char16_t c, const std::string& name) {
     if (IsUtf8(name))
         return c < 0x80 ? 1 : 2;
@@ -173,33 +156,90 @@ void Reload() {
     state.settingsFile.reset();
 }
 
-std::u16string Decode(std::string_view bytes, const std::string& name) {
-    Converter converter("UTF-16LE", name, name);
-    std::string out;
-    std::string_view rest = bytes;
-    if (converter.Convert(rest, out) != 0) {
-        const std::string_view before = bytes.substr(0, bytes.size() - rest.size());
-        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
-        throw Error("line " + std::to_string(line) + " (byte " + std::to_string(before.size()) +
-                    ") is not valid " + name);
-    }
-    return FromUtf16LeBytes(out);
+bool IsUtf8(const std::string& name) {
+    std::string upper;
+    for (char c : name)
+        if (c != '-' && c != '_')
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return upper == "UTF8";
 }
 
-std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy) {
-    Converter converter(name, "UTF-16LE", name);
-    const std::string utf16 = AsUtf16LeBytes(text);
-    std::string_view input = utf16;
-    std::string out;
+std::u16string Decode(std::string_view bytes, const std::string& name) {
+    std::u16string text;
+    if (IsUtf8(name)) {
+        const std::size_t failed = Utf::AppendFromUtf8(bytes, text);
+        if (failed != std::string_view::npos)
+            throw Undecodable(bytes, failed, name);
+        return text;
+    }
+    Converter converter(MemoryUtf16, name, name);
+    std::string_view rest = bytes;
+    if (converter.Convert(rest, text) != 0)
+        throw Undecodable(bytes, bytes.size() - rest.size(), name);
+    return text;
+}
+
+Error Undecodable(std::string_view bytes, std::size_t offset, const std::string& name) {
+    const std::string_view before = bytes.substr(0, offset);
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    return Error("line " + std::to_string(line) + " (byte " + std::to_string(offset) +
+                 ") is not valid " + name);
+}
+
+namespace {
+
+// What takes the place of the character at the start of rest, which the code
+// page cannot hold.
+std::u16string Substitute(std::u16string_view rest, const std::string& name, Unencodable policy) {
+    const char32_t c = FirstCodePoint(rest).first;
+    if (policy == Unencodable::Error)
+        throw Error("the character " + CharacterName(c) + " cannot be written in " + name);
+    return Utf::FromUtf8("&#" + std::to_string(c) + ";");
+}
+
+// UTF-8 holds every character but a lone surrogate.
+void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBreak,
+                const std::string& name, Unencodable policy, std::string& out) {
+    for (std::size_t lone;
+         (lone = Utf::AppendUtf8(text, out, lineBreak)) != std::u16string_view::npos;) {
+        Utf::AppendUtf8(Substitute(text.substr(lone), name, policy), out);
+        text.remove_prefix(lone + 1);
+    }
+}
+
+void AppendWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
+                     std::string& out) {
+    Converter converter(name, MemoryUtf16, name);
+    std::string_view input = AsBytes(text);
     while (converter.Convert(input, out) != 0) {
-        const auto [c, length] = FirstCodePoint(input);
-        if (policy == Unencodable::Error)
-            throw Error("the character " + CharacterName(c) + " cannot be written in " + name);
-        out += Encode(Utf::FromUtf8("&#" + std::to_string(c) + ";"), name, Unencodable::Error);
-        input.remove_prefix(std::min(length, input.size()));
+        const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
+        out += Encode(Substitute(rest, name, policy), name, Unencodable::Error);
+        input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
     }
     converter.Finish(out);
+}
+
+} // namespace
+
+std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy) {
+    std::string out;
+    if (IsUtf8(name))
+        AppendUtf8(text, std::nullopt, name, policy, out);
+    else
+        AppendWithIconv(text, name, policy, out);
     return out;
+}
+
+void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
+                   Unencodable policy, std::string& out) {
+    if (IsUtf8(name)) {
+        const std::string lineBreakBytes = Utf::ToUtf8(lineBreak);
+        AppendUtf8(text, lineBreakBytes, name, policy, out);
+        out += lineBreakBytes;
+    } else {
+        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak), name,
+                        policy, out);
+    }
 }
 
 bool NeedsMoreThanOneByte(char16_t c) {

@@ -27,8 +27,21 @@ enum class Unencodable {
 std::string Name();
 void Reload();
 
+// True for the names of UTF-8 ("UTF-8", "utf8", ...), which has its own fast path.
+bool IsUtf8(const std::string& name);
+
+// Throws Error naming the line and byte where the bytes stop decoding.
 std::u16string Decode(std::string_view bytes, const std::string& name);
+// That error, for bytes that stop decoding at offset.
+Error Undecodable(std::string_view bytes, std::size_t offset, const std::string& name);
+
 std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy);
+
+// Appends to out the text as a text file stores it: every line break (CR LF,
+// CR or LF) as lineBreak and one more lineBreak after the text, encoded in one
+// piece (a stateful code page ends in its initial state once, at the end).
+void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
+                   Unencodable policy, std::string& out);
 
 // True when the program's code page needs more than one byte for the character
 // (what "two-byte" means for the engine's ConvertTwoByte option). A character

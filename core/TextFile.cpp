@@ -5,6 +5,8 @@
 #include "core/Utf.h"
 #include "core/mPath.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -45,66 +47,65 @@ private:
 std::u16string FromUtf16Le(const std::u16string& path, std::string_view bytes) {
     if (bytes.size() % 2 != 0)
         throw FileError(path, "the file ends in the middle of a UTF-16 character");
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
-    return text;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return units;
 }
 
-std::u16string Decode(const std::u16string& path, std::string_view bytes,
-                      const std::string& codePage) {
+// The line break the stored text uses first; LF when it has none.
+template <typename Char> std::u16string FirstLineBreak(std::basic_string_view<Char> text) {
+    const size_t at = text.find_first_of(std::array{Char('\r'), Char('\n')}.data(), 0, 2);
+    if (at == text.npos || text[at] == Char('\n'))
+        return u"\n";
+    return at + 1 < text.size() && text[at + 1] == Char('\n') ? u"\r\n" : u"\r";
+}
+
+struct Decoded {
+    std::u16string text; // line breaks as CR LF
+    TextFormat format;
+};
+
+// Decoded text whose line breaks are still as stored.
+Decoded FromStoredUnits(std::u16string_view units, std::string encoding) {
+    return {Utf::WithLineBreaks(units, u"\r\n"), {std::move(encoding), FirstLineBreak(units)}};
+}
+
+Decoded DecodeFile(const std::u16string& path, std::string_view bytes) {
+    if (bytes.starts_with(Utf16Signature))
+        return FromStoredUnits(FromUtf16Le(path, bytes.substr(Utf16Signature.size())), Utf16Name);
+    std::string codePage = CodePage::Name();
+    std::string encoding = codePage;
+    if (bytes.starts_with(Utf8Signature)) {
+        bytes.remove_prefix(Utf8Signature.size());
+        codePage = "UTF-8";
+        encoding = Utf8SignatureName;
+    }
     try {
-        return CodePage::Decode(bytes, codePage);
+        if (!CodePage::IsUtf8(codePage))
+            return FromStoredUnits(CodePage::Decode(bytes, codePage), encoding);
+        // The usual case, in one pass; UTF-8 keeps CR and LF as bytes of their own.
+        Decoded decoded{{}, {encoding, FirstLineBreak(bytes)}};
+        const size_t failed = Utf::AppendFromUtf8(bytes, decoded.text, true);
+        if (failed != std::string_view::npos)
+            throw CodePage::Undecodable(bytes, failed, codePage);
+        return decoded;
     } catch (const CodePage::Error& error) {
         throw FileError(path, error.what());
     }
 }
 
-// Every line break (CR LF, CR or LF) replaced by the given one.
-std::u16string WithLineBreaks(std::u16string_view text, std::u16string_view lineBreak) {
-    std::u16string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            result += lineBreak;
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            result.push_back(text[i]);
-        }
-    }
-    return result;
-}
-
-std::u16string FirstLineBreak(std::u16string_view text) {
-    const size_t at = text.find_first_of(u"\r\n");
-    if (at == std::u16string_view::npos)
-        return u"\n";
-    return std::u16string(text.substr(at, text.substr(at, 2) == u"\r\n" ? 2 : 1));
-}
-
-struct Decoded {
-    std::u16string text;
-    std::string encoding;
-    bool keepLeadingEmptyLines;
-};
-
-Decoded DecodeFile(const std::u16string& path, std::string_view bytes) {
-    if (bytes.starts_with(Utf16Signature))
-        return {FromUtf16Le(path, bytes.substr(2)), Utf16Name, true};
-    if (bytes.starts_with(Utf8Signature))
-        return {Decode(path, bytes.substr(3), "UTF-8"), Utf8SignatureName, false};
-    const std::string codePage = CodePage::Name();
-    return {Decode(path, bytes, codePage), codePage, false};
-}
-
-std::string Encode(const std::u16string& path, const std::u16string& text,
-                   const std::string& encoding, bool html) {
+// The text as a file in that encoding stores it: every line break as
+// lineBreak and one more after the text.
+std::string Encode(const std::u16string& path, std::u16string_view text,
+                   const std::string& encoding, std::u16string_view lineBreak, bool html) {
     if (encoding == Utf16Name) {
+        const std::u16string stored =
+            Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak);
         std::string bytes(Utf16Signature);
-        for (char16_t c : text) {
+        bytes.reserve(bytes.size() + 2 * stored.size());
+        for (char16_t c : stored) {
             bytes.push_back(static_cast<char>(c & 0xFF));
             bytes.push_back(static_cast<char>(c >> 8));
         }
@@ -112,13 +113,14 @@ std::string Encode(const std::u16string& path, const std::u16string& text,
     }
     const auto policy =
         html ? CodePage::Unencodable::CharacterReference : CodePage::Unencodable::Error;
+    const bool signature = encoding == Utf8SignatureName;
+    std::string bytes(signature ? Utf8Signature : "");
     try {
-        if (encoding == Utf8SignatureName)
-            return std::string(Utf8Signature) + CodePage::Encode(text, "UTF-8", policy);
-        return CodePage::Encode(text, encoding, policy);
+        CodePage::AppendAsLines(text, lineBreak, signature ? "UTF-8" : encoding, policy, bytes);
     } catch (const CodePage::Error& error) {
         throw FileError(path, error.what());
     }
+    return bytes;
 }
 
 // The permissions a new file gets from the process's umask.
@@ -169,15 +171,24 @@ std::string ReadFileBytes(const std::u16string& path) {
     Descriptor file(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0)
         throw FileError::FromErrno(path, errno);
-    std::string bytes;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(file.Get(), buffer, sizeof buffer)) != 0;) {
+    struct stat info {};
+    const size_t expected = ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)
+                                ? static_cast<size_t>(info.st_size)
+                                : 0;
+    // The whole file in one read where its size is known; a file that grows
+    // meanwhile, or one of unknown size, is read on to its end.
+    std::string bytes(std::max<size_t>(expected + 1, 65536), '\0');
+    size_t filled = 0;
+    for (ssize_t n; (n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled)) != 0;) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw FileError::FromErrno(path, errno);
-        bytes.append(buffer, static_cast<size_t>(n));
+        filled += static_cast<size_t>(n);
+        if (filled == bytes.size())
+            bytes.resize(2 * bytes.size());
     }
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -214,16 +225,20 @@ void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
 }
 
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
-    const Decoded decoded = DecodeFile(path, ReadFileBytes(path));
-    std::u16string text = WithLineBreaks(decoded.text, u"\r\n");
+    Decoded decoded = DecodeFile(path, ReadFileBytes(path));
+    std::u16string& text = decoded.text;
     if (text.ends_with(u"\r\n"))
         text.resize(text.size() - 2);
-    size_t first = 0;
-    while (!decoded.keepLeadingEmptyLines && text.compare(first, 2, u"\r\n") == 0)
-        first += 2;
+    // A UTF-16 file keeps its empty leading lines.
+    if (decoded.format.encoding != Utf16Name) {
+        size_t first = 0;
+        while (text.compare(first, 2, u"\r\n") == 0)
+            first += 2;
+        text.erase(0, first);
+    }
     if (format)
-        *format = {decoded.encoding, FirstLineBreak(decoded.text)};
-    return text.substr(first);
+        *format = std::move(decoded.format);
+    return std::move(text);
 }
 
 void WriteTextFile(const std::u16string& path, const std::u16string& text, const TextFormat* format,
@@ -232,6 +247,5 @@ void WriteTextFile(const std::u16string& path, const std::u16string& text, const
         format && !format->encoding.empty() ? format->encoding : CodePage::Name();
     const std::u16string lineBreak =
         format && !format->lineBreak.empty() ? format->lineBreak : u"\n";
-    const std::u16string stored = WithLineBreaks(text, lineBreak) + lineBreak;
-    ReplaceFileContents(path, Encode(path, stored, encoding, html));
+    ReplaceFileContents(path, Encode(path, text, encoding, lineBreak, html));
 }

@@ -1,19 +1,53 @@
 #include "core/Utf.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace Utf {
 
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
+constexpr std::size_t None = std::string_view::npos;
+// Text is converted in blocks of this many input units, each written straight
+// into room made for it at the end of the output.
+constexpr std::size_t Block = 4096;
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Makes room for up to room units at the end of out; write fills them from the
+// pointer it gets and returns where it stopped, and out ends there.
+template <typename String, typename Write>
+void AppendThrough(String& out, std::size_t room, Write write) {
+    const std::size_t used = out.size();
+    out.resize(used + room);
+    const auto* end = write(out.data() + used);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// True when one of the eight bytes of word equals byte.
+bool HasByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    const std::uint64_t x = word ^ (Ones * byte);
+    return ((x - Ones) & ~x & (Ones << 7)) != 0;
+}
+
+// Eight bytes or four units of plain ASCII at in, none of them a line break
+// when those matter.
+template <typename Char> bool IsPlainAscii(const Char* in, bool lineBreaksMatter) {
+    constexpr std::uint64_t NotAscii = sizeof(Char) == 1 ? 0x8080808080808080 : 0xFF80FF80FF80FF80;
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    // The high bytes of ASCII units are zero, so a byte test finds CR and LF in both.
+    return (word & NotAscii) == 0 &&
+           !(lineBreaksMatter && (HasByte(word, '\r') || HasByte(word, '\n')));
 }
 
 // Length of the UTF-8 sequence a lead byte opens, 0 for a byte that cannot lead.
@@ -29,67 +63,179 @@ int SequenceLength(unsigned char lead) {
     return 0;
 }
 
+// The code point of the sequence at in (left bytes available) and its length;
+// length 0 when the bytes there are not a valid, complete sequence.
+std::pair<char32_t, int> DecodeSequence(const unsigned char* in, std::size_t left) {
+    const int length = SequenceLength(in[0]);
+    if (length == 0 || static_cast<std::size_t>(length) > left)
+        return {0, 0};
+    char32_t cp = length == 1 ? in[0] : in[0] & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((in[k] & 0xC0) != 0x80)
+            return {0, 0};
+        cp = (cp << 6) | (in[k] & 0x3F);
+    }
+    constexpr char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < Minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {0, 0};
+    return {cp, length};
+}
+
+char16_t* PutUtf16(char16_t* out, char32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        *out++ = static_cast<char16_t>(cp);
+    }
+    return out;
+}
+
+char* PutUtf8(char* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// How many units a line break at i takes: 2 for CR LF, else 1.
+template <typename Char>
+std::size_t LineBreakLength(const Char* text, std::size_t i, std::size_t size) {
+    return text[i] == Char('\r') && i + 1 < size && text[i + 1] == Char('\n') ? 2 : 1;
+}
+
 } // namespace
+
+std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lineBreaksAsCrLf) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    out.reserve(out.size() + size);
+    std::size_t failed = None;
+    for (std::size_t i = 0; i < size && failed == None;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        // A line break alone becomes two units; every other byte gives at most one.
+        AppendThrough(out, 2 * (blockEnd - i), [&](char16_t* o) {
+            while (i < blockEnd) {
+                if (i + 8 <= blockEnd && IsPlainAscii(in + i, lineBreaksAsCrLf)) {
+                    for (int k = 0; k < 8; ++k)
+                        o[k] = in[i + k];
+                    o += 8;
+                    i += 8;
+                } else if (lineBreaksAsCrLf && (in[i] == '\r' || in[i] == '\n')) {
+                    i += LineBreakLength(in, i, size);
+                    *o++ = u'\r';
+                    *o++ = u'\n';
+                } else if (in[i] < 0x80) {
+                    *o++ = in[i++];
+                } else {
+                    const auto [cp, length] = DecodeSequence(in + i, size - i);
+                    if (length == 0) {
+                        failed = i;
+                        break;
+                    }
+                    o = PutUtf16(o, cp);
+                    i += static_cast<std::size_t>(length);
+                }
+            }
+            return o;
+        });
+    }
+    return failed;
+}
+
+std::size_t AppendUtf8(std::u16string_view text, std::string& out,
+                       std::optional<std::string_view> lineBreak) {
+    const char16_t* in = text.data();
+    const std::size_t size = text.size();
+    // Markup and references are ASCII: about one byte per unit.
+    out.reserve(out.size() + size + size / 8);
+    const std::size_t perUnit = std::max<std::size_t>(3, lineBreak ? lineBreak->size() : 0);
+    std::size_t failed = None;
+    for (std::size_t i = 0; i < size && failed == None;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        // One unit more for a surrogate pair that ends after the block.
+        AppendThrough(out, perUnit * (blockEnd - i + 1), [&](char* o) {
+            while (i < blockEnd) {
+                const char32_t c = in[i];
+                if (i + 8 <= blockEnd && IsPlainAscii(in + i, lineBreak.has_value()) &&
+                    IsPlainAscii(in + i + 4, lineBreak.has_value())) {
+                    for (int k = 0; k < 8; ++k)
+                        o[k] = static_cast<char>(in[i + k]);
+                    o += 8;
+                    i += 8;
+                } else if (lineBreak && (c == u'\r' || c == u'\n')) {
+                    i += LineBreakLength(in, i, size);
+                    o = std::copy(lineBreak->begin(), lineBreak->end(), o);
+                } else if (c < 0x80) {
+                    *o++ = static_cast<char>(c);
+                    ++i;
+                } else if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(in[i + 1])) {
+                    o = PutUtf8(o, 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+                    i += 2;
+                } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+                    failed = i;
+                    break;
+                } else {
+                    o = PutUtf8(o, c);
+                    ++i;
+                }
+            }
+            return o;
+        });
+    }
+    return failed;
+}
 
 std::u16string FromUtf8(std::string_view bytes) {
     std::u16string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const int length = SequenceLength(lead);
-        if (length == 0 || i + length > bytes.size()) {
-            out.push_back(static_cast<char16_t>(Replacement));
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && cp >= minimum[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!valid) {
-            out.push_back(static_cast<char16_t>(Replacement));
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i += length;
+    for (std::size_t bad; (bad = AppendFromUtf8(bytes, out)) != None;) {
+        out.push_back(static_cast<char16_t>(Replacement));
+        bytes.remove_prefix(bad + 1);
     }
     return out;
 }
 
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = Replacement;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+    for (std::size_t lone; (lone = AppendUtf8(text, out)) != None;) {
+        char bytes[3];
+        out.append(bytes, PutUtf8(bytes, Replacement));
+        text.remove_prefix(lone + 1);
+    }
+    return out;
+}
+
+std::u16string WithLineBreaks(std::u16string_view text, std::u16string_view lineBreak) {
+    std::u16string out;
+    const std::size_t size = text.size();
+    out.reserve(size + size / 16);
+    const std::size_t perUnit = std::max<std::size_t>(1, lineBreak.size());
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        AppendThrough(out, perUnit * (blockEnd - i), [&](char16_t* o) {
+            while (i < blockEnd) {
+                if (text[i] == u'\r' || text[i] == u'\n') {
+                    i += LineBreakLength(text.data(), i, size);
+                    o = std::copy(lineBreak.begin(), lineBreak.end(), o);
+                } else {
+                    *o++ = text[i++];
+                }
+            }
+            return o;
+        });
     }
     return out;
 }

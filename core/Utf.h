@@ -1,14 +1,35 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
-// UTF-8 <-> UTF-16 for the edges where the system meets byte strings
-// (file names, argv, the terminal). Invalid input becomes U+FFFD.
+// UTF-8 <-> UTF-16: the lenient pair for the edges where the system meets byte
+// strings (file names, argv, the terminal), where invalid input becomes U+FFFD,
+// and the strict pair the files' UTF-8 is read and written with.
 namespace Utf {
 
 std::u16string FromUtf8(std::string_view bytes);
 std::string ToUtf8(std::u16string_view text);
+
+// Appends the UTF-8 bytes to out as UTF-16 up to the first byte that does not
+// begin a valid, complete sequence (an overlong form, a surrogate or a code
+// point above U+10FFFF is not valid), and returns that byte's offset; npos when
+// all of them decoded. With lineBreaksAsCrLf every line break (CR LF, CR or LF)
+// becomes CR LF on the way.
+std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out,
+                           bool lineBreaksAsCrLf = false);
+
+// Appends the text to out as UTF-8 up to its first lone surrogate, which UTF-8
+// cannot hold, and returns that surrogate's index; npos when all of it was
+// written. With a lineBreak given, every line break of the text (CR LF, CR or
+// LF) is written as those bytes.
+std::size_t AppendUtf8(std::u16string_view text, std::string& out,
+                       std::optional<std::string_view> lineBreak = std::nullopt);
+
+// The text with every line break (CR LF, CR or LF) replaced by lineBreak.
+std::u16string WithLineBreaks(std::u16string_view text, std::u16string_view lineBreak);
 
 // Equal when letter case of A-Z is ignored (the rule for INI names and Windows paths).
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
