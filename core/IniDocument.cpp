@@ -21,6 +21,15 @@ std::u16string Trim(std::u16string_view text) {
     return std::u16string(text.substr(begin, end - begin));
 }
 
+// The name with A-Z as a-z: names that match without regard to letter case
+// fold to the same text.
+std::u16string Folded(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        c = Utf::AsciiLower(c);
+    return folded;
+}
+
 std::u16string WithoutQuotes(const std::u16string& value) {
     if (value.size() >= 2 && value.front() == value.back() &&
         (value.front() == u'"' || value.front() == u'\''))
@@ -126,15 +135,34 @@ IniDocument::SectionRanges(const std::u16string& section) const {
 
 std::optional<std::u16string> IniDocument::Find(const std::u16string& section,
                                                 const std::u16string& key) const {
-    const auto ranges = SectionRanges(section);
-    if (ranges.empty())
-        return std::nullopt;
-    for (size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
-        const Parsed parsed = Parse(lines_[i]);
-        if (parsed.kind == Kind::Key && Utf::EqualsIgnoringAsciiCase(parsed.name, key))
-            return WithoutQuotes(parsed.value);
+    return Values().Find(section, key);
+}
+
+IniValues IniDocument::Values() const {
+    IniValues values;
+    IniValues::Keys* keys = nullptr; // of the section being read; none before the first
+    for (const Line& line : lines_) {
+        const Parsed parsed = Parse(line);
+        if (parsed.kind == Kind::Section) {
+            const auto [section, first] = values.sections_.try_emplace(Folded(parsed.name));
+            // A later section of the same name is never read.
+            keys = first ? &section->second : nullptr;
+        } else if (parsed.kind == Kind::Key && keys) {
+            keys->try_emplace(Folded(parsed.name), WithoutQuotes(parsed.value));
+        }
     }
-    return std::nullopt;
+    return values;
+}
+
+std::optional<std::u16string> IniValues::Find(const std::u16string& section,
+                                              const std::u16string& key) const {
+    const auto keys = sections_.find(Folded(section));
+    if (keys == sections_.end())
+        return std::nullopt;
+    const auto value = keys->second.find(Folded(key));
+    if (value == keys->second.end())
+        return std::nullopt;
+    return value->second;
 }
 
 IniDocument::Line IniDocument::MakeLine(const std::u16string& text) const {

@@ -3,7 +3,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// The values of an INI document parsed once, for many lookups: by section and
+// key name without regard to letter case, from the first section of a name and
+// the first key of a name within it, as IniDocument::Find reads them.
+class IniValues {
+public:
+    std::optional<std::u16string> Find(const std::u16string& section,
+                                       const std::u16string& key) const;
+
+private:
+    friend class IniDocument;
+    using Keys = std::unordered_map<std::u16string, std::u16string>;
+    std::unordered_map<std::u16string, Keys> sections_; // names in small letters
+};
 
 // The lines of an INI file in memory, as cIniControl reads and changes them.
 // Lines are kept as their bytes, so lines that are not touched (comments,
@@ -18,6 +33,8 @@ public:
     // quotes taken off), or nothing when the section or key is missing.
     std::optional<std::u16string> Find(const std::u16string& section,
                                        const std::u16string& key) const;
+    // Every value Find can give, for many lookups.
+    IniValues Values() const;
 
     // Each returns whether the document changed. Set throws CodePage::Error
     // when the code page cannot hold the line.

@@ -31,6 +31,11 @@ std::size_t AppendUtf8(std::u16string_view text, std::string& out,
 // The text with every line break (CR LF, CR or LF) replaced by lineBreak.
 std::u16string WithLineBreaks(std::u16string_view text, std::u16string_view lineBreak);
 
+// A-Z as a-z, every other unit as it is.
+constexpr char16_t AsciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
 // Equal when letter case of A-Z is ignored (the rule for INI names and Windows paths).
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 

@@ -123,12 +123,26 @@ bool CanBeStored(const std::u16string& section, const std::optional<std::u16stri
 
 std::u16string cIniControl::ReadINI(const std::u16string& section, const std::u16string& key,
                                     const std::u16string& def) const {
+    return TakeSnapshot().ReadINI(section, key, def);
+}
+
+cIniControl::Snapshot cIniControl::TakeSnapshot() const {
+    Snapshot snapshot;
     if (filename_.empty())
+        return snapshot;
+    snapshot.pointed_ = true;
+    snapshot.codePage_ = CodePage::Name();
+    snapshot.values_ = IniDocument::FromFile(filename_, snapshot.codePage_).Values();
+    return snapshot;
+}
+
+std::u16string cIniControl::Snapshot::ReadINI(const std::u16string& section,
+                                              const std::u16string& key,
+                                              const std::u16string& def) const {
+    if (!pointed_)
         return {};
-    const std::string codePage = CodePage::Name();
-    const std::optional<std::u16string> value =
-        IniDocument::FromFile(filename_, codePage).Find(section, key);
-    return value ? CutToLimit(*value, codePage) : def;
+    const std::optional<std::u16string> value = values_.Find(section, key);
+    return value ? CutToLimit(*value, codePage_) : def;
 }
 
 bool cIniControl::WriteINI(const std::u16string& section, std::optional<std::u16string> key,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/IniDocument.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +30,22 @@ public:
     // be written.
     bool WriteINI(const std::u16string& section, std::optional<std::u16string> key,
                   std::optional<std::u16string> value);
+
+    // The file as it is now, parsed once: its reads answer as ReadINI would
+    // have answered at this moment, without going to the file again. For the
+    // many reads of one run (a dictionary's entries and their look-alikes).
+    class Snapshot {
+    public:
+        std::u16string ReadINI(const std::u16string& section, const std::u16string& key,
+                               const std::u16string& def) const;
+
+    private:
+        friend class cIniControl;
+        bool pointed_ = false; // at a file: an unnamed one reads "" for everything
+        std::string codePage_; // the reads' 254-byte cut counts in it
+        IniValues values_;
+    };
+    Snapshot TakeSnapshot() const;
 
     // Boolean reader: "True"/"False" in any letter case, or a number (0 is
     // false, anything else true). Text that is neither gives def.

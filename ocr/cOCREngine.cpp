@@ -59,48 +59,51 @@ int cOCREngine::Execute_OCR_step(const std::u16string& SourceStr, std::u16string
         customStrings = ReadCustomStrings();
     if (addresses.empty() && customStrings.empty())
         return 1;
-    ProtectEach(addresses, DestStr);
+    const Dictionary dictionary = dictionary_.TakeSnapshot();
+    ProtectEach(addresses, DestStr, dictionary);
     if (ConvertDataType() <= 1 || customStrings.empty())
         return 0;
-    ProtectEach(customStrings, DestStr);
+    ProtectEach(customStrings, DestStr, dictionary);
     return 0;
 }
 
-void cOCREngine::ProtectEach(std::u16string list, std::u16string& text) const {
+void cOCREngine::ProtectEach(std::u16string list, std::u16string& text,
+                             const Dictionary& dictionary) {
     cReplaceText replacer;
     while (!list.empty()) {
         const std::u16string item = mPath::SplitFirstLine(list, list);
-        text = replacer.ReplaceText(text, item, ApplyDictionary(item));
+        text = replacer.ReplaceText(text, item, ApplyDictionary(item, dictionary));
     }
 }
 
-std::u16string cOCREngine::ApplyDictionary(const std::u16string& text) const {
+std::u16string cOCREngine::ApplyDictionary(const std::u16string& text,
+                                           const Dictionary& dictionary) {
     cReplaceText replacer;
     std::u16string result = text;
-    std::u16string entries = ListDictionaryEntries();
+    std::u16string entries = ListDictionaryEntries(dictionary);
     while (!entries.empty()) {
         const std::u16string entry = mPath::SplitFirstLine(entries, entries);
         if (!entry.empty() && result.find(entry) != std::u16string::npos)
-            result = replacer.ReplaceText(result, entry, PickLookAlike(entry));
+            result = replacer.ReplaceText(result, entry, PickLookAlike(entry, dictionary));
     }
     return result;
 }
 
-std::u16string cOCREngine::ListDictionaryEntries() const {
+std::u16string cOCREngine::ListDictionaryEntries(const Dictionary& dictionary) {
     std::u16string entries;
     for (int n = 1;; ++n) {
-        const std::u16string entry =
-            dictionary_.ReadINI(u"Strings", u"Data" + Utf16Decimal(n), u"");
+        const std::u16string entry = dictionary.ReadINI(u"Strings", u"Data" + Utf16Decimal(n), u"");
         if (entry.empty())
             return entries;
         entries += entry + u"\r\n";
     }
 }
 
-std::u16string cOCREngine::PickLookAlike(const std::u16string& entry) const {
+std::u16string cOCREngine::PickLookAlike(const std::u16string& entry,
+                                         const Dictionary& dictionary) {
     std::vector<std::u16string> lookAlikes;
     for (int n = 1;; ++n) {
-        std::u16string value = dictionary_.ReadINI(entry, Utf16Decimal(n), u"");
+        std::u16string value = dictionary.ReadINI(entry, Utf16Decimal(n), u"");
         if (value.empty())
             break;
         lookAlikes.push_back(std::move(value));

@@ -35,14 +35,18 @@ public:
     int Execute_OCR_step(const std::u16string& SourceStr, std::u16string& DestStr);
 
 private:
-    std::u16string ApplyDictionary(const std::u16string& text) const;
+    // A run reads the dictionary once, as the file is at its start.
+    using Dictionary = cIniControl::Snapshot;
+
+    static std::u16string ApplyDictionary(const std::u16string& text, const Dictionary& dictionary);
     // The entries of the dictionary, each followed by CR LF.
-    std::u16string ListDictionaryEntries() const;
-    std::u16string PickLookAlike(const std::u16string& entry) const;
+    static std::u16string ListDictionaryEntries(const Dictionary& dictionary);
+    static std::u16string PickLookAlike(const std::u16string& entry, const Dictionary& dictionary);
     // The lines of the custom strings file, each followed by CR LF.
     std::u16string ReadCustomStrings() const;
     // Replaces every occurrence of each item of list in text by its protected form.
-    void ProtectEach(std::u16string list, std::u16string& text) const;
+    static void ProtectEach(std::u16string list, std::u16string& text,
+                            const Dictionary& dictionary);
 
     std::u16string customStrFileName_;
     cIniControl dictionary_;

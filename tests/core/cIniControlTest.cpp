@@ -50,6 +50,35 @@ TEST_F(IniTest, ReadsValuesByTheFormatRules) {
             << Utf::ToUtf8(c.section) << "/" << Utf::ToUtf8(c.key);
 }
 
+// A snapshot answers every read as ReadINI answered when it was taken, and a
+// later change of the file does not reach it.
+TEST_F(IniTest, ASnapshotReadsAsTheFileWasWhenItWasTaken) {
+    WriteBytes(file, "[A]\nx=1\nx=2\nlong=" + std::string(300, 'v') +
+                         "\n[b]\ny= \"q\" \n[a]\nx=3\nz=4\n");
+    const cIniControl::Snapshot snapshot = ini.TakeSnapshot();
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        std::u16string expected;
+    } cases[] = {
+        {u"A", u"x", u"1"}, // the first key of a name
+        {u"a", u"X", u"1"},
+        {u"A", u"z", u"default"}, // a later section of the same name is not read
+        {u"B", u"y", u"q"},
+        {u"A", u"long", std::u16string(254, u'v')},
+        {u"C", u"x", u"default"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(snapshot.ReadINI(c.section, c.key, u"default"), c.expected)
+            << Utf::ToUtf8(c.section) << "/" << Utf::ToUtf8(c.key);
+        EXPECT_EQ(ini.ReadINI(c.section, c.key, u"default"), c.expected);
+    }
+    WriteBytes(file, "[A]\nx=9\n");
+    EXPECT_EQ(snapshot.ReadINI(u"A", u"x", u""), u"1");
+    EXPECT_EQ(ini.ReadINI(u"A", u"x", u""), u"9");
+    EXPECT_EQ(cIniControl().TakeSnapshot().ReadINI(u"A", u"x", u"default"), u"");
+}
+
 TEST_F(IniTest, MissingFileReadsDefaults) {
     EXPECT_EQ(ini.ReadINI(u"Main", u"Key", u"def"), u"def");
 }
