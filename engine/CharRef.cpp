@@ -44,7 +44,8 @@ constexpr std::size_t Put(std::u16string_view text, char16_t* dst) {
 
 // Writes the digits of code in the given base, at least two of them: the forms
 // put a "0" before a single digit.
-constexpr std::size_t PutDigits(char16_t code, unsigned base, char16_t* dst) {
+// The base is a template argument so that the divisions become multiplications.
+template <unsigned base> constexpr std::size_t PutDigits(char16_t code, char16_t* dst) {
     std::size_t count = 2;
     for (unsigned rest = code / base / base; rest > 0; rest /= base)
         ++count;
@@ -56,19 +57,19 @@ constexpr std::size_t PutDigits(char16_t code, unsigned base, char16_t* dst) {
 
 constexpr std::size_t Decimal(char16_t code, char16_t* dst) {
     std::size_t length = Put(u"&#", dst);
-    length += PutDigits(code, 10, dst + length);
+    length += PutDigits<10>(code, dst + length);
     return length + Put(u";", dst + length);
 }
 
 constexpr std::size_t Hex(char16_t code, char16_t* dst) {
     std::size_t length = Put(u"&#x", dst);
-    length += PutDigits(code, 16, dst + length);
+    length += PutDigits<16>(code, dst + length);
     return length + Put(u";", dst + length);
 }
 
 constexpr std::size_t Percent(char16_t code, char16_t* dst) {
     const std::size_t length = Put(u"%", dst);
-    return length + PutDigits(code, 16, dst + length);
+    return length + PutDigits<16>(code, dst + length);
 }
 
 constexpr std::size_t Named(char16_t code, char16_t* dst) {

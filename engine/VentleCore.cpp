@@ -12,6 +12,8 @@
 #include <cstdint>
 
 using HtmlText::StartsWith;
+// The sv literals carry their length, which is otherwise counted at run time.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -20,15 +22,15 @@ namespace {
 int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
     switch (rest[0]) {
     case u'm':
-        return StartsWith(rest, u"mailto:") ? 7 : countdown;
+        return StartsWith(rest, u"mailto:"sv) ? 7 : countdown;
     case u'h':
         if (mailtoOnly)
             return countdown;
-        if (StartsWith(rest, u"http://"))
+        if (StartsWith(rest, u"http://"sv))
             return 7;
-        return StartsWith(rest, u"https://") ? 8 : countdown;
+        return StartsWith(rest, u"https://"sv) ? 8 : countdown;
     case u'f':
-        return !mailtoOnly && StartsWith(rest, u"ftp://") ? 6 : countdown;
+        return !mailtoOnly && StartsWith(rest, u"ftp://"sv) ? 6 : countdown;
     case u'/':
         return mailtoOnly ? countdown : 1;
     }
@@ -37,7 +39,7 @@ int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
 
 bool EndsWithHrefEquals(std::u16string_view pass) {
     return pass.size() >= 6 &&
-           HtmlText::StartsWithIgnoringCase(pass.substr(pass.size() - 5), u"href=");
+           HtmlText::StartsWithIgnoringCase(pass.substr(pass.size() - 5), u"href="sv);
 }
 
 bool IsSurrogate(char16_t c) {
@@ -93,7 +95,7 @@ void VentleCore::InitializeProperty() {
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
     std::u16string converted;
-    converted.reserve(text.size() * 5 + 16);
+    ReserveOutput(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
         ScanText(text, Pass::Main, converted);
         return converted;
@@ -104,7 +106,7 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
     ScanText(quoted, Pass::Main, converted);
 
     std::u16string out;
-    out.reserve(converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
+    ReserveOutput(out, converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
     ScriptOutput::AppendScript(converted, out);
     if (!NoScriptStr.empty()) {
         out += u"\r\n<noscript>\r\n";
@@ -144,14 +146,15 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 // The characters from pos up to the next special one: what ScanChar does with
 // each of them, without its tests for the special ones. No character of the
 // run changes the state that decides whether it is copied, so that is read
-// once for the run, and a copied run is written in one piece. Returns where
-// the run ends.
+// once for the run. Returns where the run ends.
 std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
                                 int& countdown, OutputBuffer& out) {
     // Only "</" can end a script or style element.
     const bool rawText = mInRawText && TracksMarkup();
     const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
     const bool inTag = !rawText && TagDepth > 0 && !HrefArmed;
+    if (copied && (!inTag || FollowsCopiedRun()))
+        return CopyRun(text, pos, countdown, out);
     const bool afterFragment = InHrefValue && AfterFragment;
     const std::size_t start = pos;
     for (; pos < text.size(); ++pos) {
@@ -175,6 +178,39 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     if (copied)
         out.Put(text.substr(start, pos - start));
     return pos;
+}
+
+// A copied run whose markup state FollowRun can bring up to date at once:
+// inside a quoted attribute value only the closing quote, which is special,
+// ends it; a declaration has no state; a comment counts its last dashes.
+bool VentleCore::FollowsCopiedRun() const {
+    return mMarkup == Markup::Declaration || mMarkup == Markup::Comment ||
+           (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted);
+}
+
+// Copies the run in one piece, without looking at its characters one by one.
+std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, int& countdown,
+                                OutputBuffer& out) {
+    const std::size_t start = pos;
+    while (pos < text.size() && !(KindOf(text[pos]) & Special))
+        ++pos;
+    const std::u16string_view run = text.substr(start, pos - start);
+    out.Put(run);
+    if (TagDepth > 0 && mMarkup == Markup::Comment)
+        FollowCommentDashes(run);
+    // The prefix countdown covers only the characters of a scheme prefix, a "/"
+    // or a percent escape, none of them special; a run ends before a special
+    // character or at the end of the text, so there no countdown is left.
+    countdown = 0;
+    return pos;
+}
+
+// What FollowMarkup makes of the dashes of a comment, over a whole run.
+void VentleCore::FollowCommentDashes(std::u16string_view run) {
+    const std::size_t other = run.find_last_not_of(u'-');
+    const std::size_t dashes =
+        other == std::u16string_view::npos ? mCommentDashes + run.size() : run.size() - other - 1;
+    mCommentDashes = static_cast<int>(std::min<std::size_t>(dashes, 2));
 }
 
 // Whether the quote c may open an href value (the output before it must still
@@ -210,7 +246,7 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, Outpu
 // The decision for one character, its tests in order.
 std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
     const char16_t c = rest[0];
-    if (StartsWith(rest, u"\r\n")) {
+    if (StartsWith(rest, u"\r\n"sv)) {
         AppendLineBreak(out);
         return 2;
     }
@@ -256,11 +292,11 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
 void VentleCore::AppendLineBreak(OutputBuffer& out) const {
     // A break tag inside markup would change the tag, not show a line break.
     if (!mInsertBRTag || (TracksMarkup() && TagDepth > 0))
-        out.Put(u"\r\n");
+        out.Put(u"\r\n"sv);
     else if (IsScriptForm())
-        out.Put(u"<br />");
+        out.Put(u"<br />"sv);
     else
-        out.Put(u"\r\n<br />");
+        out.Put(u"\r\n<br />"sv);
 }
 
 void VentleCore::ToggleHrefValue() {
@@ -358,7 +394,7 @@ bool VentleCore::OpenMarkup(std::u16string_view rest) {
     if (HtmlText::IsAsciiLetter(next) ||
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2])))
         mMarkup = Markup::Tag;
-    else if (StartsWith(rest, u"<!--"))
+    else if (StartsWith(rest, u"<!--"sv))
         mMarkup = Markup::Comment;
     else if (endTag || next == u'!' || next == u'?')
         mMarkup = Markup::Declaration;
@@ -369,7 +405,7 @@ bool VentleCore::OpenMarkup(std::u16string_view rest) {
     mCommentDashes = 0;
     mRawTextElement = {};
     if (mMarkup == Markup::Tag && !endTag) {
-        for (std::u16string_view name : {u"script", u"style"})
+        for (std::u16string_view name : {u"script"sv, u"style"sv})
             if (HtmlText::StartsWithTagName(rest.substr(1), name))
                 mRawTextElement = name;
     }
@@ -440,7 +476,7 @@ void VentleCore::FollowAttribute(char16_t c) {
 bool VentleCore::InRawText(std::u16string_view rest) {
     if (!mInRawText || !TracksMarkup())
         return false;
-    if (StartsWith(rest, u"</") && HtmlText::StartsWithTagName(rest.substr(2), mRawTextElement)) {
+    if (StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), mRawTextElement)) {
         mInRawText = false;
         mRawTextElement = {};
         return false;
