@@ -34,8 +34,8 @@ std::u16string_view AddressAround(std::u16string_view find) {
 
 } // namespace
 
-BatchReplacer::BatchReplacer(const std::u16string& page, const std::u16string& addresses)
-    : page_(page) {
+BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresses)
+    : page_(std::move(page)) {
     std::u16string rest = addresses;
     while (!rest.empty()) {
         std::u16string address = mPath::SplitFirstLine(rest, rest);

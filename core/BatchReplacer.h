@@ -22,7 +22,7 @@
 class BatchReplacer {
 public:
     // addresses: the addresses the passes will look for, each followed by CR LF.
-    BatchReplacer(const std::u16string& page, const std::u16string& addresses);
+    BatchReplacer(std::u16string page, const std::u16string& addresses);
 
     // Every occurrence of find replaced by replacement, left to right.
     void ReplaceAll(const std::u16string& find, const std::u16string& replacement);

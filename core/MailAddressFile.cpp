@@ -68,7 +68,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
                                const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
-    const std::u16string page = ReadTextFile(paths.Source, &format);
+    std::u16string page = ReadTextFile(paths.Source, &format);
     std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!settingsFile.empty())
         BatchFiles::RequireReadable(settingsFile);
@@ -91,7 +91,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     core.UseHexCode(static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
     const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
 
-    BatchReplacer text(page, addresses);
+    BatchReplacer text(std::move(page), addresses);
     const std::size_t total = std::max<std::size_t>(CountItems(addresses), 1) + CountItems(extra);
     std::size_t done = 0;
     // The first turn is taken even with no address, for the extra strings' sake.

@@ -31,10 +31,23 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
 std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
                                const ProgressCallback& progress) {
     std::u16string result;
-    result.reserve(text.size());
+    std::u16string piece;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
-        result += core.ConvertStrings(text.substr(start, end - start), u"");
+        const bool whole = start == 0 && end == text.size();
+        if (!whole)
+            piece.assign(text, start, end - start);
+        std::u16string converted = core.ConvertStrings(whole ? text : piece, u"");
+        if (start == 0) {
+            // The first piece shows how much the text grows: room for all of
+            // it at that rate, and some more, saves copying the result again.
+            const double growth = static_cast<double>(converted.size()) / static_cast<double>(end);
+            converted.reserve(
+                static_cast<std::size_t>(growth * 1.1 * static_cast<double>(text.size())));
+            result = std::move(converted);
+        } else {
+            result += converted;
+        }
         start = end;
         if (progress)
             progress(start, text.size());
