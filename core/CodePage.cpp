@@ -230,12 +230,19 @@ std::string Encode(std::u16string_view text, const std::string& name, Unencodabl
     return out;
 }
 
+void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
+                          const std::string& name, Unencodable policy, std::string& out) {
+    if (IsUtf8(name))
+        AppendUtf8(text, Utf::ToUtf8(lineBreak), name, policy, out);
+    else
+        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak), name, policy, out);
+}
+
 void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
                    Unencodable policy, std::string& out) {
     if (IsUtf8(name)) {
-        const std::string lineBreakBytes = Utf::ToUtf8(lineBreak);
-        AppendUtf8(text, lineBreakBytes, name, policy, out);
-        out += lineBreakBytes;
+        AppendWithLineBreaks(text, lineBreak, name, policy, out);
+        out += Utf::ToUtf8(lineBreak);
     } else {
         AppendWithIconv(Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak), name,
                         policy, out);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,33 +97,6 @@ Decoded DecodeFile(const std::u16string& path, std::string_view bytes) {
     }
 }
 
-// The text as a file in that encoding stores it: every line break as
-// lineBreak and one more after the text.
-std::string Encode(const std::u16string& path, std::u16string_view text,
-                   const std::string& encoding, std::u16string_view lineBreak, bool html) {
-    if (encoding == Utf16Name) {
-        const std::u16string stored =
-            Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak);
-        std::string bytes(Utf16Signature);
-        bytes.reserve(bytes.size() + 2 * stored.size());
-        for (char16_t c : stored) {
-            bytes.push_back(static_cast<char>(c & 0xFF));
-            bytes.push_back(static_cast<char>(c >> 8));
-        }
-        return bytes;
-    }
-    const auto policy =
-        html ? CodePage::Unencodable::CharacterReference : CodePage::Unencodable::Error;
-    const bool signature = encoding == Utf8SignatureName;
-    std::string bytes(signature ? Utf8Signature : "");
-    try {
-        CodePage::AppendAsLines(text, lineBreak, signature ? "UTF-8" : encoding, policy, bytes);
-    } catch (const CodePage::Error& error) {
-        throw FileError(path, error.what());
-    }
-    return bytes;
-}
-
 // The permissions a new file gets from the process's umask.
 mode_t NewFileMode() {
     mode_t umask = 022;
@@ -165,6 +139,111 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// UTF-8 text goes to the file in pieces of about this many units, each
+// encoded into one reused buffer, so the whole file never has to be in memory
+// as bytes as well.
+constexpr size_t PieceUnits = 1 << 18;
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// Where the piece that starts at start ends: about size units on, never
+// inside a CR LF or a surrogate pair, so that the pieces encode as the whole
+// text would.
+size_t PieceEnd(std::u16string_view text, size_t start, size_t size) {
+    size_t end = std::min(text.size(), start + size);
+    while (end < text.size() && (text[end - 1] == u'\r' || IsHighSurrogate(text[end - 1])))
+        ++end;
+    return end;
+}
+
+std::string Utf16LeBytes(std::u16string_view text, std::u16string_view lineBreak) {
+    const std::u16string stored = Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak);
+    std::string bytes(Utf16Signature);
+    bytes.reserve(bytes.size() + 2 * stored.size());
+    for (char16_t c : stored) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+// Writes the text as a file in that encoding stores it: every line break as
+// lineBreak and one more after the text. False (errno set) when the system
+// refuses the bytes; throws FileError for text the encoding cannot hold.
+bool WriteEncoded(int fd, const std::u16string& path, std::u16string_view text,
+                  const std::string& encoding, std::u16string_view lineBreak, bool html) {
+    if (encoding == Utf16Name)
+        return WriteAll(fd, Utf16LeBytes(text, lineBreak));
+    const auto policy =
+        html ? CodePage::Unencodable::CharacterReference : CodePage::Unencodable::Error;
+    const bool signature = encoding == Utf8SignatureName;
+    const std::string codePage = signature ? "UTF-8" : encoding;
+    // Other code pages may have shift states or signatures of their own: one piece.
+    const size_t pieceUnits = CodePage::IsUtf8(codePage) ? PieceUnits : text.size();
+    std::string bytes(signature ? Utf8Signature : "");
+    for (size_t start = 0;;) {
+        const size_t end = PieceEnd(text, start, pieceUnits);
+        const bool last = end == text.size();
+        try {
+            const std::u16string_view piece = text.substr(start, end - start);
+            if (last)
+                CodePage::AppendAsLines(piece, lineBreak, codePage, policy, bytes);
+            else
+                CodePage::AppendWithLineBreaks(piece, lineBreak, codePage, policy, bytes);
+        } catch (const CodePage::Error& error) {
+            throw FileError(path, error.what());
+        }
+        if (!WriteAll(fd, bytes))
+            return false;
+        if (last)
+            return true;
+        bytes.clear();
+        start = end;
+    }
+}
+
+// Replaces the file atomically by what writeContents writes to the
+// descriptor it is given; writeContents returns false (errno set) when the
+// system refuses a write, and may throw.
+void ReplaceFile(const std::u16string& path, const std::function<bool(int)>& writeContents) {
+    const std::string target = ReplacementTarget(mPath::ToNative(path));
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    // Short enough for the system's limit on a name whatever the target's length.
+    const std::string name = target.substr(folder.size()).substr(0, 200);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.Get() < 0)
+        throw FileError::FromErrno(path, errno);
+
+    // The first step that fails decides the error; the temporary file then goes.
+    int error = 0;
+    const auto step = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return error == 0;
+    };
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    try {
+        if (step(::fchmod(file.Get(), exists ? existing.st_mode & 07777 : NewFileMode()) == 0)) {
+            if (exists)
+                KeepOwner(file.Get(), existing);
+            step(writeContents(file.Get())) && step(::fsync(file.Get()) == 0);
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    step(file.Close() == 0) && step(::rename(temporary.c_str(), target.c_str()) == 0);
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        throw FileError::FromErrno(path, error);
+    }
+}
+
 } // namespace
 
 std::string ReadFileBytes(const std::u16string& path) {
@@ -193,35 +272,7 @@ std::string ReadFileBytes(const std::u16string& path) {
 }
 
 void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
-    const std::string target = ReplacementTarget(mPath::ToNative(path));
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    // Short enough for the system's limit on a name whatever the target's length.
-    const std::string name = target.substr(folder.size()).substr(0, 200);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.Get() < 0)
-        throw FileError::FromErrno(path, errno);
-
-    // The first step that fails decides the error; the temporary file then goes.
-    int error = 0;
-    const auto step = [&error](bool ok) {
-        if (!ok && error == 0)
-            error = errno != 0 ? errno : EIO;
-        return error == 0;
-    };
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (step(::fchmod(file.Get(), exists ? existing.st_mode & 07777 : NewFileMode()) == 0)) {
-        if (exists)
-            KeepOwner(file.Get(), existing);
-        step(WriteAll(file.Get(), bytes)) && step(::fsync(file.Get()) == 0);
-    }
-    step(file.Close() == 0) && step(::rename(temporary.c_str(), target.c_str()) == 0);
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        throw FileError::FromErrno(path, error);
-    }
+    ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); });
 }
 
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
@@ -247,5 +298,6 @@ void WriteTextFile(const std::u16string& path, const std::u16string& text, const
         format && !format->encoding.empty() ? format->encoding : CodePage::Name();
     const std::u16string lineBreak =
         format && !format->lineBreak.empty() ? format->lineBreak : u"\n";
-    ReplaceFileContents(path, Encode(path, text, encoding, lineBreak, html));
+    ReplaceFile(path,
+                [&](int fd) { return WriteEncoded(fd, path, text, encoding, lineBreak, html); });
 }

@@ -58,6 +58,27 @@ TEST_F(TextFileTest, RoundTrips) {
     }
 }
 
+// A long text is written in pieces; wherever a piece ends (CR LF, a lone CR,
+// surrogate pairs and CR CR LF fall on every position of a piece's end here),
+// the file holds what the text encoded in one piece gives, and a character
+// that cannot be written in a late piece still leaves the old file alone.
+TEST_F(TextFileTest, LongTextsAreWrittenAsOneWhole) {
+    std::u16string text;
+    while (text.size() < 2'100'000)
+        text += u"ab\r\n\U0001F600\r\r\n\r";
+    for (const std::u16string lineBreak : {u"\n", u"\r\n"}) {
+        const TextFormat format{"UTF-8-BOM", lineBreak};
+        WriteTextFile(path, text, &format, true);
+        std::string whole = "\xEF\xBB\xBF";
+        CodePage::AppendAsLines(text, lineBreak, "UTF-8", CodePage::Unencodable::Error, whole);
+        EXPECT_TRUE(ReadBytes(file) == whole);
+    }
+    WriteBytes(file, "old\n");
+    EXPECT_THROW(WriteTextFile(path, text + u"\xD800"), FileError);
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
 TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
     coretest::TemporarySettings cp932(coretest::Cp932Settings);
     WriteBytes(file, "\x82\xA0\x93\xFA\r\n");
