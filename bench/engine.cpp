@@ -36,22 +36,39 @@ const std::u16string& Page() {
     return page;
 }
 
-void Convert(benchmark::State& state) {
+// Converts the page with the whole-page options and the given form.
+void ConvertPage(benchmark::State& state, int encodeType, bool convertTwoByte) {
     const std::u16string& page = Page();
     static const auto inputBytes = static_cast<std::int64_t>(Utf::ToUtf8(page).size());
     Random::Seed(1);
     for (auto _ : state) {
         VentleCore core;
-        core.EncodeType(static_cast<int>(state.range(0)));
+        core.EncodeType(encodeType);
         core.UseHexCode(1);
         core.NotConvertHTMLTag(true);
         core.ConvertINQuotes(true);
+        core.ConvertTwoByte(convertTwoByte);
         benchmark::DoNotOptimize(core.ConvertStrings(page, u""));
     }
     state.SetBytesProcessed(state.iterations() * inputBytes);
 }
 
+void Convert(benchmark::State& state) {
+    ConvertPage(state, static_cast<int>(state.range(0)), true);
+}
 BENCHMARK(Convert)->DenseRange(0, 5)->ArgName("EncodeType")->Unit(benchmark::kMillisecond);
+
+// The conversion of "/FE": the mixed form with the whole-page options.
+void WholePageEncoding(benchmark::State& state) {
+    ConvertPage(state, 2, true);
+}
+BENCHMARK(WholePageEncoding)->Unit(benchmark::kMillisecond);
+
+// The same with two-byte characters told by the code page (ConvertTwoByte off).
+void WholePageEncodingByCodePage(benchmark::State& state) {
+    ConvertPage(state, 2, false);
+}
+BENCHMARK(WholePageEncodingByCodePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "engine/Random.h"
 
+#include <array>
+
 namespace ScriptOutput {
 namespace {
 
@@ -45,6 +47,19 @@ std::u16string_view EscapeAt(std::u16string_view piece, std::size_t i) {
     return {};
 }
 
+// The characters EscapeAt may change, found with one table look-up: most
+// characters pass without its switch.
+constexpr std::array<bool, 128> asciiEscaped = [] {
+    std::array<bool, 128> escaped{};
+    for (char16_t c : std::u16string_view(u"\\\r\n/"))
+        escaped[c] = true;
+    return escaped;
+}();
+
+bool MayNeedEscape(char16_t c) {
+    return c < asciiEscaped.size() ? asciiEscaped[c] : c == 0x2028 || c == 0x2029;
+}
+
 } // namespace
 
 std::size_t HalfToEven(std::size_t n) {
@@ -56,6 +71,8 @@ std::size_t HalfToEven(std::size_t n) {
 void AppendEscaped(std::u16string_view piece, std::u16string& out) {
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (!MayNeedEscape(piece[i]))
+            continue;
         const std::u16string_view escape = EscapeAt(piece, i);
         if (escape.empty())
             continue;

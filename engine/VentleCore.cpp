@@ -1,6 +1,5 @@
 #include "engine/VentleCore.h"
 
-#include "core/CodePage.h"
 #include "engine/CharRef.h"
 #include "engine/HtmlText.h"
 #include "engine/OutputBuffer.h"
@@ -94,6 +93,8 @@ void VentleCore::InitializeProperty() {
 
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
+    if (!mConvertTwoByte)
+        mCodePageWidths.Refresh();
     std::u16string converted;
     ReserveOutput(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
@@ -156,6 +157,8 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     if (copied && (!inTag || FollowsCopiedRun()))
         return CopyRun(text, pos, countdown, out);
     const bool afterFragment = InHrefValue && AfterFragment;
+    const bool decimal = NumericIsDecimal();
+    const auto putDecimal = [&out](char16_t c) { out.Put(CharRef::WriteDecimal, c); };
     const std::size_t start = pos;
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
@@ -167,6 +170,8 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         if (!copied) {
             if (IsTwoByte(c))
                 out.Put(c);
+            else if (decimal)
+                EncodeWith(c, mEncodeType, putDecimal, out);
             else
                 EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
         }
@@ -308,11 +313,11 @@ void VentleCore::ToggleHrefValue() {
     }
 }
 
-bool VentleCore::IsTwoByte(char16_t c) const {
+bool VentleCore::IsTwoByte(char16_t c) {
     // A reference to half a surrogate pair shows as a replacement character.
     if (IsSurrogate(c))
         return true;
-    return mConvertTwoByte ? c >= 0x8000 : CodePage::NeedsMoreThanOneByte(c);
+    return mConvertTwoByte ? c >= 0x8000 : mCodePageWidths.NeedsMoreThanOneByte(c);
 }
 
 void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
@@ -330,6 +335,15 @@ void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
 }
 
 void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out) {
+    EncodeWith(
+        c, encodeType, [&](char16_t code) { NumericRef(code, noPercent, out); }, out);
+}
+
+// EncodeChar with the numeric references written by numeric(c): a run whose
+// numeric form needs no draws passes the decimal writer, which the compiler
+// then puts in place of the call.
+template <typename Numeric>
+void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputBuffer& out) {
     if (encodeType == 3) {
         if (StartsMarkup(c))
             out.Put(CharRef::WriteNamed, c);
@@ -338,7 +352,7 @@ void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBu
         return;
     }
     if (encodeType == 0) {
-        NumericRef(c, noPercent, out);
+        numeric(c);
         return;
     }
     if (encodeType == 2 || encodeType == 4) {
@@ -350,17 +364,22 @@ void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBu
             }
             // Unchanged it would be markup: numeric or named instead, half each.
             if (Random::BelowTwo() == 0) {
-                NumericRef(c, noPercent, out);
+                numeric(c);
                 return;
             }
             break;
         case 1:
-            NumericRef(c, noPercent, out);
+            numeric(c);
             return;
         }
     }
     if (out.Put(CharRef::WriteNamed, c) == 0)
-        NumericRef(c, noPercent, out);
+        numeric(c);
+}
+
+// Whether NumericRef writes the decimal form, without a draw.
+bool VentleCore::NumericIsDecimal() const {
+    return mUseHexCode != 2 && mUseHexCode != 3 && !(mUseHexCode == 1 && InHrefValue);
 }
 
 void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {

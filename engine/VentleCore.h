@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CodePageWidths.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,7 +53,7 @@ private:
 
     bool IsScriptForm() const { return mEncodeType > 2; }
     bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
-    bool IsTwoByte(char16_t c) const;
+    bool IsTwoByte(char16_t c);
 
     void ScanText(std::u16string_view text, Pass pass, std::u16string& out);
     std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
@@ -68,6 +70,9 @@ private:
     void ToggleHrefValue();
     void EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out);
     void EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out);
+    template <typename Numeric>
+    void EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputBuffer& out);
+    bool NumericIsDecimal() const;
     void NumericRef(char16_t c, bool noPercent, OutputBuffer& out);
 
     bool OpenMarkup(std::u16string_view rest);
@@ -83,6 +88,8 @@ private:
     bool mConvertTwoByte = true;
     bool mConvertINQuotes = false;
     bool mInsertBRTag = false;
+    // Only read while ConvertTwoByte is off.
+    CodePageWidths mCodePageWidths;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
     int TagDepth = 0;

@@ -1,4 +1,5 @@
 // The scanner: which characters are converted, copied or handled specially.
+#include "../core/CoreTestFiles.h"
 #include "EngineTestSupport.h"
 #include "engine/CharRef.h"
 #include "engine/Random.h"
@@ -249,6 +250,22 @@ TEST(Scanner, TwoByteCharacters) {
          u"<a href=\"\uFF71a\">",
          u"<a href=\"\uFF71&#97;\">"},
     });
+}
+
+// The code page rule follows the code page of the moment, also for an engine
+// that converted under another one before.
+TEST(Scanner, TwoByteRuleFollowsAChangeOfCodePage) {
+    VentleCore core = EngineTest::MakeCore({.convertTwoByte = false});
+    const std::u16string text = u"\u00E9\uFF71\u3042";
+    {
+        coretest::TemporarySettings utf8;
+        EXPECT_EQ(core.ConvertStrings(text, u""), text);
+    }
+    {
+        // CP932 holds half-width katakana in one byte, and cannot hold é at all.
+        coretest::TemporarySettings cp932(coretest::Cp932Settings);
+        EXPECT_EQ(core.ConvertStrings(text, u""), u"&#233;&#65393;\u3042");
+    }
 }
 
 } // namespace
