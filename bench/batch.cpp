@@ -102,39 +102,15 @@ void AddressEncoding(benchmark::State& state) {
 }
 BENCHMARK(AddressEncoding)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A look-alike dictionary the size of the shipped one: the letters, digits and
-// address signs, each with three look-alikes.
-std::u16string WriteDictionary() {
-    const std::u16string entries = u"abcdefghijklmnopqrstuvwxyz0123456789@.-_";
-    std::u16string text = u"[Strings]\r\n";
-    for (std::size_t n = 0; n < entries.size(); ++n)
-        text += u"Data" + Utf::FromUtf8(std::to_string(n + 1)) + u"=" + entries[n] + u"\r\n";
-    for (const char16_t entry : entries) {
-        const char16_t wide = static_cast<char16_t>(entry + 0xFEE0); // its full-width form
-        text += u'[';
-        text += entry;
-        text += u"]\r\n1=\"";
-        text += wide;
-        text += u"\"\r\n2=\"";
-        text += entry;
-        text += u"\u0323\"\r\n3=\" ";
-        text += wide;
-        text += u" \"\r\n";
-    }
-    const std::u16string path = FilePath("dictionary.dat");
-    WriteTextFile(path, text);
-    return path;
-}
-
 void AddressEncodingWithLookAlikes(benchmark::State& state) {
     WriteTextFile(FilePath("Ventle.ini"),
                   u"[Setting.Main]\r\nEncodeType=2\r\n[Setting.OCR]\r\nConvertDataType=1\r\n");
     AppSettings().INIFilename(FilePath("Ventle.ini"));
-    const std::u16string dictionary = WriteDictionary();
     const std::u16string source = FilePath("look-alikes.htm");
     WriteTextFile(source, GeneratedPage(5, 1000, 10), nullptr, true);
+    // The dictionary shipped beside the program.
     for (auto _ : state)
-        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, dictionary, u"");
+        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, u"", u"");
     state.SetLabel("/OE, 1,000 addresses");
 }
 BENCHMARK(AddressEncodingWithLookAlikes)->Unit(benchmark::kMillisecond)->Iterations(1);

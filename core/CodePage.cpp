@@ -48,7 +48,7 @@ public:
         while (inLeft > 0 && error == 0) {
             // About one unit out per byte in; a longer result takes another turn.
             const std::size_t used = out.size();
-            out.resize(used + inLeft / Unit + 16);
+            out.resize(used + inLeft + 16);
             char* outPtr = reinterpret_cast<char*>(out.data() + used);
             std::size_t outLeft = (out.size() - used) * Unit;
             const std::size_t result = ::iconv(cd_, &in, &inLeft, &outPtr, &outLeft);

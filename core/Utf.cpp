@@ -122,7 +122,8 @@ std::size_t LineBreakLength(const Char* text, std::size_t i, std::size_t size) {
 std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lineBreaksAsCrLf) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    out.reserve(out.size() + size);
+    // Room for a line break made CR LF every sixteen bytes saves copying the text again.
+    out.reserve(out.size() + size + (lineBreaksAsCrLf ? size / 16 : 0));
     std::size_t failed = None;
     for (std::size_t i = 0; i < size && failed == None;) {
         const std::size_t blockEnd = std::min(size, i + Block);
