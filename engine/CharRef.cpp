@@ -2,6 +2,9 @@
 
 #include <array>
 
+// The sv literals carry their length, which is otherwise counted at run time.
+using namespace std::string_view_literals;
+
 namespace CharRef {
 namespace {
 
@@ -56,19 +59,19 @@ template <unsigned base> constexpr std::size_t PutDigits(char16_t code, char16_t
 }
 
 constexpr std::size_t Decimal(char16_t code, char16_t* dst) {
-    std::size_t length = Put(u"&#", dst);
+    std::size_t length = Put(u"&#"sv, dst);
     length += PutDigits<10>(code, dst + length);
-    return length + Put(u";", dst + length);
+    return length + Put(u";"sv, dst + length);
 }
 
 constexpr std::size_t Hex(char16_t code, char16_t* dst) {
-    std::size_t length = Put(u"&#x", dst);
+    std::size_t length = Put(u"&#x"sv, dst);
     length += PutDigits<16>(code, dst + length);
-    return length + Put(u";", dst + length);
+    return length + Put(u";"sv, dst + length);
 }
 
 constexpr std::size_t Percent(char16_t code, char16_t* dst) {
-    const std::size_t length = Put(u"%", dst);
+    const std::size_t length = Put(u"%"sv, dst);
     return length + PutDigits<16>(code, dst + length);
 }
 
@@ -76,9 +79,9 @@ constexpr std::size_t Named(char16_t code, char16_t* dst) {
     const std::u16string_view name = NameOf(code);
     if (name.empty())
         return 0;
-    std::size_t length = Put(u"&", dst);
+    std::size_t length = Put(u"&"sv, dst);
     length += Put(name, dst + length);
-    return length + Put(u";", dst + length);
+    return length + Put(u";"sv, dst + length);
 }
 
 template <typename Form> constexpr Detail::Written WriteOut(char16_t code, Form form) {

@@ -1,5 +1,8 @@
 #include "engine/HtmlText.h"
 
+// The sv literals carry their length, which is otherwise counted at run time.
+using namespace std::string_view_literals;
+
 namespace HtmlText {
 namespace {
 
@@ -36,17 +39,17 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
 }
 
 std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
-    if (!StartsWith(text, u"&"))
+    if (!StartsWith(text, u"&"sv))
         return 0;
     std::size_t start = 1;
     std::size_t end;
     const bool named = text.size() > 1 && IsAsciiLetter(text[1]);
     if (named) {
         end = SkipWhile(text, start, IsAlnum);
-    } else if (StartsWith(text.substr(1), u"#x") || StartsWith(text.substr(1), u"#X")) {
+    } else if (StartsWith(text.substr(1), u"#x"sv) || StartsWith(text.substr(1), u"#X"sv)) {
         start = 3;
         end = SkipWhile(text, start, IsHexDigit);
-    } else if (StartsWith(text.substr(1), u"#")) {
+    } else if (StartsWith(text.substr(1), u"#"sv)) {
         start = 2;
         end = SkipWhile(text, start, IsDigit);
     } else {

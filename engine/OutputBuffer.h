@@ -2,6 +2,7 @@
 
 #include "engine/CharRef.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,10 +40,16 @@ public:
         return length;
     }
 
-    // The output written since this buffer was made, whole.
-    std::u16string_view Written() {
+    // How much was written since this buffer was made.
+    std::size_t WrittenSize() const { return mOut.size() - mStart + mUsed; }
+    // The last n units written since this buffer was made (fewer when fewer
+    // were written); the block is handed on only when they reach past it.
+    std::u16string_view Tail(std::size_t n) {
+        if (mUsed >= n)
+            return std::u16string_view(mBlock + mUsed - n, n);
         Flush();
-        return std::u16string_view(mOut).substr(mStart);
+        const std::u16string_view written = std::u16string_view(mOut).substr(mStart);
+        return written.substr(written.size() - std::min(n, written.size()));
     }
 
     [[gnu::noinline]] void Flush() {

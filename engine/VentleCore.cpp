@@ -36,9 +36,8 @@ int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
     return countdown;
 }
 
-bool EndsWithHrefEquals(std::u16string_view pass) {
-    return pass.size() >= 6 &&
-           HtmlText::StartsWithIgnoringCase(pass.substr(pass.size() - 5), u"href="sv);
+bool EndsWithHrefEquals(OutputBuffer& pass) {
+    return pass.WrittenSize() >= 6 && HtmlText::StartsWithIgnoringCase(pass.Tail(5), u"href="sv);
 }
 
 bool IsSurrogate(char16_t c) {
@@ -139,7 +138,7 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
     // form would turn "%20" into "%" "%32" "0": the escape would be lost.
     if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
         countdown = std::max(countdown, 3);
-    if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out.Written()))
+    if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out))
         HrefArmed = true;
     return ScanChar(rest, countdown > 0, out);
 }
