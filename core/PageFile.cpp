@@ -7,6 +7,8 @@
 #include "engine/VentleCore.h"
 #include "ocr/cSearchMA.h"
 
+#include <vector>
+
 namespace {
 
 constexpr std::size_t ConversionStep = 1 << 20;
@@ -27,32 +29,33 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
 }
 
 // The text converted in line-aligned pieces, so that a long page reports its
-// progress; the result is the same as one call on the whole text.
-std::u16string ConvertInPieces(VentleCore& core, const std::u16string& text,
-                               const ProgressCallback& progress) {
-    std::u16string result;
+// progress; the pieces joined are the result of one call on the whole text.
+std::vector<std::u16string> ConvertInPieces(VentleCore& core, const std::u16string& text,
+                                            const ProgressCallback& progress) {
+    std::vector<std::u16string> converted;
     std::u16string piece;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
         const bool whole = start == 0 && end == text.size();
         if (!whole)
             piece.assign(text, start, end - start);
-        std::u16string converted = core.ConvertStrings(whole ? text : piece, u"");
-        if (start == 0) {
-            // The first piece shows how much the text grows: room for all of
-            // it at that rate, and some more, saves copying the result again.
-            const double growth = static_cast<double>(converted.size()) / static_cast<double>(end);
-            converted.reserve(
-                static_cast<std::size_t>(growth * 1.1 * static_cast<double>(text.size())));
-            result = std::move(converted);
-        } else {
-            result += converted;
-        }
+        converted.push_back(core.ConvertStrings(whole ? text : piece, u""));
         start = end;
         if (progress)
             progress(start, text.size());
     }
-    return result;
+    return converted;
+}
+
+std::u16string Joined(const std::vector<std::u16string>& pieces) {
+    std::size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece.size();
+    std::u16string text;
+    text.reserve(size);
+    for (const auto& piece : pieces)
+        text += piece;
+    return text;
 }
 
 // The progress of one of two passes over the page, as part of both.
@@ -73,7 +76,7 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     core.ConvertTwoByte(true);
     core.UseHexCode(1);
     core.InsertBRTag(false);
-    BatchReplacer page(ConvertInPieces(core, text, progress), list);
+    BatchReplacer page(Joined(ConvertInPieces(core, text, progress)), list);
 
     std::u16string rest = list;
     while (!rest.empty()) {
@@ -125,5 +128,6 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     core.EncodeType(2);
     core.UseHexCode(1);
     core.InsertBRTag(false);
+    // The pieces go to the file as they are: a long page is not joined again.
     WriteTextFile(paths.Destination, ConvertInPieces(core, text, lastPass), &format, true);
 }

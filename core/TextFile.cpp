@@ -144,19 +144,60 @@ bool WriteAll(int fd, std::string_view bytes) {
 // as bytes as well.
 constexpr size_t PieceUnits = 1 << 18;
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
+// A CR or a high surrogate at the end of a piece might be the first half of a
+// CR LF or of a surrogate pair.
+bool EndsOpen(std::u16string_view text) {
+    return !text.empty() &&
+           (text.back() == u'\r' || (text.back() >= 0xD800 && text.back() <= 0xDBFF));
 }
 
-// Where the piece that starts at start ends: about size units on, never
-// inside a CR LF or a surrogate pair, so that the pieces encode as the whole
-// text would.
-size_t PieceEnd(std::u16string_view text, size_t start, size_t size) {
-    size_t end = std::min(text.size(), start + size);
-    while (end < text.size() && (text[end - 1] == u'\r' || IsHighSurrogate(text[end - 1])))
-        ++end;
-    return end;
-}
+// The pieces of a text given in consecutive parts, about size units each,
+// that never end inside a CR LF or a surrogate pair, so that they encode one
+// by one as the whole text would: a piece that would is made longer, and at
+// the end of a part its last unit waits for the next piece.
+class Pieces {
+public:
+    Pieces(const std::vector<std::u16string_view>& parts, size_t size)
+        : parts_(parts), size_(size) {}
+
+    // The next piece; false when the text is used up.
+    bool Next(std::u16string_view& piece) {
+        for (; part_ < parts_.size(); ++part_, start_ = 0) {
+            const std::u16string_view part = parts_[part_];
+            if (start_ == part.size())
+                continue;
+            size_t end = std::min(part.size(), start_ + size_);
+            while (end < part.size() && EndsOpen(part.substr(0, end)))
+                ++end;
+            piece = part.substr(start_, end - start_);
+            start_ = end;
+            std::u16string_view waiting;
+            if (end == part.size() && part_ + 1 < parts_.size() && EndsOpen(piece)) {
+                waiting = piece.substr(piece.size() - 1);
+                piece.remove_suffix(1);
+            }
+            const bool joined = !waiting_.empty();
+            if (joined)
+                joined_ = waiting_ + std::u16string(piece);
+            waiting_ = waiting;
+            if (joined)
+                piece = joined_;
+            if (!piece.empty())
+                return true;
+        }
+        piece = joined_ = waiting_;
+        waiting_.clear();
+        return !piece.empty();
+    }
+
+private:
+    const std::vector<std::u16string_view>& parts_;
+    size_t size_;
+    size_t part_ = 0;
+    size_t start_ = 0;
+    std::u16string waiting_;
+    std::u16string joined_;
+};
 
 std::string Utf16LeBytes(std::u16string_view text, std::u16string_view lineBreak) {
     const std::u16string stored = Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak);
@@ -169,39 +210,54 @@ std::string Utf16LeBytes(std::u16string_view text, std::u16string_view lineBreak
     return bytes;
 }
 
-// Writes the text as a file in that encoding stores it: every line break as
-// lineBreak and one more after the text. False (errno set) when the system
-// refuses the bytes; throws FileError for text the encoding cannot hold.
-bool WriteEncoded(int fd, const std::u16string& path, std::u16string_view text,
+std::u16string Joined(const std::vector<std::u16string_view>& parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts)
+        text += part;
+    return text;
+}
+
+// Appends the encoded text to bytes; throws FileError for text the encoding
+// cannot hold.
+template <typename Append> void AppendEncoded(const std::u16string& path, const Append& append) {
+    try {
+        append();
+    } catch (const CodePage::Error& error) {
+        throw FileError(path, error.what());
+    }
+}
+
+// Writes the text, given in consecutive parts, as a file in that encoding
+// stores it: every line break as lineBreak and one more after the text. False
+// (errno set) when the system refuses the bytes; throws FileError for text the
+// encoding cannot hold.
+bool WriteEncoded(int fd, const std::u16string& path, const std::vector<std::u16string_view>& parts,
                   const std::string& encoding, std::u16string_view lineBreak, bool html) {
-    if (encoding == Utf16Name)
-        return WriteAll(fd, Utf16LeBytes(text, lineBreak));
     const auto policy =
         html ? CodePage::Unencodable::CharacterReference : CodePage::Unencodable::Error;
     const bool signature = encoding == Utf8SignatureName;
     const std::string codePage = signature ? "UTF-8" : encoding;
-    // Other code pages may have shift states or signatures of their own: one piece.
-    const size_t pieceUnits = CodePage::IsUtf8(codePage) ? PieceUnits : text.size();
+    if (encoding == Utf16Name || !CodePage::IsUtf8(codePage)) {
+        // Other encodings may have shift states or signatures of their own: one piece.
+        const std::u16string joined = parts.size() == 1 ? std::u16string() : Joined(parts);
+        const std::u16string_view text = parts.size() == 1 ? parts.front() : joined;
+        if (encoding == Utf16Name)
+            return WriteAll(fd, Utf16LeBytes(text, lineBreak));
+        std::string bytes;
+        AppendEncoded(path,
+                      [&] { CodePage::AppendAsLines(text, lineBreak, codePage, policy, bytes); });
+        return WriteAll(fd, bytes);
+    }
     std::string bytes(signature ? Utf8Signature : "");
-    for (size_t start = 0;;) {
-        const size_t end = PieceEnd(text, start, pieceUnits);
-        const bool last = end == text.size();
-        try {
-            const std::u16string_view piece = text.substr(start, end - start);
-            if (last)
-                CodePage::AppendAsLines(piece, lineBreak, codePage, policy, bytes);
-            else
-                CodePage::AppendWithLineBreaks(piece, lineBreak, codePage, policy, bytes);
-        } catch (const CodePage::Error& error) {
-            throw FileError(path, error.what());
-        }
+    Pieces pieces(parts, PieceUnits);
+    for (std::u16string_view piece; pieces.Next(piece); bytes.clear()) {
+        AppendEncoded(path, [&] {
+            CodePage::AppendWithLineBreaks(piece, lineBreak, codePage, policy, bytes);
+        });
         if (!WriteAll(fd, bytes))
             return false;
-        if (last)
-            return true;
-        bytes.clear();
-        start = end;
     }
+    return WriteAll(fd, bytes + Utf::ToUtf8(lineBreak));
 }
 
 // Replaces the file atomically by what writeContents writes to the
@@ -242,6 +298,16 @@ void ReplaceFile(const std::u16string& path, const std::function<bool(int)>& wri
         ::unlink(temporary.c_str());
         throw FileError::FromErrno(path, error);
     }
+}
+
+void WriteParts(const std::u16string& path, const std::vector<std::u16string_view>& parts,
+                const TextFormat* format, bool html) {
+    const std::string encoding =
+        format && !format->encoding.empty() ? format->encoding : CodePage::Name();
+    const std::u16string lineBreak =
+        format && !format->lineBreak.empty() ? format->lineBreak : u"\n";
+    ReplaceFile(path,
+                [&](int fd) { return WriteEncoded(fd, path, parts, encoding, lineBreak, html); });
 }
 
 } // namespace
@@ -294,10 +360,10 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
 
 void WriteTextFile(const std::u16string& path, const std::u16string& text, const TextFormat* format,
                    bool html) {
-    const std::string encoding =
-        format && !format->encoding.empty() ? format->encoding : CodePage::Name();
-    const std::u16string lineBreak =
-        format && !format->lineBreak.empty() ? format->lineBreak : u"\n";
-    ReplaceFile(path,
-                [&](int fd) { return WriteEncoded(fd, path, text, encoding, lineBreak, html); });
+    WriteParts(path, {text}, format, html);
+}
+
+void WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& parts,
+                   const TextFormat* format, bool html) {
+    WriteParts(path, std::vector<std::u16string_view>(parts.begin(), parts.end()), format, html);
 }

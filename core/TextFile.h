@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How a text file was stored, so a processor can write it back the same way.
 struct TextFormat {
@@ -24,6 +25,10 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nul
 // numeric character references when html is true and an error otherwise.
 // Throws FileError; on failure the destination is left as it was.
 void WriteTextFile(const std::u16string& path, const std::u16string& text,
+                   const TextFormat* format = nullptr, bool html = false);
+// The same for a text given as consecutive parts (a long result made part by
+// part), without joining them first.
+void WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& parts,
                    const TextFormat* format = nullptr, bool html = false);
 
 // The whole file as bytes; throws FileError.

@@ -79,6 +79,37 @@ TEST_F(TextFileTest, LongTextsAreWrittenAsOneWhole) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+// A text given in parts is written as the parts joined would be, also where a
+// part ends in the middle of a CR LF or of a surrogate pair.
+TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
+    const std::vector<std::u16string> parts = {
+        u"a\r",
+        u"\nb",
+        u"\xD83D",
+        u"\xDE00\r",
+        u"\r",
+        u"",
+        u"\n",
+        u"\xD83D",
+        u"\r",
+        u"\n",
+        u"x" + std::u16string(300'000, u'y') + u"\r",
+        u"\n\r",
+        u"\xD83D",
+    };
+    std::u16string joined;
+    for (const auto& part : parts)
+        joined += part;
+    const TextFormat formats[] = {
+        {"UTF-8", u"\n"}, {"UTF-8-BOM", u"\r\n"}, {"UTF-16LE", u"\r\n"}, {"CP932", u"\r"}};
+    for (const auto& format : formats) {
+        WriteTextFile(path, joined, &format, true);
+        const std::string whole = ReadBytes(file);
+        WriteTextFile(path, parts, &format, true);
+        EXPECT_TRUE(ReadBytes(file) == whole) << format.encoding;
+    }
+}
+
 TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
     coretest::TemporarySettings cp932(coretest::Cp932Settings);
     WriteBytes(file, "\x82\xA0\x93\xFA\r\n");
