@@ -153,8 +153,16 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     const bool rawText = mInRawText && TracksMarkup();
     const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
     const bool inTag = !rawText && TagDepth > 0 && !HrefArmed;
-    if (copied && (!inTag || FollowsCopiedRun()))
-        return CopyRun(text, pos, countdown, out);
+    if (copied && (!inTag || FollowsCopiedRun())) {
+        const std::u16string_view run = CopyRun(text, pos, out);
+        if (inTag && mMarkup == Markup::Comment)
+            FollowCommentDashes(run);
+        // The prefix countdown covers only the characters of a scheme prefix,
+        // a "/" or a percent escape, none of them special; a run ends before a
+        // special character or at the end of the text, so no countdown is left.
+        countdown = 0;
+        return pos + run.size();
+    }
     const bool afterFragment = InHrefValue && AfterFragment;
     const bool decimal = NumericIsDecimal();
     const auto putDecimal = [&out](char16_t c) { out.Put(CharRef::WriteDecimal, c); };
@@ -184,29 +192,25 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     return pos;
 }
 
-// A copied run whose markup state FollowRun can bring up to date at once:
-// inside a quoted attribute value only the closing quote, which is special,
-// ends it; a declaration has no state; a comment counts its last dashes.
+// Whether the markup state after a copied run can be known without following
+// it character by character: inside a quoted attribute value only the closing
+// quote, which is special, ends it; a declaration has no state; in a comment
+// only its last dashes count.
 bool VentleCore::FollowsCopiedRun() const {
     return mMarkup == Markup::Declaration || mMarkup == Markup::Comment ||
            (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted);
 }
 
-// Copies the run in one piece, without looking at its characters one by one.
-std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, int& countdown,
-                                OutputBuffer& out) {
-    const std::size_t start = pos;
-    while (pos < text.size() && !(KindOf(text[pos]) & Special))
-        ++pos;
-    const std::u16string_view run = text.substr(start, pos - start);
+// Copies the characters from pos up to the next special one in one piece,
+// without looking at them one by one; returns them.
+std::u16string_view VentleCore::CopyRun(std::u16string_view text, std::size_t pos,
+                                        OutputBuffer& out) {
+    std::size_t end = pos;
+    while (end < text.size() && !(KindOf(text[end]) & Special))
+        ++end;
+    const std::u16string_view run = text.substr(pos, end - pos);
     out.Put(run);
-    if (TagDepth > 0 && mMarkup == Markup::Comment)
-        FollowCommentDashes(run);
-    // The prefix countdown covers only the characters of a scheme prefix, a "/"
-    // or a percent escape, none of them special; a run ends before a special
-    // character or at the end of the text, so there no countdown is left.
-    countdown = 0;
-    return pos;
+    return run;
 }
 
 // What FollowMarkup makes of the dashes of a comment, over a whole run.

@@ -60,8 +60,7 @@ private:
     std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                         OutputBuffer& out);
     bool FollowsCopiedRun() const;
-    std::size_t CopyRun(std::u16string_view text, std::size_t pos, int& countdown,
-                        OutputBuffer& out);
+    std::u16string_view CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     void FollowCommentDashes(std::u16string_view run);
     bool Arms(char16_t c) const;
     std::size_t ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
