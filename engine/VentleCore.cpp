@@ -426,7 +426,8 @@ bool VentleCore::OpenMarkup(std::u16string_view rest) {
     mAttribute = Attribute::TagName;
     mCommentDashes = 0;
     mRawTextElement = {};
-    if (mMarkup == Markup::Tag && !endTag) {
+    // Both names start with "s": other tags skip the name tests.
+    if (mMarkup == Markup::Tag && (next == u's' || next == u'S')) {
         for (std::u16string_view name : {u"script"sv, u"style"sv})
             if (HtmlText::StartsWithTagName(rest.substr(1), name))
                 mRawTextElement = name;
