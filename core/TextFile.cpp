@@ -322,7 +322,7 @@ std::string ReadFileBytes(const std::u16string& path) {
                                 : 0;
     // The whole file in one read where its size is known; a file that grows
     // meanwhile, or one of unknown size, is read on to its end.
-    std::string bytes(std::max<size_t>(expected + 1, 65536), '\0');
+    std::string bytes(std::max<size_t>(expected + 1, 4096), '\0');
     size_t filled = 0;
     for (ssize_t n; (n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled)) != 0;) {
         if (n < 0 && errno == EINTR)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,21 @@ TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
         WriteTextFile(path, parts, &format, true);
         EXPECT_TRUE(ReadBytes(file) == whole) << format.encoding;
     }
+}
+
+// A file whose size is not known beforehand (here a pipe) is read to its end.
+TEST_F(TextFileTest, AFileOfUnknownSizeIsReadToItsEnd) {
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content(100'000, 'p');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteBytes(fifo, content);
+        ::_exit(0);
+    }
+    EXPECT_TRUE(ReadFileBytes(Utf::FromUtf8(fifo)) == content);
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
