@@ -74,8 +74,8 @@ private:
     char16_t mBlock[Size + Slack];
 };
 
-// Reserves room for units more code units in out. A large output goes into
-// fresh memory, where every 4 KB page costs a fault when first written (here
-// about as much as converting the characters that fill it), so the kernel is
-// asked to back it with huge pages, 512 times fewer faults.
-void ReserveOutput(std::u16string& out, std::size_t units);
+// Reserves room for units more code units in text. A large text is written
+// into fresh memory, where every 4 KB page costs a fault when first written
+// (here about as much as converting the characters that fill it), so the
+// kernel is asked to back it with huge pages, 512 times fewer faults.
+void ReserveLarge(std::u16string& text, std::size_t units);

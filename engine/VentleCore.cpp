@@ -95,18 +95,20 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
     if (!mConvertTwoByte)
         mCodePageWidths.Refresh();
     std::u16string converted;
-    ReserveOutput(converted, text.size() * 5 + 16);
+    ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
         ScanText(text, Pass::Main, converted);
         return converted;
     }
     // The script strings are delimited by double quotes.
-    std::u16string quoted = text;
+    std::u16string quoted;
+    ReserveLarge(quoted, text.size());
+    quoted = text;
     std::replace(quoted.begin(), quoted.end(), u'"', u'\'');
     ScanText(quoted, Pass::Main, converted);
 
     std::u16string out;
-    ReserveOutput(out, converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
+    ReserveLarge(out, converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
     ScriptOutput::AppendScript(converted, out);
     if (!NoScriptStr.empty()) {
         out += u"\r\n<noscript>\r\n";
