@@ -82,10 +82,7 @@ TEST_F(cExecuteTest, SplitsParametersIntoArguments) {
 TEST_F(cExecuteTest, OpensDocumentsAndUrlsThroughTheDesktop) {
     WriteBytes(folder.File("my page.htm"), "x");
     cExecute shell;
-    // Built up piecewise: the one-expression form trips a false -Wrestrict in g++ 12 -O3.
-    std::u16string quoted = folder.U16("my page.htm");
-    quoted.insert(0, 1, u'"').push_back(u'"');
-    EXPECT_TRUE(shell.ShellX(quoted));
+    EXPECT_TRUE(shell.ShellX(u"\"" + folder.U16("my page.htm") + u"\""));
     EXPECT_TRUE(shell.ShellX(u"https://example.org/", true));
     EXPECT_EQ(opened,
               (std::vector<std::u16string>{folder.U16("my page.htm"), u"https://example.org/"}));
