@@ -146,7 +146,7 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 }
 
 // The characters from pos up to the next special one: what ScanChar does with
-// each of them, without its tests for the special ones. No character of the
+// each of them, skipping the tests only special characters need. No character of the
 // run changes the state that decides whether it is copied, so that is read
 // once for the run. Returns where the run ends.
 std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
