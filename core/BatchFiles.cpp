@@ -6,34 +6,9 @@
 
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace BatchFiles {
-
-namespace {
-
-// A folder opens like a file but cannot be read as one.
-std::ifstream OpenForReading(const std::u16string& path) {
-    const std::string native = mPath::ToNative(path);
-    struct stat info {};
-    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw FileError::FromErrno(path, EISDIR);
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        throw FileError::FromErrno(path, errno);
-    return in;
-}
-
-std::string ReadBytes(const std::u16string& path) {
-    std::ifstream in = OpenForReading(path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw FileError::FromErrno(path, errno);
-    return bytes;
-}
-
-} // namespace
 
 Paths Resolve(const std::u16string& source, const std::u16string& destination) {
     Paths paths;
@@ -45,11 +20,17 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination) {
 void CopyOver(const Paths& paths) {
     if (paths.Source == paths.Destination)
         return;
-    ReplaceFileContents(paths.Destination, ReadBytes(paths.Source));
+    ReplaceFileContents(paths.Destination, ReadFileBytes(paths.Source));
 }
 
 void RequireReadable(const std::u16string& path) {
-    OpenForReading(path);
+    const std::string native = mPath::ToNative(path);
+    // A folder opens like a file but cannot be read as one.
+    struct stat info {};
+    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw FileError::FromErrno(path, EISDIR);
+    if (!std::ifstream(native, std::ios::binary))
+        throw FileError::FromErrno(path, errno);
 }
 
 std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
