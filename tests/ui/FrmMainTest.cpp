@@ -1,5 +1,6 @@
 #include "ui/main/FrmMain.h"
 
+#include "../core/CoreTestFiles.h"
 #include "UiTest.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
@@ -26,26 +27,20 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 std::string ReadBytes(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return coretest::ReadBytes(path.toStdString());
 }
 
 void WriteBytes(const QString& path, const std::string& bytes) {
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    coretest::WriteBytes(path.toStdString(), bytes);
 }
 
 // The engine's result for the plain (no OCR) options the window maps.
@@ -62,9 +57,6 @@ std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQ
 class FrmMainTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ini = dir.filePath(QStringLiteral("Ventle.ini"));
-        AppSettings().INIFilename(QtText::FromQ(ini));
         SetIsJapanese(true);
         MsgBox::ClearHistory();
         MsgBox::ClearPresets();
@@ -77,7 +69,6 @@ protected:
     void TearDown() override {
         frm.reset();
         Desktop::SetOpenerForTests({});
-        AppSettings().INIFilename(u"");
     }
 
     FrmMain& Open() {
@@ -93,8 +84,11 @@ protected:
         frm->CboCode->setCurrentIndex(0);
     }
 
-    QTemporaryDir dir;
-    QString ini;
+    // Every test's settings file and files live in a fresh folder.
+    coretest::TemporarySettings settings;
+    QString File(const char* name) const {
+        return QString::fromStdString(settings.Folder().File(name));
+    }
     std::unique_ptr<FrmMain> frm;
     std::vector<std::u16string> opened;
 };
@@ -292,7 +286,7 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
 
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     FrmMain& f = Open();
-    const QString source = dir.filePath(QStringLiteral("in.txt"));
+    const QString source = File("in.txt");
     WriteBytes(source, "name, \"quoted, text\"\n'single', \"\"\nlast");
     cCommonDlg::PresetAnswer(QtText::FromQ(source));
     f.CFile[2]->trigger();
@@ -303,7 +297,7 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     Click(f.Check[0]);
     UseNumericOutput();
     Click(f.Cmd[0]);
-    const QString saved = dir.filePath(QStringLiteral("out.txt"));
+    const QString saved = File("out.txt");
     WriteBytes(saved, "old contents that are longer than the new ones, to be replaced whole");
     cCommonDlg::PresetAnswer(QtText::FromQ(saved));
     f.CFile[3]->trigger();
@@ -320,7 +314,7 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
 TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     FrmMain& f = Open();
     f.Text1->setPlainText(QStringLiteral("kept"));
-    cCommonDlg::PresetAnswer(QtText::FromQ(dir.filePath(QStringLiteral("missing.txt"))));
+    cCommonDlg::PresetAnswer(QtText::FromQ(File("missing.txt")));
     f.CFile[2]->trigger();
     ASSERT_EQ(MsgBox::History().size(), 1u);
     EXPECT_EQ(MsgBox::History()[0].title, WindowLook::JapaneseText(90));
@@ -364,7 +358,7 @@ TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
     // Without a temporary folder there is no preview.
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.filePath(QStringLiteral("missing")).toUtf8());
+    qputenv("TMPDIR", File("missing").toUtf8());
     Open().Text1->setPlainText(QStringLiteral("y"));
     frm->Cmd[0]->click();
     ASSERT_TRUE(frm->Cmd[3]->isEnabled());

@@ -1,3 +1,4 @@
+#include "../core/CoreTestFiles.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "ui/common/Frmver.h"
@@ -17,7 +18,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -106,13 +106,9 @@ void PhotographMenu(QMenu* menu, const QString& name) {
 
 class GalleryTest : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        AppSettings().INIFilename(QtText::FromQ(dir.filePath(QStringLiteral("Ventle.ini"))));
-        SetIsJapanese(GetParam());
-    }
-    void TearDown() override { AppSettings().INIFilename(u""); }
+    void SetUp() override { SetIsJapanese(GetParam()); }
 
-    QTemporaryDir dir;
+    coretest::TemporarySettings settings;
 };
 
 TEST(GalleryFont, TheJapaneseFontIsInstalled) {
