@@ -5,6 +5,7 @@
 
 #include "core/Utf.h"
 #include "tests/core/CoreTestFiles.h"
+#include "tests/support/HtmlDecode.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,78 +98,11 @@ inline std::string Fixture(const std::string& name) {
     return ReadBytes(std::string(VENTLE_SOURCE_DIR) + "/tests/fixtures/batch/" + name);
 }
 
-// The character references of the engine's forms: decimal, hexadecimal and
-// the named ones.
-inline std::u16string DecodeReferences(const std::u16string& text) {
-    static const char* const latin1[] = {
-        "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
-        "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
-        "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
-        "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
-        "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
-        "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
-        "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
-        "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-        "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
-        "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
-        "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
-    auto named = [&](const std::string& name) -> int {
-        if (name == "quot")
-            return '"';
-        if (name == "amp")
-            return '&';
-        if (name == "lt")
-            return '<';
-        if (name == "gt")
-            return '>';
-        for (int i = 0; i < 96; ++i)
-            if (name == latin1[i])
-                return 160 + i;
-        return -1;
-    };
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const size_t semicolon = text.find(u';', i);
-        if (text[i] == u'&' && semicolon != std::u16string::npos && semicolon - i < 12) {
-            const std::string body = Utf::ToUtf8(text.substr(i + 1, semicolon - i - 1));
-            int code = -1;
-            if (body.size() > 2 && (body[1] == 'x' || body[1] == 'X') && body[0] == '#')
-                code = static_cast<int>(std::strtol(body.c_str() + 2, nullptr, 16));
-            else if (body.size() > 1 && body[0] == '#')
-                code = std::atoi(body.c_str() + 1);
-            else
-                code = named(body);
-            if (code >= 0) {
-                out += static_cast<char16_t>(code);
-                i = semicolon;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-inline std::u16string DecodePercent(const std::u16string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'%' && i + 2 < text.size() + 0 && std::isxdigit(text[i + 1]) &&
-            std::isxdigit(text[i + 2])) {
-            out +=
-                static_cast<char16_t>(std::stoi(Utf::ToUtf8(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // What a browser makes of a page: references decoded, and href targets
 // percent-decoded as a link is followed. Script and style contents are
 // compared as they stand (see RawContents).
 inline std::u16string AsBrowserReadsIt(const std::u16string& page) {
-    std::u16string decoded = DecodeReferences(page);
+    std::u16string decoded = HtmlDecode::DecodeReferences(page, false);
     std::u16string out;
     size_t at = 0;
     for (size_t href = decoded.find(u"href=\""); href != std::u16string::npos;
@@ -177,7 +111,8 @@ inline std::u16string AsBrowserReadsIt(const std::u16string& page) {
         const size_t end = decoded.find(u'"', start);
         if (end == std::u16string::npos)
             break;
-        out += decoded.substr(at, start - at) + DecodePercent(decoded.substr(start, end - start));
+        out += decoded.substr(at, start - at) +
+               HtmlDecode::DecodePercent(decoded.substr(start, end - start));
         at = end;
     }
     return out + decoded.substr(at);

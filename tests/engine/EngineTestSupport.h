@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VentleCore.h"
+#include "tests/support/HtmlDecode.h"
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ struct VentleCoreTestAccess {
 };
 
 namespace EngineTest {
+
+using HtmlDecode::DecodeReferences;
 
 struct Options {
     int encodeType = 0;
@@ -28,11 +31,6 @@ struct Options {
 VentleCore MakeCore(const Options& options);
 // One conversion on a fresh engine, without a no-script text.
 std::u16string Convert(const Options& options, const std::u16string& text);
-
-// Decodes HTML character references: decimal, hexadecimal and the 100 names of
-// the engine's table, each with its ";"; with percent, also "%" and two
-// hexadecimal digits. Anything else stands as it is.
-std::u16string DecodeReferences(std::u16string_view text, bool percent);
 
 // The text a script of the engine writes: the document.write strings joined as
 // JavaScript reads them. Records a test failure when the script is malformed

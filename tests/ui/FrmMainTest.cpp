@@ -1,12 +1,12 @@
 #include "ui/main/FrmMain.h"
 
-#include "../core/CoreTestFiles.h"
 #include "UiTest.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/mGetSystemFontName.h"
 #include "core/mPath.h"
 #include "engine/VentleCore.h"
+#include "tests/core/CoreTestFiles.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"

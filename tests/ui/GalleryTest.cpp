@@ -1,6 +1,6 @@
-#include "../core/CoreTestFiles.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "tests/core/CoreTestFiles.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/QtText.h"
 #include "ui/mailtag/FrmMailAddr.h"
