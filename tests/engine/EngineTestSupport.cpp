@@ -1,8 +1,6 @@
 #include "EngineTestSupport.h"
 
-
 #include <gtest/gtest.h>
-#include <optional>
 #include <vector>
 
 namespace EngineTest {
