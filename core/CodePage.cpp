@@ -107,8 +107,6 @@ struct State {
     std::mutex mutex;
     std::optional<std::u16string> settingsFile; // the file the name was read from
     std::string name;
-    // Per character of the current code page: 0 not looked up, 1 one byte, 2 more.
-    std::array<unsigned char, 0x10000> width{};
 };
 
 State& TheState() {
@@ -126,7 +124,6 @@ const std::string& CurrentName(State& state) {
                                            .value_or(u"");
         state.name = setting.empty() ? LocaleCharset() : Utf::ToUtf8(setting);
         state.settingsFile = file;
-        state.width.fill(0);
     }
     return state.name;
 }
@@ -250,13 +247,20 @@ void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, cons
 }
 
 bool NeedsMoreThanOneByte(char16_t c) {
-    State& state = TheState();
-    std::lock_guard lock(state.mutex);
-    const std::string& name = CurrentName(state);
-    unsigned char& width = state.width[c];
-    if (width == 0)
-        width = Width(c, name);
-    return width == 2;
+    return Width(c, Name()) == 2;
+}
+
+void ByteWidths::Refresh() {
+    std::string name = Name();
+    if (!widths_)
+        widths_ = std::make_unique<std::array<std::uint8_t, 0x10000>>();
+    else if (name != name_)
+        widths_->fill(Unknown);
+    name_ = std::move(name);
+}
+
+std::uint8_t ByteWidths::Ask(char16_t c) const {
+    return Width(c, name_) == 2 ? MoreThanOne : One;
 }
 
 } // namespace CodePage

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,5 +55,27 @@ void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, cons
 // (what "two-byte" means for the engine's ConvertTwoByte option). A character
 // the code page cannot hold at all counts as one byte.
 bool NeedsMoreThanOneByte(char16_t c);
+
+// The same answers for a caller that asks character after character (the
+// engine asks for each one it converts): the code page is taken once per
+// Refresh and each answer is remembered until the code page changes.
+class ByteWidths {
+public:
+    // Takes the program's code page, forgetting the answers when it changed.
+    void Refresh();
+    bool NeedsMoreThanOneByte(char16_t c) {
+        std::uint8_t& known = (*widths_)[c];
+        if (known == Unknown)
+            known = Ask(c);
+        return known == MoreThanOne;
+    }
+
+private:
+    enum : std::uint8_t { Unknown, One, MoreThanOne };
+    std::uint8_t Ask(char16_t c) const;
+
+    std::string name_;
+    std::unique_ptr<std::array<std::uint8_t, 0x10000>> widths_;
+};
 
 } // namespace CodePage

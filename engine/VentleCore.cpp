@@ -93,7 +93,7 @@ void VentleCore::InitializeProperty() {
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
     if (!mConvertTwoByte)
-        mCodePageWidths.Refresh();
+        mByteWidths.Refresh();
     std::u16string converted;
     ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
@@ -322,7 +322,7 @@ bool VentleCore::IsTwoByte(char16_t c) {
     // A reference to half a surrogate pair shows as a replacement character.
     if (IsSurrogate(c))
         return true;
-    return mConvertTwoByte ? c >= 0x8000 : mCodePageWidths.NeedsMoreThanOneByte(c);
+    return mConvertTwoByte ? c >= 0x8000 : mByteWidths.NeedsMoreThanOneByte(c);
 }
 
 void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {

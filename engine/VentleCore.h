@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CodePageWidths.h"
+#include "core/CodePage.h"
 
 #include <cstddef>
 #include <string>
@@ -88,7 +88,7 @@ private:
     bool mConvertINQuotes = false;
     bool mInsertBRTag = false;
     // Only read while ConvertTwoByte is off.
-    CodePageWidths mCodePageWidths;
+    CodePage::ByteWidths mByteWidths;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
     int TagDepth = 0;
