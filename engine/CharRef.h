@@ -32,6 +32,11 @@ std::size_t WriteHex(char16_t code, char16_t* dst);
 std::size_t WritePercent(char16_t code, char16_t* dst);
 std::size_t WriteNamed(char16_t code, char16_t* dst);
 
+// The forms the mixed output chooses among for a character that does not start
+// markup, where numeric references are decimal.
+enum class MixedForm { Kept, Decimal, NamedElseDecimal };
+std::size_t WriteMixed(MixedForm form, char16_t code, char16_t* dst);
+
 namespace Detail {
 
 // A form written out in full, for the codes most texts are made of.
@@ -42,6 +47,8 @@ struct Written {
 inline constexpr unsigned TableSize = 256;
 struct Tables {
     Written decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
+    // Indexed by MixedForm.
+    Written mixed[3][TableSize];
 };
 extern const Tables tables;
 
@@ -57,6 +64,18 @@ std::size_t ComposeHex(char16_t code, char16_t* dst);
 std::size_t ComposePercent(char16_t code, char16_t* dst);
 
 } // namespace Detail
+
+inline std::size_t WriteMixed(MixedForm form, char16_t code, char16_t* dst) {
+    if (code < Detail::TableSize)
+        return Detail::Copy(Detail::tables.mixed[static_cast<int>(form)][code], dst);
+    // No code above the table has a name. The decimal form is written either
+    // way and the kept code put over its "&", which costs less than a branch
+    // on a drawn form.
+    const std::size_t length = Detail::ComposeDecimal(code, dst);
+    const bool kept = form == MixedForm::Kept;
+    dst[0] = kept ? code : dst[0];
+    return kept ? 1 : length;
+}
 
 inline std::size_t WriteDecimal(char16_t code, char16_t* dst) {
     return code < Detail::TableSize ? Detail::Copy(Detail::tables.decimal[code], dst)

@@ -146,29 +146,70 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 }
 
 // The characters from pos up to the next special one: what ScanChar does with
-// each of them, skipping the tests only special characters need. No character of the
-// run changes the state that decides whether it is copied, so that is read
-// once for the run. Returns where the run ends.
+// each of them, skipping the tests only special characters need. No character
+// of the run changes the state that decides whether it is copied, so that is
+// read once for the run. Returns where the run ends.
 std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
                                 int& countdown, OutputBuffer& out) {
     // Only "</" can end a script or style element.
     const bool rawText = mInRawText && TracksMarkup();
     const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
-    const bool inTag = !rawText && TagDepth > 0 && !HrefArmed;
-    if (copied && (!inTag || FollowsCopiedRun())) {
-        const std::u16string_view run = CopyRun(text, pos, out);
-        if (inTag && mMarkup == Markup::Comment)
-            FollowCommentDashes(run);
-        // The prefix countdown covers only the characters of a scheme prefix,
-        // a "/" or a percent escape, none of them special; a run ends before a
-        // special character or at the end of the text, so no countdown is left.
-        countdown = 0;
-        return pos + run.size();
+    const std::size_t end = copied               ? CopyRun(text, pos, out)
+                            : NumericIsDecimal() ? EncodeDecimalRun(text, pos, out)
+                                                 : EncodeRun(text, pos, pass, countdown, out);
+    // An href value taken by the arming keeps its own quote handling.
+    if (copied && !rawText && TagDepth > 0 && !HrefArmed)
+        FollowCopiedMarkup(text.substr(pos, end - pos));
+    // The prefix countdown covers only the characters of a scheme prefix, a
+    // "/" or the digits of a percent escape, none of them special; a run ends
+    // before a special character or at the end of the text, so no countdown is
+    // left.
+    countdown = 0;
+    return end;
+}
+
+// Copies the characters from pos up to the next special one in one piece,
+// without looking at them one by one; returns where they end.
+std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out) {
+    std::size_t end = pos;
+    while (end < text.size() && !(KindOf(text[end]) & Special))
+        ++end;
+    out.Put(text.substr(pos, end - pos));
+    return end;
+}
+
+// A run whose numeric references are all decimal: every character takes one of
+// three ready forms, chosen without a branch on the draw, which no predictor
+// could guess.
+std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t pos,
+                                         OutputBuffer& out) {
+    using CharRef::MixedForm;
+    // Forms 2 and 4 draw among all three; no character of a run starts markup.
+    const bool drawn = mEncodeType == 2 || mEncodeType == 4;
+    const MixedForm fixed = mEncodeType == 3   ? MixedForm::Kept
+                            : mEncodeType == 0 ? MixedForm::Decimal
+                                               : MixedForm::NamedElseDecimal;
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text[pos];
+        if (KindOf(c) & Special)
+            break;
+        if (IsTwoByte(c)) {
+            out.Put(c);
+            continue;
+        }
+        const auto form = drawn ? static_cast<MixedForm>(Random::BelowThree()) : fixed;
+        out.Put(
+            [form](char16_t code, char16_t* dst) { return CharRef::WriteMixed(form, code, dst); },
+            c);
     }
+    return pos;
+}
+
+// A run where a reference may take the percent form or a drawn numeric form:
+// the prefix countdown and the fragment decide for each character.
+std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                  int& countdown, OutputBuffer& out) {
     const bool afterFragment = InHrefValue && AfterFragment;
-    const bool decimal = NumericIsDecimal();
-    const auto putDecimal = [&out](char16_t c) { out.Put(CharRef::WriteDecimal, c); };
-    const std::size_t start = pos;
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         const std::uint8_t kind = KindOf(c);
@@ -176,43 +217,25 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
             break;
         if (kind & PrefixStart)
             countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (!copied) {
-            if (IsTwoByte(c))
-                out.Put(c);
-            else if (decimal)
-                EncodeWith(c, mEncodeType, putDecimal, out);
-            else
-                EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
-        }
-        if (inTag)
-            FollowMarkup(c);
+        if (IsTwoByte(c))
+            out.Put(c);
+        else
+            EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
         if (countdown > 0)
             --countdown;
     }
-    if (copied)
-        out.Put(text.substr(start, pos - start));
     return pos;
 }
 
-// Whether the markup state after a copied run can be known without following
-// it character by character: inside a quoted attribute value only the closing
-// quote, which is special, ends it; a declaration has no state; in a comment
-// only its last dashes count.
-bool VentleCore::FollowsCopiedRun() const {
-    return mMarkup == Markup::Declaration || mMarkup == Markup::Comment ||
-           (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted);
-}
-
-// Copies the characters from pos up to the next special one in one piece,
-// without looking at them one by one; returns them.
-std::u16string_view VentleCore::CopyRun(std::u16string_view text, std::size_t pos,
-                                        OutputBuffer& out) {
-    std::size_t end = pos;
-    while (end < text.size() && !(KindOf(text[end]) & Special))
-        ++end;
-    const std::u16string_view run = text.substr(pos, end - pos);
-    out.Put(run);
-    return run;
+// What FollowMarkup makes of a copied run inside markup: inside a quoted
+// attribute value only the closing quote, which is special, ends it; a
+// declaration has no state; in a comment only its last dashes count.
+void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
+    if (mMarkup == Markup::Comment)
+        FollowCommentDashes(run);
+    else if (mMarkup == Markup::Tag && mAttribute != Attribute::Quoted)
+        for (char16_t c : run)
+            FollowAttribute(c);
 }
 
 // What FollowMarkup makes of the dashes of a comment, over a whole run.

@@ -59,8 +59,11 @@ private:
     std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
     std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                         OutputBuffer& out);
-    bool FollowsCopiedRun() const;
-    std::u16string_view CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    std::size_t CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
+                          OutputBuffer& out);
+    void FollowCopiedMarkup(std::u16string_view run);
     void FollowCommentDashes(std::u16string_view run);
     bool Arms(char16_t c) const;
     std::size_t ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
