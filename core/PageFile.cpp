@@ -7,7 +7,7 @@
 #include "engine/VentleCore.h"
 #include "ocr/cSearchMA.h"
 
-#include <vector>
+#include <functional>
 
 namespace {
 
@@ -28,34 +28,24 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
     return text.size();
 }
 
-// The text converted in line-aligned pieces, so that a long page reports its
-// progress; the pieces joined are the result of one call on the whole text.
-std::vector<std::u16string> ConvertInPieces(VentleCore& core, const std::u16string& text,
-                                            const ProgressCallback& progress) {
-    std::vector<std::u16string> converted;
+// Converts the text in line-aligned pieces, so that a long page reports its
+// progress, and hands each converted piece to take: the pieces joined are the
+// result of one call on the whole text. Each piece is made in the same buffer.
+void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
+                     const std::function<void(const std::u16string&)>& take) {
     std::u16string piece;
+    std::u16string converted;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
         const bool whole = start == 0 && end == text.size();
         if (!whole)
             piece.assign(text, start, end - start);
-        converted.push_back(core.ConvertStrings(whole ? text : piece, u""));
+        core.ConvertStrings(whole ? text : piece, u"", converted);
+        take(converted);
         start = end;
         if (progress)
             progress(start, text.size());
     }
-    return converted;
-}
-
-std::u16string Joined(const std::vector<std::u16string>& pieces) {
-    std::size_t size = 0;
-    for (const auto& piece : pieces)
-        size += piece.size();
-    std::u16string text;
-    text.reserve(size);
-    for (const auto& piece : pieces)
-        text += piece;
-    return text;
 }
 
 // The progress of one of two passes over the page, as part of both.
@@ -76,7 +66,10 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     core.ConvertTwoByte(true);
     core.UseHexCode(1);
     core.InsertBRTag(false);
-    BatchReplacer page(Joined(ConvertInPieces(core, text, progress)), list);
+    std::u16string converted;
+    ConvertInPieces(core, text, progress,
+                    [&converted](const std::u16string& piece) { converted += piece; });
+    BatchReplacer page(std::move(converted), list);
 
     std::u16string rest = list;
     while (!rest.empty()) {
@@ -128,6 +121,10 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     core.EncodeType(2);
     core.UseHexCode(1);
     core.InsertBRTag(false);
-    // The pieces go to the file as they are: a long page is not joined again.
-    WriteTextFile(paths.Destination, ConvertInPieces(core, text, lastPass), &format, true);
+    // Each piece goes to the file as it is made: the converted page is never
+    // whole in memory.
+    TextFileWriter output(paths.Destination, &format, true);
+    ConvertInPieces(core, text, lastPass,
+                    [&output](const std::u16string& piece) { output.Write(piece); });
+    output.Commit();
 }

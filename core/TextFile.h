@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/AtomicFile.h"
+#include "core/CodePage.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 // How a text file was stored, so a processor can write it back the same way.
 struct TextFormat {
@@ -18,18 +20,40 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
-// Replaces the file by the text followed by one line break, atomically: the
-// text goes to a temporary file in the destination's folder, which is renamed
-// over the destination and keeps its permissions. A null format means a new
-// file: the program's code page and LF. Characters the encoding cannot hold are
-// numeric character references when html is true and an error otherwise.
-// Throws FileError; on failure the destination is left as it was.
+// Replaces the file by the text followed by one line break, atomically (see
+// AtomicFile). A null format means a new file: the program's code page and LF.
+// Characters the encoding cannot hold are numeric character references when
+// html is true and an error otherwise. Throws FileError; on failure the
+// destination is left as it was.
 void WriteTextFile(const std::u16string& path, const std::u16string& text,
                    const TextFormat* format = nullptr, bool html = false);
-// The same for a text given as consecutive parts (a long result made part by
-// part), without joining them first.
-void WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& parts,
-                   const TextFormat* format = nullptr, bool html = false);
+
+// WriteTextFile for a long text made part by part: each part is encoded and
+// goes to disk as soon as it is given, and the text is never whole in memory.
+// The file replaces the destination on Commit, as the parts joined would; a
+// writer destroyed without Commit leaves the destination as it was.
+class TextFileWriter {
+public:
+    explicit TextFileWriter(const std::u16string& path, const TextFormat* format = nullptr,
+                            bool html = false);
+    void Write(std::u16string_view part);
+    void Commit();
+
+private:
+    CodePage::Unencodable Policy() const;
+    void WritePiece(std::u16string_view piece);
+
+    AtomicFile file_;
+    std::string encoding_;
+    std::string codePage_;
+    std::u16string lineBreak_;
+    bool html_;
+    bool streamed_;
+    // A streamed text's last unit, until the next part shows whether it
+    // begins a CR LF or a surrogate pair; else the whole text so far.
+    std::u16string held_;
+    std::string bytes_;
+};
 
 // The whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::u16string& path);

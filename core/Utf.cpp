@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Utf {
 
@@ -32,23 +35,59 @@ void AppendThrough(String& out, std::size_t room, Write write) {
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-// True when one of the eight bytes of word equals byte.
-bool HasByte(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    const std::uint64_t x = word ^ (Ones * byte);
-    return ((x - Ones) & ~x & (Ones << 7)) != 0;
+// Most of a page is plain ASCII: it is copied sixteen bytes or units at a
+// time. Each copy writes all sixteen to the other width and returns how many
+// of them, from the first, were ASCII and, when line breaks matter, neither CR
+// nor LF: only those are right and kept.
+constexpr std::size_t Lanes = 16;
+#if defined(__SSE2__)
+unsigned PlainLanes(unsigned notAscii, __m128i bytes, bool lineBreaksMatter) {
+    if (lineBreaksMatter)
+        notAscii |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+    return static_cast<unsigned>(__builtin_ctz(notAscii | 1u << Lanes));
 }
 
-// Eight bytes or four units of plain ASCII at in, none of them a line break
-// when those matter.
-template <typename Char> bool IsPlainAscii(const Char* in, bool lineBreaksMatter) {
-    constexpr std::uint64_t NotAscii = sizeof(Char) == 1 ? 0x8080808080808080 : 0xFF80FF80FF80FF80;
-    std::uint64_t word;
-    std::memcpy(&word, in, sizeof word);
-    // The high bytes of ASCII units are zero, so a byte test finds CR and LF in both.
-    return (word & NotAscii) == 0 &&
-           !(lineBreaksMatter && (HasByte(word, '\r') || HasByte(word, '\n')));
+std::size_t WidenPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(bytes)), bytes, lineBreaksMatter);
 }
+
+std::size_t NarrowPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    // Adding 0x7F80 with saturation sets the top bit of exactly the units from
+    // 0x80 up, which the signed packing then keeps as the top bit of a byte.
+    const __m128i top = _mm_set1_epi16(0x7F80);
+    const __m128i marks = _mm_packs_epi16(_mm_adds_epu16(low, top), _mm_adds_epu16(high, top));
+    return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(marks)), bytes, lineBreaksMatter);
+}
+#else
+template <typename From, typename To>
+std::size_t CopyPlainAscii(const From* in, To* out, bool lineBreaksMatter) {
+    std::size_t plain = 0;
+    for (; plain < Lanes && in[plain] < 0x80; ++plain) {
+        if (lineBreaksMatter && (in[plain] == '\r' || in[plain] == '\n'))
+            break;
+        out[plain] = static_cast<To>(in[plain]);
+    }
+    return plain;
+}
+
+std::size_t WidenPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
+    return CopyPlainAscii(in, out, lineBreaksMatter);
+}
+
+std::size_t NarrowPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
+    return CopyPlainAscii(in, out, lineBreaksMatter);
+}
+#endif
 
 // Length of the UTF-8 sequence a lead byte opens, 0 for a byte that cannot lead.
 int SequenceLength(unsigned char lead) {
@@ -130,12 +169,14 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
         // A line break alone becomes two units; every other byte gives at most one.
         AppendThrough(out, 2 * (blockEnd - i), [&](char16_t* o) {
             while (i < blockEnd) {
-                if (i + 8 <= blockEnd && IsPlainAscii(in + i, lineBreaksAsCrLf)) {
-                    for (int k = 0; k < 8; ++k)
-                        o[k] = in[i + k];
-                    o += 8;
-                    i += 8;
-                } else if (lineBreaksAsCrLf && (in[i] == '\r' || in[i] == '\n')) {
+                if (i + Lanes <= blockEnd) {
+                    const std::size_t plain = WidenPlainAscii(in + i, o, lineBreaksAsCrLf);
+                    i += plain;
+                    o += plain;
+                    if (plain > 0)
+                        continue;
+                }
+                if (lineBreaksAsCrLf && (in[i] == '\r' || in[i] == '\n')) {
                     i += LineBreakLength(in, i, size);
                     *o++ = u'\r';
                     *o++ = u'\n';
@@ -170,14 +211,15 @@ std::size_t AppendUtf8(std::u16string_view text, std::string& out,
         // One unit more for a surrogate pair that ends after the block.
         AppendThrough(out, perUnit * (blockEnd - i + 1), [&](char* o) {
             while (i < blockEnd) {
+                if (i + Lanes <= blockEnd) {
+                    const std::size_t plain = NarrowPlainAscii(in + i, o, lineBreak.has_value());
+                    i += plain;
+                    o += plain;
+                    if (plain > 0)
+                        continue;
+                }
                 const char32_t c = in[i];
-                if (i + 8 <= blockEnd && IsPlainAscii(in + i, lineBreak.has_value()) &&
-                    IsPlainAscii(in + i + 4, lineBreak.has_value())) {
-                    for (int k = 0; k < 8; ++k)
-                        o[k] = static_cast<char>(in[i + k]);
-                    o += 8;
-                    i += 8;
-                } else if (lineBreak && (c == u'\r' || c == u'\n')) {
+                if (lineBreak && (c == u'\r' || c == u'\n')) {
                     i += LineBreakLength(in, i, size);
                     o = std::copy(lineBreak->begin(), lineBreak->end(), o);
                 } else if (c < 0x80) {

@@ -92,22 +92,30 @@ void VentleCore::InitializeProperty() {
 
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
+    std::u16string converted;
+    ConvertStrings(text, NoScriptStr, converted);
+    return converted;
+}
+
+void VentleCore::ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
+                                std::u16string& out) {
     if (!mConvertTwoByte)
         mByteWidths.Refresh();
-    std::u16string converted;
-    ReserveLarge(converted, text.size() * 5 + 16);
+    out.clear();
     if (!IsScriptForm()) {
-        ScanText(text, Pass::Main, converted);
-        return converted;
+        ReserveLarge(out, text.size() * 5 + 16);
+        ScanText(text, Pass::Main, out);
+        return;
     }
     // The script strings are delimited by double quotes.
     std::u16string quoted;
     ReserveLarge(quoted, text.size());
     quoted = text;
     std::replace(quoted.begin(), quoted.end(), u'"', u'\'');
+    std::u16string converted;
+    ReserveLarge(converted, text.size() * 5 + 16);
     ScanText(quoted, Pass::Main, converted);
 
-    std::u16string out;
     ReserveLarge(out, converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
     ScriptOutput::AppendScript(converted, out);
     if (!NoScriptStr.empty()) {
@@ -115,7 +123,6 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
         ScanText(NoScriptStr, Pass::NoScript, out);
         out += u"\r\n</noscript>";
     }
-    return out;
 }
 
 void VentleCore::ScanText(std::u16string_view text, Pass pass, std::u16string& out) {

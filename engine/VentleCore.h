@@ -41,6 +41,10 @@ public:
     // Converts text; in the script forms a non-empty NoScriptStr adds a
     // <noscript> section with that text converted as well.
     std::u16string ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr);
+    // The same written into out, which it replaces: a caller converting piece
+    // by piece reuses one buffer, whose memory is then already mapped.
+    void ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
+                        std::u16string& out);
 
 private:
     friend struct VentleCoreTestAccess;

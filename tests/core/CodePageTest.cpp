@@ -119,7 +119,7 @@ TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
 
 // UTF-8 has a decoder of its own; it must accept and refuse exactly what
 // iconv does, and stop at the same byte. Long ASCII runs around each sequence
-// take the eight-byte steps and the 4096-byte blocks past it.
+// take the sixteen-byte steps and the 4096-byte blocks past it.
 TEST(CodePageTest, Utf8DecodesLikeIconv) {
     const std::string sequences[] = {
         "plain",
@@ -201,7 +201,8 @@ TEST(CodePageTest, Utf8DecodingMakesEveryLineBreakCrLf) {
 }
 
 // The UTF-8 encoder writes what iconv writes and stops at the same unit: only
-// a lone surrogate cannot be written.
+// a lone surrogate cannot be written. ASCII around each text takes the
+// sixteen-unit steps, with the text at their start, middle and end.
 TEST(CodePageTest, Utf8EncodesLikeIconv) {
     const std::u16string texts[] = {
         u"plain",
@@ -217,17 +218,19 @@ TEST(CodePageTest, Utf8EncodesLikeIconv) {
         u"\r\n\r\n\0",
     };
     for (const auto& text : texts)
-        for (std::size_t padding : {0, 3, 4095}) {
-            const std::u16string units = std::u16string(padding, u'x') + text;
-            const std::string utf16le(reinterpret_cast<const char*>(units.data()),
-                                      units.size() * 2);
-            const Converted expected = WithIconv("UTF-8", "UTF-16LE", utf16le);
-            std::string bytes;
-            const std::size_t stop = Utf::AppendUtf8(units, bytes);
-            EXPECT_EQ(stop, expected.stop == std::string::npos ? expected.stop : expected.stop / 2)
-                << padding;
-            EXPECT_EQ(bytes, expected.output) << padding;
-        }
+        for (std::size_t padding : {0, 3, 9, 4095})
+            for (const std::u16string after : {u"", u"yyyyyyyyyyyyyyyyyyyy"}) {
+                const std::u16string units = std::u16string(padding, u'x') + text + after;
+                const std::string utf16le(reinterpret_cast<const char*>(units.data()),
+                                          units.size() * 2);
+                const Converted expected = WithIconv("UTF-8", "UTF-16LE", utf16le);
+                std::string bytes;
+                const std::size_t stop = Utf::AppendUtf8(units, bytes);
+                EXPECT_EQ(stop,
+                          expected.stop == std::string::npos ? expected.stop : expected.stop / 2)
+                    << padding;
+                EXPECT_EQ(bytes, expected.output) << padding;
+            }
 }
 
 // A text file's lines in the code page: every line break as the file's, one

@@ -106,9 +106,24 @@ TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
     for (const auto& format : formats) {
         WriteTextFile(path, joined, &format, true);
         const std::string whole = ReadBytes(file);
-        WriteTextFile(path, parts, &format, true);
+        TextFileWriter writer(path, &format, true);
+        for (const auto& part : parts)
+            writer.Write(part);
+        writer.Commit();
         EXPECT_TRUE(ReadBytes(file) == whole) << format.encoding;
     }
+}
+
+// A text abandoned half written (its making failed) leaves the old file, and
+// nothing beside it, although its first parts have reached the disk.
+TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
+    WriteBytes(file, "old\n");
+    {
+        TextFileWriter writer(path);
+        writer.Write(std::u16string(1'000'000, u'x'));
+    }
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
 }
 
 // A file whose size is not known beforehand (here a pipe) is read to its end.

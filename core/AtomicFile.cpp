@@ -1,0 +1,105 @@
+#include "core/AtomicFile.h"
+
+#include "core/FileError.h"
+#include "core/mPath.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The permissions a new file gets from the process's umask.
+mode_t NewFileMode() {
+    mode_t umask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &umask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return 0666 & ~umask;
+}
+
+std::string ReplacementTarget(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Where the system allows it; a user may not give files away, and that is no failure.
+void KeepOwner(int fd, const struct stat& original) {
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0)
+        return;
+}
+
+int LastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::u16string& path)
+    : path_(path), target_(ReplacementTarget(mPath::ToNative(path))) {
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    // Short enough for the system's limit on a name whatever the target's length.
+    const std::string name = target_.substr(folder.size()).substr(0, 200);
+    temporary_ = folder + "." + name + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        throw FileError::FromErrno(path_, errno);
+    struct stat existing {};
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (::fchmod(fd_, exists ? existing.st_mode & 07777 : NewFileMode()) != 0)
+        Fail(LastError());
+    if (exists)
+        KeepOwner(fd_, existing);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::Write(std::string_view bytes) {
+    const long long start = written_;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail(written == 0 ? EIO : LastError());
+        bytes.remove_prefix(static_cast<size_t>(written));
+        written_ += written;
+    }
+    // The disk writes what is already here while the caller makes the next
+    // piece, so the flush in Commit waits for the last piece only. Only a
+    // request: where the system cannot, Commit flushes everything.
+    if (written_ > start)
+        ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
+}
+
+void AtomicFile::Commit() {
+    if (::fsync(fd_) != 0)
+        Fail(LastError());
+    // A delayed write may only report its error on closing.
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        Fail(LastError());
+    temporary_.clear();
+}
+
+void AtomicFile::Fail(int error) {
+    throw FileError::FromErrno(path_, error);
+}

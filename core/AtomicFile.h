@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A file replaced atomically: what is written goes to a temporary file in the
+// destination's folder, which Commit flushes to disk and renames over the
+// destination, keeping its permissions and owner. A symbolic link is followed,
+// so the link stays and its target is replaced. Destroyed without a
+// successful Commit, it removes the temporary file and leaves the destination
+// as it was. Every failure throws FileError naming the destination.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::u16string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+    const std::u16string& Path() const { return path_; }
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    std::u16string path_;
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    long long written_ = 0;
+};
