@@ -97,13 +97,15 @@ constexpr Detail::Tables MakeTables() {
         tables.hex[code] = WriteOut(code, Hex);
         tables.percent[code] = WriteOut(code, Percent);
         tables.named[code] = WriteOut(code, Named);
-        tables.mixed[0][code] = WriteOut(code, [](char16_t c, char16_t* dst) {
+        // Indexed by Form.
+        tables.forms[0][code] = WriteOut(code, [](char16_t c, char16_t* dst) {
             *dst = c;
             return std::size_t{1};
         });
-        tables.mixed[1][code] = tables.decimal[code];
-        tables.mixed[2][code] =
+        tables.forms[1][code] = tables.decimal[code];
+        tables.forms[2][code] =
             tables.named[code].length ? tables.named[code] : tables.decimal[code];
+        tables.forms[3][code] = tables.percent[code];
     }
     return tables;
 }

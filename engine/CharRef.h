@@ -32,10 +32,12 @@ std::size_t WriteHex(char16_t code, char16_t* dst);
 std::size_t WritePercent(char16_t code, char16_t* dst);
 std::size_t WriteNamed(char16_t code, char16_t* dst);
 
-// The forms the mixed output chooses among for a character that does not start
-// markup, where numeric references are decimal.
-enum class MixedForm { Kept, Decimal, NamedElseDecimal };
-std::size_t WriteMixed(MixedForm form, char16_t code, char16_t* dst);
+// The forms a character that does not start markup takes in a run: kept as
+// it is, its decimal reference, its name or else its decimal reference, its
+// percent escape (only for the codes that keep their meaning in a link).
+enum class Form { Kept, Decimal, NamedElseDecimal, Percent };
+std::size_t WriteForm(Form form, char16_t code, char16_t* dst);
+bool HasName(char16_t code);
 
 namespace Detail {
 
@@ -47,8 +49,8 @@ struct Written {
 inline constexpr unsigned TableSize = 256;
 struct Tables {
     Written decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
-    // Indexed by MixedForm.
-    Written mixed[3][TableSize];
+    // Indexed by Form.
+    Written forms[4][TableSize];
 };
 extern const Tables tables;
 
@@ -65,16 +67,22 @@ std::size_t ComposePercent(char16_t code, char16_t* dst);
 
 } // namespace Detail
 
-inline std::size_t WriteMixed(MixedForm form, char16_t code, char16_t* dst) {
+inline std::size_t WriteForm(Form form, char16_t code, char16_t* dst) {
     if (code < Detail::TableSize)
-        return Detail::Copy(Detail::tables.mixed[static_cast<int>(form)][code], dst);
+        return Detail::Copy(Detail::tables.forms[static_cast<int>(form)][code], dst);
+    if (form == Form::Percent)
+        return Detail::ComposePercent(code, dst);
     // No code above the table has a name. The decimal form is written either
     // way and the kept code put over its "&", which costs less than a branch
     // on a drawn form.
     const std::size_t length = Detail::ComposeDecimal(code, dst);
-    const bool kept = form == MixedForm::Kept;
+    const bool kept = form == Form::Kept;
     dst[0] = kept ? code : dst[0];
     return kept ? 1 : length;
+}
+
+inline bool HasName(char16_t code) {
+    return code < Detail::TableSize && Detail::tables.named[code].length > 0;
 }
 
 inline std::size_t WriteDecimal(char16_t code, char16_t* dst) {

@@ -161,9 +161,15 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     // Only "</" can end a script or style element.
     const bool rawText = mInRawText && TracksMarkup();
     const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
-    const std::size_t end = copied               ? CopyRun(text, pos, out)
-                            : NumericIsDecimal() ? EncodeDecimalRun(text, pos, out)
-                                                 : EncodeRun(text, pos, pass, countdown, out);
+    std::size_t end;
+    if (copied)
+        end = CopyRun(text, pos, out);
+    else if (NumericIsDecimal())
+        end = EncodeDecimalRun(text, pos, out);
+    else if (mUseHexCode == 1)
+        end = EncodeLinkRun(text, pos, pass, countdown, out);
+    else
+        end = EncodeRun(text, pos, pass, countdown, out);
     // An href value taken by the arming keeps its own quote handling.
     if (copied && !rawText && TagDepth > 0 && !HrefArmed)
         FollowCopiedMarkup(text.substr(pos, end - pos));
@@ -185,31 +191,74 @@ std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, Outpu
     return end;
 }
 
+// The form of each character of a run before its numeric reference is
+// chosen, as EncodeWith gives it: drawn among all three for the mixed forms
+// (no character of a run starts markup), else always the same.
+VentleCore::RunForms VentleCore::OrdinaryForms() const {
+    using CharRef::Form;
+    const bool drawn = mEncodeType == 2 || mEncodeType == 4;
+    return {drawn, mEncodeType == 3   ? Form::Kept
+                   : mEncodeType == 0 ? Form::Decimal
+                                      : Form::NamedElseDecimal};
+}
+
+CharRef::Form VentleCore::RunForms::Next() const {
+    return drawn ? static_cast<CharRef::Form>(Random::BelowThree()) : fixed;
+}
+
 // A run whose numeric references are all decimal: every character takes one of
 // three ready forms, chosen without a branch on the draw, which no predictor
 // could guess.
 std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t pos,
                                          OutputBuffer& out) {
-    using CharRef::MixedForm;
-    // Forms 2 and 4 draw among all three; no character of a run starts markup.
-    const bool drawn = mEncodeType == 2 || mEncodeType == 4;
-    const MixedForm fixed = mEncodeType == 3   ? MixedForm::Kept
-                            : mEncodeType == 0 ? MixedForm::Decimal
-                                               : MixedForm::NamedElseDecimal;
+    const RunForms forms = OrdinaryForms();
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
             break;
-        if (IsTwoByte(c)) {
+        if (IsTwoByte(c))
             out.Put(c);
-            continue;
-        }
-        const auto form = drawn ? static_cast<MixedForm>(Random::BelowThree()) : fixed;
-        out.Put(
-            [form](char16_t code, char16_t* dst) { return CharRef::WriteMixed(form, code, dst); },
-            c);
+        else
+            PutForm(forms.Next(), c, out);
     }
     return pos;
+}
+
+// A run inside a link target whose numeric references take the decimal or
+// the percent form at random: NumericRef's choice, made here for each
+// character with the draws in the same order.
+std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                      int& countdown, OutputBuffer& out) {
+    using CharRef::Form;
+    const RunForms forms = OrdinaryForms();
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text[pos];
+        const std::uint8_t kind = KindOf(c);
+        if (kind & Special)
+            break;
+        if (kind & PrefixStart)
+            countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
+        if (IsTwoByte(c)) {
+            out.Put(c);
+        } else {
+            Form form = forms.Next();
+            if (form == Form::Decimal || (form == Form::NamedElseDecimal && !CharRef::HasName(c))) {
+                const bool percent = Random::BelowTwo() == 1 || c == u'@';
+                const bool noPercent = countdown > 0 || AfterFragment;
+                form =
+                    percent && !noPercent && MayTakePercentForm(c) ? Form::Percent : Form::Decimal;
+            }
+            PutForm(form, c, out);
+        }
+        if (countdown > 0)
+            --countdown;
+    }
+    return pos;
+}
+
+void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputBuffer& out) {
+    out.Put([form](char16_t code, char16_t* dst) { return CharRef::WriteForm(form, code, dst); },
+            c);
 }
 
 // A run where a reference may take the percent form or a drawn numeric form:

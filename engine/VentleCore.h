@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CodePage.h"
+#include "engine/CharRef.h"
 
 #include <cstddef>
 #include <string>
@@ -64,7 +65,16 @@ private:
     std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                         OutputBuffer& out);
     std::size_t CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    struct RunForms {
+        bool drawn;
+        CharRef::Form fixed;
+        CharRef::Form Next() const;
+    };
+    RunForms OrdinaryForms() const;
     std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    std::size_t EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
+                              OutputBuffer& out);
+    static void PutForm(CharRef::Form form, char16_t c, OutputBuffer& out);
     std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                           OutputBuffer& out);
     void FollowCopiedMarkup(std::u16string_view run);
