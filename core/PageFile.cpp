@@ -7,8 +7,6 @@
 #include "engine/VentleCore.h"
 #include "ocr/cSearchMA.h"
 
-#include <functional>
-
 namespace {
 
 constexpr std::size_t ConversionStep = 1 << 20;
@@ -29,19 +27,17 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
 }
 
 // Converts the text in line-aligned pieces, so that a long page reports its
-// progress, and hands each converted piece to take: the pieces joined are the
-// result of one call on the whole text. Each piece is made in the same buffer.
+// progress, and hands the result to take as it is made: what take is given,
+// joined, is the result of one call on the whole text.
 void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
-                     const std::function<void(const std::u16string&)>& take) {
+                     const VentleCore::Sink& take) {
     std::u16string piece;
-    std::u16string converted;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
         const bool whole = start == 0 && end == text.size();
         if (!whole)
             piece.assign(text, start, end - start);
-        core.ConvertStrings(whole ? text : piece, u"", converted);
-        take(converted);
+        core.ConvertStrings(whole ? text : piece, u"", take);
         start = end;
         if (progress)
             progress(start, text.size());
@@ -68,7 +64,7 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     core.InsertBRTag(false);
     std::u16string converted;
     ConvertInPieces(core, text, progress,
-                    [&converted](const std::u16string& piece) { converted += piece; });
+                    [&converted](std::u16string_view part) { converted += part; });
     BatchReplacer page(std::move(converted), list);
 
     std::u16string rest = list;
@@ -125,6 +121,6 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     // whole in memory.
     TextFileWriter output(paths.Destination, &format, true);
     ConvertInPieces(core, text, lastPass,
-                    [&output](const std::u16string& piece) { output.Write(piece); });
+                    [&output](std::u16string_view part) { output.Write(part); });
     output.Commit();
 }

@@ -90,10 +90,11 @@ Decoded DecodeFile(const std::u16string& path, std::string_view bytes) {
     }
 }
 
-// UTF-8 text goes to the file in pieces of about this many units, each
-// encoded into one reused buffer, so the whole file never has to be in memory
-// as bytes as well.
+// A streamed text is encoded in pieces of at most about this many units into
+// one reused buffer, so the whole file never has to be in memory as bytes as
+// well; the buffer goes to the file whenever it holds this many bytes.
 constexpr size_t PieceUnits = 1 << 18;
+constexpr size_t WriteBytes = 1 << 20;
 
 // A CR or a high surrogate at the end of a piece might be the first half of a
 // CR LF or of a surrogate pair.
@@ -226,8 +227,8 @@ void TextFileWriter::Commit() {
         AppendEncoded(file_.Path(), [&] {
             CodePage::AppendAsLines(held_, lineBreak_, codePage_, Policy(), bytes_);
         });
-        file_.Write(bytes_);
     }
+    file_.Write(bytes_);
     file_.Commit();
 }
 
@@ -242,6 +243,9 @@ void TextFileWriter::WritePiece(std::u16string_view piece) {
         AppendEncoded(file_.Path(), [&] {
             CodePage::AppendWithLineBreaks(piece, lineBreak_, codePage_, Policy(), bytes_);
         });
-    file_.Write(bytes_);
-    bytes_.clear();
+    // Parts may be short: the file gets the bytes in runs of a useful length.
+    if (bytes_.size() >= WriteBytes) {
+        file_.Write(bytes_);
+        bytes_.clear();
+    }
 }

@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
-// Collects output in a small fixed block and appends it to the string in large
-// runs: a character or a reference then costs a few plain stores instead of a
-// string append with its capacity check and terminator.
+// Collects output in a small fixed block and hands it on in large runs, to a
+// string it appends to or to a sink: a character or a reference then costs a
+// few plain stores instead of a string append with its capacity check and
+// terminator.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::u16string& out) : mOut(out), mStart(out.size()) {}
+    using Sink = std::function<void(std::u16string_view)>;
+
+    explicit OutputBuffer(const Sink& sink) : mSink(sink) {}
+    explicit OutputBuffer(std::u16string& out)
+        : mAppend([&out](std::u16string_view text) { out += text; }), mSink(mAppend) {}
     ~OutputBuffer() { Flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -24,7 +31,8 @@ public:
     void Put(std::u16string_view text) {
         if (text.size() > Slack) {
             Flush();
-            mOut += text;
+            Deliver(text);
+            KeepEnd(text);
             return;
         }
         text.copy(mBlock + mUsed, text.size());
@@ -41,35 +49,48 @@ public:
     }
 
     // How much was written since this buffer was made.
-    std::size_t WrittenSize() const { return mOut.size() - mStart + mUsed; }
-    // The last n units written since this buffer was made (fewer when fewer
-    // were written); the block is handed on only when they reach past it.
-    std::u16string_view Tail(std::size_t n) {
-        if (mUsed >= n)
-            return std::u16string_view(mBlock + mUsed - n, n);
-        Flush();
-        const std::u16string_view written = std::u16string_view(mOut).substr(mStart);
-        return written.substr(written.size() - std::min(n, written.size()));
+    std::size_t WrittenSize() const { return mDelivered + mUsed - mKept; }
+    // The last n units written (fewer when fewer were written); n is at most
+    // History.
+    std::u16string_view Tail(std::size_t n) const {
+        n = std::min(n, mUsed);
+        return std::u16string_view(mBlock + mUsed - n, n);
     }
+    static constexpr std::size_t History = 8;
 
     [[gnu::noinline]] void Flush() {
-        mOut.append(mBlock, mUsed);
-        mUsed = 0;
+        Deliver(std::u16string_view(mBlock + mKept, mUsed - mKept));
+        KeepEnd(std::u16string_view(mBlock, mUsed));
     }
 
 private:
     static constexpr std::size_t Size = 4096;
     // Room after the fill mark for one more write of up to this length.
     static constexpr std::size_t Slack = 16;
-    static_assert(Slack >= CharRef::MaxLength);
+    static_assert(Slack >= CharRef::MaxLength && Slack >= History);
 
     void FlushWhenFull() {
         if (mUsed >= Size)
             Flush();
     }
+    void Deliver(std::u16string_view text) {
+        if (text.empty())
+            return;
+        mSink(text);
+        mDelivered += text.size();
+    }
+    // The block starts again with the last units handed on, for Tail.
+    void KeepEnd(std::u16string_view handedOn) {
+        const std::size_t kept = std::min(handedOn.size(), History);
+        std::memmove(mBlock, handedOn.data() + handedOn.size() - kept, kept * sizeof(char16_t));
+        mUsed = mKept = kept;
+    }
 
-    std::u16string& mOut;
-    const std::size_t mStart;
+    Sink mAppend;
+    const Sink& mSink;
+    std::size_t mDelivered = 0;
+    // The units at the start of the block that were handed on already.
+    std::size_t mKept = 0;
     std::size_t mUsed = 0;
     char16_t mBlock[Size + Slack];
 };

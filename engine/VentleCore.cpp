@@ -36,7 +36,7 @@ int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
     return countdown;
 }
 
-bool EndsWithHrefEquals(OutputBuffer& pass) {
+bool EndsWithHrefEquals(const OutputBuffer& pass) {
     return pass.WrittenSize() >= 6 && HtmlText::StartsWithIgnoringCase(pass.Tail(5), u"href="sv);
 }
 
@@ -92,49 +92,59 @@ void VentleCore::InitializeProperty() {
 
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
-    std::u16string converted;
-    ConvertStrings(text, NoScriptStr, converted);
-    return converted;
-}
-
-void VentleCore::ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
-                                std::u16string& out) {
     if (!mConvertTwoByte)
         mByteWidths.Refresh();
-    out.clear();
+    std::u16string converted;
+    ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
-        ReserveLarge(out, text.size() * 5 + 16);
-        ScanText(text, Pass::Main, out);
-        return;
+        ScanInto(text, Pass::Main, converted);
+        return converted;
     }
     // The script strings are delimited by double quotes.
     std::u16string quoted;
     ReserveLarge(quoted, text.size());
     quoted = text;
     std::replace(quoted.begin(), quoted.end(), u'"', u'\'');
-    std::u16string converted;
-    ReserveLarge(converted, text.size() * 5 + 16);
-    ScanText(quoted, Pass::Main, converted);
+    ScanInto(quoted, Pass::Main, converted);
 
+    std::u16string out;
     ReserveLarge(out, converted.size() + converted.size() / 8 + 64 + NoScriptStr.size() * 5);
     ScriptOutput::AppendScript(converted, out);
     if (!NoScriptStr.empty()) {
         out += u"\r\n<noscript>\r\n";
-        ScanText(NoScriptStr, Pass::NoScript, out);
+        ScanInto(NoScriptStr, Pass::NoScript, out);
         out += u"\r\n</noscript>";
     }
+    return out;
 }
 
-void VentleCore::ScanText(std::u16string_view text, Pass pass, std::u16string& out) {
+void VentleCore::ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
+                                const Sink& sink) {
+    if (IsScriptForm()) {
+        // The script is laid out from the whole converted text.
+        sink(ConvertStrings(text, NoScriptStr));
+        return;
+    }
+    if (!mConvertTwoByte)
+        mByteWidths.Refresh();
+    OutputBuffer buffer(sink);
+    ScanText(text, Pass::Main, buffer);
+}
+
+void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& out) {
     OutputBuffer buffer(out);
+    ScanText(text, pass, buffer);
+}
+
+void VentleCore::ScanText(std::u16string_view text, Pass pass, OutputBuffer& out) {
     int countdown = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         if (KindOf(text[pos]) & Special) {
-            pos += ScanSpecial(text.substr(pos), pass, countdown, buffer);
+            pos += ScanSpecial(text.substr(pos), pass, countdown, out);
             if (countdown > 0)
                 --countdown;
         } else {
-            pos = ScanRun(text, pos, pass, countdown, buffer);
+            pos = ScanRun(text, pos, pass, countdown, out);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/CharRef.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,10 +43,12 @@ public:
     // Converts text; in the script forms a non-empty NoScriptStr adds a
     // <noscript> section with that text converted as well.
     std::u16string ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr);
-    // The same written into out, which it replaces: a caller converting piece
-    // by piece reuses one buffer, whose memory is then already mapped.
+    // The same handed to sink in consecutive parts as it is made, so that a
+    // long result need never be whole in memory (the script forms hand on
+    // their whole script at once).
+    using Sink = std::function<void(std::u16string_view)>;
     void ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
-                        std::u16string& out);
+                        const Sink& sink);
 
 private:
     friend struct VentleCoreTestAccess;
@@ -60,7 +63,8 @@ private:
     bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
     bool IsTwoByte(char16_t c);
 
-    void ScanText(std::u16string_view text, Pass pass, std::u16string& out);
+    void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
+    void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
     std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
     std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                         OutputBuffer& out);

@@ -85,6 +85,38 @@ TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
     EXPECT_EQ(written(u" href='a@b'"), u" href='a%40b'");
 }
 
+// The output is collected in blocks and handed on: an "href=" that the end of
+// a block cuts in two still arms.
+TEST(Scanner, ArmingAcrossTheEndOfAnOutputBlock) {
+    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    for (std::size_t prefix = 4080; prefix < 4100; ++prefix) {
+        const std::u16string x(prefix, u'x');
+        EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert(options, x + u"href='a@b'")),
+                  x + u"href='a%40b'")
+            << prefix;
+    }
+}
+
+// Handed to a sink, a long result comes in several parts, which joined are
+// what the one string holds.
+TEST(Scanner, ASinkGetsTheResultInParts) {
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i)
+        text += u"<a href=\"mailto:u@x.jp\">x</a> \r\n";
+    Random::Seed(5);
+    const std::u16string whole = Convert(keepTagsConvertLinks, text);
+    Random::Seed(5);
+    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    std::u16string joined;
+    int parts = 0;
+    core.ConvertStrings(text, u"", [&](std::u16string_view part) {
+        joined += part;
+        ++parts;
+    });
+    EXPECT_GT(parts, 1);
+    EXPECT_TRUE(joined == whole);
+}
+
 TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
     const Options options{
         .encodeType = 3, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
