@@ -7,7 +7,7 @@
 // characters from the front of the text it is given.
 namespace HtmlText {
 
-inline bool IsAsciiLetter(char16_t c) {
+constexpr bool IsAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 // The white space of HTML: tab, line feed, form feed, carriage return, space.

@@ -41,6 +41,15 @@ public:
         mValue /= Base;
         return digit;
     }
+    // Next when take is true, else the next digit without using it up.
+    int NextWhen(bool take) {
+        if ((mLeft == 0) & take)
+            Refill();
+        const auto digit = static_cast<int>(mValue % Base);
+        mValue = take ? mValue / Base : mValue;
+        mLeft -= take;
+        return digit;
+    }
     void Clear() { mLeft = 0; }
 
 private:
@@ -80,5 +89,27 @@ inline int BelowTwo() {
 inline int BelowThree() {
     return Detail::threes.Next();
 }
+// BelowThree and BelowTwo for a tight loop, from copies of their pools that
+// can stay in registers; the pools take the copies back when the session
+// ends. No other draws may be made while a session is open.
+class Session {
+public:
+    Session() : mThrees(Detail::threes), mTwos(Detail::twos) {}
+    ~Session() {
+        Detail::threes = mThrees;
+        Detail::twos = mTwos;
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int BelowThree() { return mThrees.Next(); }
+    // BelowTwo when take is true; otherwise nothing is drawn and the result
+    // means nothing. It costs no branch on take.
+    int BelowTwoWhen(bool take) { return mTwos.NextWhen(take); }
+
+private:
+    Detail::DigitPool<3> mThrees;
+    Detail::DigitPool<2> mTwos;
+};
 
 } // namespace Random

@@ -44,15 +44,11 @@ bool IsSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// Characters that keep their meaning in a URL when percent-escaped.
-bool MayTakePercentForm(char16_t c) {
-    return (c < 0x80 && (HtmlText::IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))) || c == u'-' ||
-           c == u'.' || c == u'_' || c == u'~' || c == u'@';
-}
-
 // What the scan has to look at for a character beyond converting or copying
 // it; most characters are neither, and take the short way through the scan.
-constexpr std::uint8_t Plain = 0, PrefixStart = 1, Special = 2;
+// Percentable marks the characters that keep their meaning in a URL when
+// percent-escaped.
+constexpr std::uint8_t Plain = 0, PrefixStart = 1, Special = 2, Percentable = 4;
 
 constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
     std::array<std::uint8_t, 128> kinds{};
@@ -61,11 +57,20 @@ constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
     // CR LF, the quotes, markup, "@", "#", references and percent escapes.
     for (char16_t c : std::u16string_view(u"\r\"'<>@#&%"))
         kinds[c] |= Special;
+    for (char16_t c = 0; c < kinds.size(); ++c)
+        if (HtmlText::IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))
+            kinds[c] |= Percentable;
+    for (char16_t c : std::u16string_view(u"-._~@"))
+        kinds[c] |= Percentable;
     return kinds;
 }();
 
 std::uint8_t KindOf(char16_t c) {
     return c < asciiKinds.size() ? asciiKinds[c] : Plain;
+}
+
+bool MayTakePercentForm(char16_t c) {
+    return KindOf(c) & Percentable;
 }
 
 // "<" and "&" written unchanged would start markup or a reference.
@@ -212,8 +217,8 @@ VentleCore::RunForms VentleCore::OrdinaryForms() const {
                                       : Form::NamedElseDecimal};
 }
 
-CharRef::Form VentleCore::RunForms::Next() const {
-    return drawn ? static_cast<CharRef::Form>(Random::BelowThree()) : fixed;
+CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
+    return drawn ? static_cast<CharRef::Form>(draws.BelowThree()) : fixed;
 }
 
 // A run whose numeric references are all decimal: every character takes one of
@@ -222,6 +227,7 @@ CharRef::Form VentleCore::RunForms::Next() const {
 std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t pos,
                                          OutputBuffer& out) {
     const RunForms forms = OrdinaryForms();
+    Random::Session draws;
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
@@ -229,7 +235,7 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
         if (IsTwoByte(c))
             out.Put(c);
         else
-            PutForm(forms.Next(), c, out);
+            PutForm(forms.Next(draws), c, out);
     }
     return pos;
 }
@@ -238,9 +244,10 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
 // the percent form at random: NumericRef's choice, made here for each
 // character with the draws in the same order.
 std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                      int& countdown, OutputBuffer& out) {
+                                      int countdown, OutputBuffer& out) {
     using CharRef::Form;
     const RunForms forms = OrdinaryForms();
+    Random::Session draws;
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         const std::uint8_t kind = KindOf(c);
@@ -251,14 +258,16 @@ std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos,
         if (IsTwoByte(c)) {
             out.Put(c);
         } else {
-            Form form = forms.Next();
-            if (form == Form::Decimal || (form == Form::NamedElseDecimal && !CharRef::HasName(c))) {
-                const bool percent = Random::BelowTwo() == 1 || c == u'@';
-                const bool noPercent = countdown > 0 || AfterFragment;
-                form =
-                    percent && !noPercent && MayTakePercentForm(c) ? Form::Percent : Form::Decimal;
-            }
-            PutForm(form, c, out);
+            // Where the form is a numeric reference, a second draw decides on
+            // the percent form. Every choice here is a draw no predictor could
+            // guess, so it is computed, not branched on.
+            const Form drawn = forms.Next(draws);
+            const bool numeric = (drawn == Form::Decimal) |
+                                 ((drawn == Form::NamedElseDecimal) & !CharRef::HasName(c));
+            const bool percent = (draws.BelowTwoWhen(numeric) == 1) | (c == u'@');
+            const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !AfterFragment;
+            const Form numericForm = percent & mayTake ? Form::Percent : Form::Decimal;
+            PutForm(numeric ? numericForm : drawn, c, out);
         }
         if (countdown > 0)
             --countdown;

@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "engine/CharRef.h"
+#include "engine/Random.h"
 
 #include <cstddef>
 #include <functional>
@@ -72,11 +73,11 @@ private:
     struct RunForms {
         bool drawn;
         CharRef::Form fixed;
-        CharRef::Form Next() const;
+        CharRef::Form Next(Random::Session& draws) const;
     };
     RunForms OrdinaryForms() const;
     std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
-    std::size_t EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
+    std::size_t EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
                               OutputBuffer& out);
     static void PutForm(CharRef::Form form, char16_t c, OutputBuffer& out);
     std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
