@@ -64,6 +64,7 @@ public:
     }
 
 private:
+    friend class OutputRun;
     static constexpr std::size_t Size = 4096;
     // Room after the fill mark for one more write of up to this length.
     static constexpr std::size_t Slack = 16;
@@ -93,6 +94,39 @@ private:
     std::size_t mKept = 0;
     std::size_t mUsed = 0;
     char16_t mBlock[Size + Slack];
+};
+
+// Writes to a buffer with the fill mark kept in a register, not in the
+// buffer, for a loop that writes a unit or a reference per character: the
+// buffer takes the mark back when the run ends.
+class OutputRun {
+public:
+    explicit OutputRun(OutputBuffer& out) : mOut(out), mAt(out.mBlock + out.mUsed) {}
+    ~OutputRun() { Hand(); }
+    OutputRun(const OutputRun&) = delete;
+    OutputRun& operator=(const OutputRun&) = delete;
+
+    void Put(char16_t c) {
+        *mAt++ = c;
+        FlushWhenFull();
+    }
+    template <typename Writer> void Put(Writer writer, char16_t code) {
+        mAt += writer(code, mAt);
+        FlushWhenFull();
+    }
+
+private:
+    void Hand() { mOut.mUsed = static_cast<std::size_t>(mAt - mOut.mBlock); }
+    void FlushWhenFull() {
+        if (mAt >= mOut.mBlock + OutputBuffer::Size) {
+            Hand();
+            mOut.Flush();
+            mAt = mOut.mBlock + mOut.mUsed;
+        }
+    }
+
+    OutputBuffer& mOut;
+    char16_t* mAt;
 };
 
 // Reserves room for units more code units in text. A large text is written

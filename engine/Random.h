@@ -67,11 +67,18 @@ private:
         return power;
     }();
 
+    // The pool's state stays out of memory in a tight loop only while the
+    // refill does not take its address.
     void Refill() {
-        do
-            mValue = static_cast<std::uint64_t>(Generator()());
-        while (mValue >= Limit);
+        mValue = Fresh();
         mLeft = Digits;
+    }
+    [[gnu::noinline]] static std::uint64_t Fresh() {
+        std::uint64_t value;
+        do
+            value = static_cast<std::uint64_t>(Generator()());
+        while (value >= Limit);
+        return value;
     }
 
     std::uint64_t mValue = 0;

@@ -225,9 +225,10 @@ CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
 // three ready forms, chosen without a branch on the draw, which no predictor
 // could guess.
 std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t pos,
-                                         OutputBuffer& out) {
+                                         OutputBuffer& buffer) {
     const RunForms forms = OrdinaryForms();
     Random::Session draws;
+    OutputRun out(buffer);
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
@@ -244,10 +245,11 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
 // the percent form at random: NumericRef's choice, made here for each
 // character with the draws in the same order.
 std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                      int countdown, OutputBuffer& out) {
+                                      int countdown, OutputBuffer& buffer) {
     using CharRef::Form;
     const RunForms forms = OrdinaryForms();
     Random::Session draws;
+    OutputRun out(buffer);
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos];
         const std::uint8_t kind = KindOf(c);
@@ -266,8 +268,13 @@ std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos,
                                  ((drawn == Form::NamedElseDecimal) & !CharRef::HasName(c));
             const bool percent = (draws.BelowTwoWhen(numeric) == 1) | (c == u'@');
             const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !AfterFragment;
-            const Form numericForm = percent & mayTake ? Form::Percent : Form::Decimal;
-            PutForm(numeric ? numericForm : drawn, c, out);
+            const int numericForm = static_cast<int>(Form::Decimal) +
+                                    2 * static_cast<int>(percent & mayTake); // or Percent
+            // numeric ? numericForm : drawn, as a mask, which the compiler
+            // would otherwise turn into a branch.
+            const int mask = -static_cast<int>(numeric);
+            PutForm(static_cast<Form>((static_cast<int>(drawn) & ~mask) | (numericForm & mask)), c,
+                    out);
         }
         if (countdown > 0)
             --countdown;
@@ -275,7 +282,7 @@ std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos,
     return pos;
 }
 
-void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputBuffer& out) {
+void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
     out.Put([form](char16_t code, char16_t* dst) { return CharRef::WriteForm(form, code, dst); },
             c);
 }

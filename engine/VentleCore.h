@@ -10,6 +10,7 @@
 #include <string_view>
 
 class OutputBuffer;
+class OutputRun;
 
 // The encoding engine: rewrites a text into HTML character references, or into
 // a script that writes it in pieces, so that a browser shows the same text while
@@ -79,7 +80,7 @@ private:
     std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     std::size_t EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
                               OutputBuffer& out);
-    static void PutForm(CharRef::Form form, char16_t c, OutputBuffer& out);
+    static void PutForm(CharRef::Form form, char16_t c, OutputRun& out);
     std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                           OutputBuffer& out);
     void FollowCopiedMarkup(std::u16string_view run);
