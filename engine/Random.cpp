@@ -11,6 +11,7 @@ bool seedFixed = false;
 void ClearPools() {
     Detail::twos.Clear();
     Detail::threes.Clear();
+    Detail::sixes.Clear();
 }
 } // namespace
 

@@ -41,15 +41,6 @@ public:
         mValue /= Base;
         return digit;
     }
-    // Next when take is true, else the next digit without using it up.
-    int NextWhen(bool take) {
-        if ((mLeft == 0) & take)
-            Refill();
-        const auto digit = static_cast<int>(mValue % Base);
-        mValue = take ? mValue / Base : mValue;
-        mLeft -= take;
-        return digit;
-    }
     void Clear() { mLeft = 0; }
 
 private:
@@ -87,6 +78,7 @@ private:
 
 inline DigitPool<2> twos;
 inline DigitPool<3> threes;
+inline DigitPool<6> sixes;
 
 } // namespace Detail
 
@@ -96,27 +88,26 @@ inline int BelowTwo() {
 inline int BelowThree() {
     return Detail::threes.Next();
 }
-// BelowThree and BelowTwo for a tight loop, from copies of their pools that
-// can stay in registers; the pools take the copies back when the session
-// ends. No other draws may be made while a session is open.
+// Draws for a tight loop, from copies of the pools that can stay in
+// registers; the pools take the copies back when the session ends. No other
+// draws may be made while a session is open.
 class Session {
 public:
-    Session() : mThrees(Detail::threes), mTwos(Detail::twos) {}
+    Session() : mThrees(Detail::threes), mSixes(Detail::sixes) {}
     ~Session() {
         Detail::threes = mThrees;
-        Detail::twos = mTwos;
+        Detail::sixes = mSixes;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     int BelowThree() { return mThrees.Next(); }
-    // BelowTwo when take is true; otherwise nothing is drawn and the result
-    // means nothing. It costs no branch on take.
-    int BelowTwoWhen(bool take) { return mTwos.NextWhen(take); }
+    // A uniform draw in [0, 6): two independent choices, of three and of two.
+    int BelowSix() { return mSixes.Next(); }
 
 private:
     Detail::DigitPool<3> mThrees;
-    Detail::DigitPool<2> mTwos;
+    Detail::DigitPool<6> mSixes;
 };
 
 } // namespace Random

@@ -181,8 +181,8 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         end = CopyRun(text, pos, out);
     else if (NumericIsDecimal())
         end = EncodeDecimalRun(text, pos, out);
-    else if (mUseHexCode == 1)
-        end = EncodeLinkRun(text, pos, pass, countdown, out);
+    else if (mUseHexCode == 1 && OrdinaryForms().drawn)
+        end = EncodeMixedLinkRun(text, pos, pass, countdown, out);
     else
         end = EncodeRun(text, pos, pass, countdown, out);
     // An href value taken by the arming keeps its own quote handling.
@@ -241,13 +241,15 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
     return pos;
 }
 
-// A run inside a link target whose numeric references take the decimal or
-// the percent form at random: NumericRef's choice, made here for each
-// character with the draws in the same order.
-std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                      int countdown, OutputBuffer& buffer) {
+// A run inside a link target in a mixed form, whose numeric references take
+// the decimal or the percent form at random. One draw of six makes both
+// choices that EncodeWith and NumericRef make with two: its half is the form,
+// its lowest bit the percent form where that keeps the link's meaning. Each
+// of them is computed, not branched on, as no predictor could guess a draw.
+std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                           int countdown, OutputBuffer& buffer) {
     using CharRef::Form;
-    const RunForms forms = OrdinaryForms();
+    const bool afterFragment = AfterFragment;
     Random::Session draws;
     OutputRun out(buffer);
     for (; pos < text.size(); ++pos) {
@@ -260,14 +262,13 @@ std::size_t VentleCore::EncodeLinkRun(std::u16string_view text, std::size_t pos,
         if (IsTwoByte(c)) {
             out.Put(c);
         } else {
-            // Where the form is a numeric reference, a second draw decides on
-            // the percent form. Every choice here is a draw no predictor could
-            // guess, so it is computed, not branched on.
-            const Form drawn = forms.Next(draws);
+            const int draw = draws.BelowSix();
+            const Form drawn = static_cast<Form>(draw >> 1);
             const bool numeric = (drawn == Form::Decimal) |
                                  ((drawn == Form::NamedElseDecimal) & !CharRef::HasName(c));
-            const bool percent = (draws.BelowTwoWhen(numeric) == 1) | (c == u'@');
-            const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !AfterFragment;
+            // ("@", which always takes the percent form, is special: never in a run.)
+            const bool percent = (draw & 1) == 1;
+            const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !afterFragment;
             const int numericForm = static_cast<int>(Form::Decimal) +
                                     2 * static_cast<int>(percent & mayTake); // or Percent
             // numeric ? numericForm : drawn, as a mask, which the compiler
@@ -287,8 +288,9 @@ void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
             c);
 }
 
-// A run where a reference may take the percent form or a drawn numeric form:
-// the prefix countdown and the fragment decide for each character.
+// Any other run where a reference may take the percent form or a drawn
+// numeric form: the prefix countdown and the fragment decide for each
+// character.
 std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
                                   int& countdown, OutputBuffer& out) {
     const bool afterFragment = InHrefValue && AfterFragment;

@@ -78,8 +78,8 @@ private:
     };
     RunForms OrdinaryForms() const;
     std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
-    std::size_t EncodeLinkRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
-                              OutputBuffer& out);
+    std::size_t EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                   int countdown, OutputBuffer& out);
     static void PutForm(CharRef::Form form, char16_t c, OutputRun& out);
     std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
                           OutputBuffer& out);

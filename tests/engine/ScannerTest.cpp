@@ -146,6 +146,20 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
     EXPECT_NEAR(percent - runs, runs * 15 / 2, 150);
 }
 
+// In the mixed form a character of a link target is kept, a decimal
+// reference or a percent escape, a third of the time each.
+TEST(Scanner, MixedFormInsideLinkTargets) {
+    Random::Seed(11);
+    const Options options{
+        .encodeType = 2, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const std::u16string out =
+        Convert(options, u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
+    ASSERT_EQ(DecodeReferences(out, true), u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
+    for (std::u16string_view form : {u"x", u"&#120;", u"%78"})
+        EXPECT_NEAR(static_cast<int>(Count(out, form)), 1000, 100)
+            << testing::PrintToString(std::string(form.begin(), form.end()));
+}
+
 TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
     Random::Seed(4);
     const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
