@@ -31,13 +31,9 @@ std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
 // joined, is the result of one call on the whole text.
 void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
                      const VentleCore::Sink& take) {
-    std::u16string piece;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
-        const bool whole = start == 0 && end == text.size();
-        if (!whole)
-            piece.assign(text, start, end - start);
-        core.ConvertStrings(whole ? text : piece, u"", take);
+        core.ConvertStrings(std::u16string_view(text).substr(start, end - start), u"", take);
         start = end;
         if (progress)
             progress(start, text.size());

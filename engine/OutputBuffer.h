@@ -35,7 +35,7 @@ public:
             KeepEnd(text);
             return;
         }
-        text.copy(mBlock + mUsed, text.size());
+        CopyShort(text, mBlock + mUsed);
         mUsed += text.size();
         FlushWhenFull();
     }
@@ -68,11 +68,24 @@ private:
     static constexpr std::size_t Size = 4096;
     // Room after the fill mark for one more write of up to this length.
     static constexpr std::size_t Slack = 16;
-    static_assert(Slack >= CharRef::MaxLength && Slack >= History);
+    static_assert(Slack >= CharRef::MaxLength && Slack >= History && Slack <= 16);
 
     void FlushWhenFull() {
         if (mUsed >= Size)
             Flush();
+    }
+    // Up to Slack units without a call to memmove, which costs more than the
+    // copy for the short runs of markup: two overlapping moves of eight units
+    // cover any length from 8 to 16.
+    static void CopyShort(std::u16string_view text, char16_t* dst) {
+        const std::size_t n = text.size();
+        if (n >= 8) {
+            std::memcpy(dst, text.data(), 8 * sizeof(char16_t));
+            std::memcpy(dst + n - 8, text.data() + n - 8, 8 * sizeof(char16_t));
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = text[i];
+        }
     }
     void Deliver(std::u16string_view text) {
         if (text.empty())

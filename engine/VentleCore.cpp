@@ -123,11 +123,11 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
     return out;
 }
 
-void VentleCore::ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
+void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& NoScriptStr,
                                 const Sink& sink) {
     if (IsScriptForm()) {
         // The script is laid out from the whole converted text.
-        sink(ConvertStrings(text, NoScriptStr));
+        sink(ConvertStrings(std::u16string(text), NoScriptStr));
         return;
     }
     if (!mConvertTwoByte)

@@ -49,7 +49,7 @@ public:
     // long result need never be whole in memory (the script forms hand on
     // their whole script at once).
     using Sink = std::function<void(std::u16string_view)>;
-    void ConvertStrings(const std::u16string& text, const std::u16string& NoScriptStr,
+    void ConvertStrings(std::u16string_view text, const std::u16string& NoScriptStr,
                         const Sink& sink);
 
 private:

@@ -31,6 +31,17 @@ TEST(CharRef, NumericFormsPadSingleDigitsWithAZero) {
         EXPECT_EQ(Write(c.writer, c.code), c.expected) << "code " << int(c.code);
 }
 
+// The decimal form of every code, from the table or composed.
+TEST(CharRef, DecimalFormOfEveryCode) {
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        std::string digits = std::to_string(code);
+        if (digits.size() < 2)
+            digits = "0" + digits;
+        const std::u16string expected = u"&#" + std::u16string(digits.begin(), digits.end()) + u";";
+        ASSERT_EQ(Write(CharRef::AppendDecimal, static_cast<char16_t>(code)), expected);
+    }
+}
+
 TEST(CharRef, NamedTableHoldsExactlyTheHundredHtml4Names) {
     int named = 0;
     for (unsigned code = 0; code <= 0xFFFF; ++code)
