@@ -171,6 +171,12 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
             while (i < blockEnd) {
                 if (i + Lanes <= blockEnd) {
                     const std::size_t plain = WidenPlainAscii(in + i, o, lineBreaksAsCrLf);
+                    // A whole step advances by a constant: the processor runs ahead.
+                    if (plain == Lanes) {
+                        i += Lanes;
+                        o += Lanes;
+                        continue;
+                    }
                     i += plain;
                     o += plain;
                     if (plain > 0)
@@ -213,6 +219,12 @@ std::size_t AppendUtf8(std::u16string_view text, std::string& out,
             while (i < blockEnd) {
                 if (i + Lanes <= blockEnd) {
                     const std::size_t plain = NarrowPlainAscii(in + i, o, lineBreak.has_value());
+                    // A whole step advances by a constant: the processor runs ahead.
+                    if (plain == Lanes) {
+                        i += Lanes;
+                        o += Lanes;
+                        continue;
+                    }
                     i += plain;
                     o += plain;
                     if (plain > 0)
