@@ -56,6 +56,14 @@ template <typename Char> std::u16string FirstLineBreak(std::basic_string_view<Ch
     return at + 1 < text.size() && text[at + 1] == Char('\n') ? u"\r\n" : u"\r";
 }
 
+// How many units of empty lines (CR LF) text starts with.
+size_t LeadingEmptyLines(std::u16string_view text) {
+    size_t first = 0;
+    while (text.substr(first, 2) == u"\r\n")
+        first += 2;
+    return first;
+}
+
 struct Decoded {
     std::u16string text; // line breaks as CR LF
     TextFormat format;
@@ -64,30 +72,6 @@ struct Decoded {
 // Decoded text whose line breaks are still as stored.
 Decoded FromStoredUnits(std::u16string_view units, std::string encoding) {
     return {Utf::WithLineBreaks(units, u"\r\n"), {std::move(encoding), FirstLineBreak(units)}};
-}
-
-Decoded DecodeFile(const std::u16string& path, std::string_view bytes) {
-    if (bytes.starts_with(Utf16Signature))
-        return FromStoredUnits(FromUtf16Le(path, bytes.substr(Utf16Signature.size())), Utf16Name);
-    std::string codePage = CodePage::Name();
-    std::string encoding = codePage;
-    if (bytes.starts_with(Utf8Signature)) {
-        bytes.remove_prefix(Utf8Signature.size());
-        codePage = "UTF-8";
-        encoding = Utf8SignatureName;
-    }
-    try {
-        if (!CodePage::IsUtf8(codePage))
-            return FromStoredUnits(CodePage::Decode(bytes, codePage), encoding);
-        // The usual case, in one pass; UTF-8 keeps CR and LF as bytes of their own.
-        Decoded decoded{{}, {encoding, FirstLineBreak(bytes)}};
-        const size_t failed = Utf::AppendFromUtf8(bytes, decoded.text, true);
-        if (failed != std::string_view::npos)
-            throw CodePage::Undecodable(bytes, failed, codePage);
-        return decoded;
-    } catch (const CodePage::Error& error) {
-        throw FileError(path, error.what());
-    }
 }
 
 // A streamed text is encoded in pieces of at most about this many units into
@@ -155,20 +139,154 @@ void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
 }
 
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
-    Decoded decoded = DecodeFile(path, ReadFileBytes(path));
-    std::u16string& text = decoded.text;
-    if (text.ends_with(u"\r\n"))
-        text.resize(text.size() - 2);
-    // A UTF-16 file keeps its empty leading lines.
-    if (decoded.format.encoding != Utf16Name) {
-        size_t first = 0;
-        while (text.compare(first, 2, u"\r\n") == 0)
-            first += 2;
-        text.erase(0, first);
+    TextFileReader reader(path);
+    std::u16string text;
+    // Room for a line break made CR LF every sixteen bytes saves copying the text again.
+    text.reserve(reader.FileSize() + reader.FileSize() / 16);
+    while (reader.AppendNext(text)) {
     }
     if (format)
-        *format = std::move(decoded.format);
-    return std::move(text);
+        *format = reader.Format();
+    return text;
+}
+
+TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
+    : path_(path), fd_(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC)),
+      chunkBytes_(chunkBytes) {
+    if (fd_ < 0)
+        throw FileError::FromErrno(path, errno);
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+        size_ = static_cast<size_t>(info.st_size);
+    while (raw_.size() < Utf8Signature.size() && Fill()) {
+    }
+    std::string_view start = raw_;
+    if (start.starts_with(Utf16Signature)) {
+        ReadWhole(Utf16Name);
+        return;
+    }
+    codePage_ = CodePage::Name();
+    std::string encoding = codePage_;
+    if (start.starts_with(Utf8Signature)) {
+        raw_.erase(0, Utf8Signature.size());
+        signature_ = Utf8Signature.size();
+        codePage_ = "UTF-8";
+        encoding = Utf8SignatureName;
+    }
+    format_.encoding = encoding;
+    streamed_ = CodePage::IsUtf8(codePage_);
+    if (!streamed_)
+        ReadWhole(encoding);
+}
+
+TextFileReader::~TextFileReader() {
+    ::close(fd_);
+}
+
+bool TextFileReader::Fill() {
+    if (atEnd_)
+        return false;
+    const size_t used = raw_.size();
+    raw_.resize(used + chunkBytes_);
+    ssize_t n;
+    do
+        n = ::read(fd_, raw_.data() + used, chunkBytes_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw FileError::FromErrno(path_, errno);
+    raw_.resize(used + static_cast<size_t>(n));
+    read_ += static_cast<size_t>(n);
+    atEnd_ = n == 0;
+    return !atEnd_;
+}
+
+// A UTF-16 file, or one in a code page that may have shift states: decoded in
+// one piece.
+void TextFileReader::ReadWhole(const std::string& encoding) {
+    while (Fill()) {
+    }
+    try {
+        Decoded decoded =
+            encoding == Utf16Name
+                ? FromStoredUnits(FromUtf16Le(path_, std::string_view(raw_).substr(2)), encoding)
+                : FromStoredUnits(CodePage::Decode(raw_, codePage_), encoding);
+        whole_ = std::move(decoded.text);
+        format_ = std::move(decoded.format);
+    } catch (const CodePage::Error& error) {
+        throw FileError(path_, error.what());
+    }
+    raw_.clear();
+    if (whole_.ends_with(u"\r\n"))
+        whole_.resize(whole_.size() - 2);
+    // A UTF-16 file keeps its empty leading lines.
+    if (encoding != Utf16Name)
+        whole_.erase(0, LeadingEmptyLines(whole_));
+}
+
+bool TextFileReader::AppendNext(std::u16string& text) {
+    const size_t before = text.size();
+    if (!streamed_) {
+        if (before == 0)
+            text = std::move(whole_);
+        else
+            text += whole_;
+        whole_.clear();
+        return text.size() > before;
+    }
+    for (;;) {
+        text += held_;
+        held_.clear();
+        DecodeRaw(text);
+        if (leadingLines_) {
+            text.erase(before, LeadingEmptyLines(std::u16string_view(text).substr(before)));
+            leadingLines_ = text.size() == before;
+        }
+        // The last line break of the file is dropped; one at the end of a
+        // piece waits until more text follows.
+        if (text.size() > before && text.ends_with(u"\r\n")) {
+            text.resize(text.size() - 2);
+            if (!atEnd_)
+                held_ = u"\r\n";
+        }
+        // The first piece waits for the first line break, which the format needs.
+        if (atEnd_ || (text.size() > before && !format_.lineBreak.empty()))
+            break;
+        Fill();
+    }
+    if (format_.lineBreak.empty())
+        format_.lineBreak = u"\n";
+    return text.size() > before;
+}
+
+// Decodes the bytes read so far onto text. Until the end of the file, a CR
+// that may begin a CR LF, or a character whose last bytes are still to come,
+// waits for the next chunk.
+void TextFileReader::DecodeRaw(std::u16string& text) {
+    if (format_.lineBreak.empty()) {
+        const size_t at = raw_.find_first_of("\r\n");
+        // A CR needs the next byte to tell CR from CR LF.
+        if (at != std::string::npos && (raw_[at] == '\n' || atEnd_ || at + 1 < raw_.size()))
+            format_.lineBreak = FirstLineBreak(std::string_view(raw_).substr(at));
+    }
+    const size_t waiting = !atEnd_ && raw_.ends_with('\r') ? 1 : 0;
+    const std::string_view now = std::string_view(raw_).substr(0, raw_.size() - waiting);
+    size_t used = now.size();
+    const size_t failed = Utf::AppendFromUtf8(now, text, true);
+    if (failed != std::string_view::npos) {
+        // A UTF-8 sequence is at most four bytes long.
+        if (atEnd_ || now.size() - failed >= 4)
+            throw FileError(
+                path_, CodePage::Undecodable(StoredBytes(), decoded_ + failed, codePage_).what());
+        used = failed;
+    }
+    decoded_ += used;
+    raw_.erase(0, used);
+}
+
+// The file's bytes after its signature, read again for an error message,
+// which counts the lines before the undecodable byte.
+std::string TextFileReader::StoredBytes() const {
+    return ReadFileBytes(path_).substr(signature_);
 }
 
 void WriteTextFile(const std::u16string& path, const std::u16string& text, const TextFormat* format,

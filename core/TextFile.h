@@ -20,6 +20,53 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
+// Reads a text file piece by piece, so that a long one need never be whole in
+// memory: the pieces, joined, are what ReadTextFile gives. A UTF-8 file is
+// read and decoded a chunk at a time; a file in another encoding is one piece.
+class TextFileReader {
+public:
+    // Opens the file and reads its signature; throws FileError.
+    explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Appends the next piece to text; false when none is left. Throws
+    // FileError.
+    bool AppendNext(std::u16string& text);
+    // How the file is stored; complete once a piece has been read.
+    const TextFormat& Format() const { return format_; }
+    // The bytes read so far, and the file's size (0 when it has none).
+    std::size_t BytesRead() const { return read_; }
+    std::size_t FileSize() const { return size_; }
+
+private:
+    bool Fill();
+    void ReadWhole(const std::string& encoding);
+    void DecodeRaw(std::u16string& text);
+    std::string StoredBytes() const;
+
+    std::u16string path_;
+    int fd_;
+    std::size_t chunkBytes_;
+    std::size_t size_ = 0;
+    std::size_t read_ = 0;
+    bool atEnd_ = false;
+    std::size_t signature_ = 0;
+    std::string codePage_;
+    TextFormat format_;
+    bool streamed_ = false;
+    // Bytes read and not decoded yet.
+    std::string raw_;
+    // How many bytes after the signature have been decoded.
+    std::size_t decoded_ = 0;
+    bool leadingLines_ = true;
+    // A CR LF at the end of the text so far, which is dropped at the end.
+    std::u16string held_;
+    // The text of a file that is one piece.
+    std::u16string whole_;
+};
+
 // Replaces the file by the text followed by one line break, atomically (see
 // AtomicFile). A null format means a new file: the program's code page and LF.
 // Characters the encoding cannot hold are numeric character references when

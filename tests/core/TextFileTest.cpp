@@ -114,6 +114,56 @@ TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
     }
 }
 
+// Read a few bytes at a time, a UTF-8 file gives what it gives read whole,
+// wherever the chunks end: in a CR LF, in a character, in the empty lines at
+// its start or in its last line break.
+TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+        std::string encoding;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"\r\n\r\nab\r\ncd\r\n", u"ab\r\ncd", "UTF-8", u"\r\n"},
+        {"a\rb\r\rc\n\nd\r", u"a\r\nb\r\n\r\nc\r\n\r\nd", "UTF-8", u"\r"},
+        {"\xEF\xBB\xBF\n\nx\xE6\x97\xA5y\xF0\x9F\x98\x80\r\n", u"x日y\U0001F600", "UTF-8-BOM",
+         u"\n"},
+        {"\xE6\x97\xA5\r\n\r\n", u"日\r\n", "UTF-8", u"\r\n"},
+        {"\r\n", u"", "UTF-8", u"\r\n"},
+        {"one line", u"one line", "UTF-8", u"\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            TextFileReader reader(path, chunk);
+            std::u16string text;
+            while (reader.AppendNext(text)) {
+            }
+            EXPECT_TRUE(text == c.text) << testing::PrintToString(c.bytes) << " in " << chunk;
+            EXPECT_EQ(reader.Format().encoding, c.encoding);
+            EXPECT_TRUE(reader.Format().lineBreak == c.lineBreak) << chunk;
+        }
+    }
+    // An undecodable byte is reported where it stands in the file.
+    for (const std::string bytes : {"a\nb\xFF\xFF\xFF\xFF"
+                                    "c",
+                                    "a\nbc\xE6\x97"}) {
+        WriteBytes(file, bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            try {
+                TextFileReader reader(path, chunk);
+                std::u16string text;
+                while (reader.AppendNext(text)) {
+                }
+                ADD_FAILURE() << "no error in " << chunk;
+            } catch (const FileError& error) {
+                EXPECT_NE(error.Description().find("line 2 (byte "), std::string::npos)
+                    << error.Description();
+            }
+        }
+    }
+}
+
 // A text abandoned half written (its making failed) leaves the old file, and
 // nothing beside it, although its first parts have reached the disk.
 TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
