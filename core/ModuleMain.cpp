@@ -175,7 +175,7 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     }
     case Switch::EncodePage:
     case Switch::OcrEncodePage: {
-        TerminalProgress progress(TerminalProgress::Unit::Characters);
+        TerminalProgress progress(TerminalProgress::Unit::Bytes);
         EncodePageFile(a.Source, a.Destination, ocr, dictionary, customStrings,
                        progress.Callback());
         break;

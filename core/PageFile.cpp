@@ -11,19 +11,32 @@ namespace {
 
 constexpr std::size_t ConversionStep = 1 << 20;
 
-// Where the next piece of a step-wise conversion starts: right after a line
-// break at least step characters on. The engine's state carries over from one
-// call to the next; a line break leaves no reference, prefix or "href=" half
-// read, as long as the next line does not itself begin with an "h" (the
-// engine only arms on a quote after at least six characters of its own call).
-std::size_t NextPieceStart(const std::u16string& text, std::size_t from) {
+// Where a piece of a step-wise conversion may start: right after a line
+// break. The engine's state carries over from one call to the next; a line
+// break leaves no reference, prefix or "href=" half read, as long as the next
+// line does not itself begin with an "h" (the engine only arms on a quote
+// after at least six characters of its own call).
+bool IsPieceStart(std::u16string_view text, std::size_t at) {
+    return at >= 2 && at < text.size() && text.substr(at - 2, 2) == u"\r\n" && text[at] != u'h' &&
+           text[at] != u'H';
+}
+
+// Where the next piece starts, at least ConversionStep characters on.
+std::size_t NextPieceStart(std::u16string_view text, std::size_t from) {
     for (std::size_t at = text.find(u"\r\n", from + ConversionStep); at != text.npos;
-         at = text.find(u"\r\n", at + 2)) {
-        const std::size_t next = at + 2;
-        if (next < text.size() && text[next] != u'h' && text[next] != u'H')
-            return next;
-    }
+         at = text.find(u"\r\n", at + 2))
+        if (IsPieceStart(text, at + 2))
+            return at + 2;
     return text.size();
+}
+
+// The last place in text where a piece may start; 0 when there is none.
+std::size_t LastPieceStart(std::u16string_view text) {
+    for (std::size_t at = text.rfind(u"\r\n"); at != text.npos && at > 0;
+         at = text.rfind(u"\r\n", at - 1))
+        if (IsPieceStart(text, at + 2))
+            return at + 2;
+    return 0;
 }
 
 // Converts the text in line-aligned pieces, so that a long page reports its
@@ -40,13 +53,30 @@ void ConvertInPieces(VentleCore& core, const std::u16string& text, const Progres
     }
 }
 
-// The progress of one of two passes over the page, as part of both.
-ProgressCallback PassOfTwo(const ProgressCallback& progress, int pass) {
+// The progress of pass of passes over the page's text, which counts
+// characters, in bytes of the file.
+ProgressCallback InFileBytes(const ProgressCallback& progress, std::size_t fileBytes, int pass,
+                             int passes) {
     if (!progress)
         return {};
-    return [progress, pass](std::size_t done, std::size_t total) {
-        progress(done + pass * total, 2 * total);
+    return [=](std::size_t done, std::size_t total) {
+        const std::size_t bytes = total == 0 ? fileBytes : done * fileBytes / total;
+        progress((bytes + pass * fileBytes) / passes, fileBytes);
     };
+}
+
+// Converts the rest of the file as it is read, after its first piece: each
+// piece is converted once the text after it shows that it may end there.
+void ConvertAsRead(VentleCore& core, TextFileReader& reader, std::u16string text,
+                   const ProgressCallback& progress, const VentleCore::Sink& take) {
+    for (bool more = true; more;) {
+        more = reader.AppendNext(text);
+        const std::size_t end = more ? LastPieceStart(text) : text.size();
+        core.ConvertStrings(std::u16string_view(text).substr(0, end), u"", take);
+        text.erase(0, end);
+        if (progress)
+            progress(reader.BytesRead(), reader.FileSize());
+    }
 }
 
 // The look-alike step over the page's addresses and the extra strings, after
@@ -82,8 +112,12 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     if (source.empty() || destination.empty())
         return;
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
-    TextFormat format;
-    std::u16string text = ReadTextFile(paths.Source, &format);
+    TextFileReader reader(paths.Source);
+    std::u16string text;
+    // The look-alike step needs the whole page; without it the page is
+    // converted as it is read, and is never whole in memory.
+    while (reader.AppendNext(text) && ocrDefence) {
+    }
     if (text.empty()) {
         BatchFiles::CopyOver(paths);
         return;
@@ -99,10 +133,9 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         if (!customStringsFile.empty())
             list += BatchFiles::ReadLineList(customStringsFile);
     }
-    ProgressCallback lastPass = progress;
+    const std::size_t fileBytes = reader.BytesRead();
     if (!list.empty()) {
-        text = ProtectedPage(core, text, list, *ocr, PassOfTwo(progress, 0));
-        lastPass = PassOfTwo(progress, 1);
+        text = ProtectedPage(core, text, list, *ocr, InFileBytes(progress, fileBytes, 0, 2));
         core.InitializeProperty();
         core.ConvertINQuotes(false);
     } else {
@@ -115,8 +148,12 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     core.InsertBRTag(false);
     // Each piece goes to the file as it is made: the converted page is never
     // whole in memory.
-    TextFileWriter output(paths.Destination, &format, true);
-    ConvertInPieces(core, text, lastPass,
-                    [&output](std::u16string_view part) { output.Write(part); });
+    TextFileWriter output(paths.Destination, &reader.Format(), true);
+    const VentleCore::Sink write = [&output](std::u16string_view part) { output.Write(part); };
+    const int passes = list.empty() ? 1 : 2;
+    if (ocrDefence)
+        ConvertInPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes), write);
+    else
+        ConvertAsRead(core, reader, std::move(text), progress, write);
     output.Commit();
 }

@@ -56,6 +56,7 @@ std::string TerminalProgress::LineText(Unit unit, std::size_t done, std::size_t 
     const std::string figures =
         unit == Unit::Addresses
             ? std::to_string(done) + " / " + std::to_string(total) + " addresses"
-            : Millions(done) + " / " + Millions(total) + " characters";
+            : Millions(done) + " / " + Millions(total) +
+                  (unit == Unit::Bytes ? " bytes" : " characters");
     return "Ventle: " + figures + " (" + std::to_string(percent) + "%)";
 }

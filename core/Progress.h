@@ -13,7 +13,7 @@ using ProgressCallback = std::function<void(std::size_t done, std::size_t total)
 // than a second, so short runs and redirected output stay silent.
 class TerminalProgress {
 public:
-    enum class Unit { Addresses, Characters };
+    enum class Unit { Addresses, Characters, Bytes };
     using Clock = std::chrono::steady_clock;
     using Writer = std::function<void(const std::string&)>;
     using Now = std::function<Clock::time_point()>;

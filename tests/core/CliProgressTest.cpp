@@ -55,4 +55,6 @@ TEST(CliProgress, NothingWhenNotATerminalOrWhenQuick) {
 TEST(CliProgress, CharactersAreShownInMillions) {
     EXPECT_EQ(TerminalProgress::LineText(TerminalProgress::Unit::Characters, 5'250'000, 21'000'000),
               "Ventle: 5.2 M / 21.0 M characters (25%)");
+    EXPECT_EQ(TerminalProgress::LineText(TerminalProgress::Unit::Bytes, 5'250'000, 21'000'000),
+              "Ventle: 5.2 M / 21.0 M bytes (25%)");
 }

@@ -34,11 +34,13 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     core.EncodeType(2);
     core.UseHexCode(1);
     EXPECT_TRUE(ReadTextFile(folder.U16("out.htm")) == core.ConvertStrings(page, u""));
+    // Progress counts the bytes of the file, read as the page is converted.
     EXPECT_GE(progress.size(), 2u);
-    EXPECT_EQ(progress.back(), page.size());
+    EXPECT_EQ(progress.back(), std::filesystem::file_size(folder.File("in.htm")));
 }
 
-// With the look-alike step the page is encoded in two passes, each half of the run.
+// With the look-alike step the page is encoded in two passes, each half of the
+// run (to a byte of the file).
 TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
     TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
     const auto& folder = settings.Folder();
@@ -48,5 +50,7 @@ TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
                    [&](std::size_t done, std::size_t total) {
                        percents.push_back(static_cast<int>(done * 100 / total));
                    });
-    EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+    ASSERT_EQ(percents.size(), 2u);
+    EXPECT_NEAR(percents[0], 50, 3);
+    EXPECT_EQ(percents[1], 100);
 }
