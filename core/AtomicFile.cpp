@@ -58,13 +58,20 @@ AtomicFile::AtomicFile(const std::u16string& path)
         throw FileError::FromErrno(path_, errno);
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (::fchmod(fd_, exists ? existing.st_mode & 07777 : NewFileMode()) != 0)
-        Fail(LastError());
+    if (::fchmod(fd_, exists ? existing.st_mode & 07777 : NewFileMode()) != 0) {
+        // No destructor runs for an object that was never made.
+        const int error = LastError();
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
+        throw FileError::FromErrno(path_, error);
+    }
     if (exists)
         KeepOwner(fd_, existing);
 }
 
 AtomicFile::~AtomicFile() {
+    // The background flush uses the descriptor until it ends.
+    FinishFlush();
     if (fd_ >= 0)
         ::close(fd_);
     if (!temporary_.empty())
@@ -72,7 +79,6 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Write(std::string_view bytes) {
-    const long long start = written_;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -82,14 +88,45 @@ void AtomicFile::Write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(written));
         written_ += written;
     }
-    // The disk writes what is already here while the caller makes the next
-    // piece, so the flush in Commit waits for the last piece only. Only a
-    // request: where the system cannot, Commit flushes everything.
-    if (written_ > start)
-        ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
+    StartFlush();
+}
+
+// The disk takes what is already written while the caller makes more, so the
+// flush in Commit has only the end left to wait for. The background flush
+// costs the caller no time; only one runs at a time.
+void AtomicFile::StartFlush() {
+    constexpr long long FlushBytes = 4 << 20;
+    if (written_ - flushStart_ < FlushBytes)
+        return;
+    if (flushing_) {
+        if (::aio_error(&flush_) == EINPROGRESS)
+            return;
+        if (const int error = FinishFlush())
+            Fail(error);
+    }
+    flush_ = {};
+    flush_.aio_fildes = fd_;
+    // Where the system cannot flush in the background, Commit flushes everything.
+    flushing_ = ::aio_fsync(O_DSYNC, &flush_) == 0;
+    flushStart_ = written_;
+}
+
+// Waits for the background flush; returns its error, 0 when it succeeded.
+int AtomicFile::FinishFlush() {
+    if (!flushing_)
+        return 0;
+    flushing_ = false;
+    const aiocb* const pending[] = {&flush_};
+    while (::aio_error(&flush_) == EINPROGRESS)
+        ::aio_suspend(pending, 1, nullptr);
+    const int error = ::aio_error(&flush_);
+    ::aio_return(&flush_);
+    return error;
 }
 
 void AtomicFile::Commit() {
+    if (const int error = FinishFlush())
+        Fail(error);
     if (::fsync(fd_) != 0)
         Fail(LastError());
     // A delayed write may only report its error on closing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <aio.h>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,17 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    void StartFlush();
+    int FinishFlush();
 
     std::u16string path_;
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
     long long written_ = 0;
+    // A flush to disk of what was written so far, running in the background
+    // while more is written.
+    aiocb flush_{};
+    bool flushing_ = false;
+    long long flushStart_ = 0;
 };
