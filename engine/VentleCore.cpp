@@ -360,31 +360,39 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, Outpu
     return used;
 }
 
-// The decision for one character, its tests in order.
+// The decision for one special character: each has tests of its own, and
+// what none of them takes is encoded as an ordinary character.
 std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
     const char16_t c = rest[0];
-    if (StartsWith(rest, u"\r\n"sv)) {
-        AppendLineBreak(out);
-        return 2;
-    }
-    if (HrefArmed && (c == u'"' || (c == u'\'' && IsScriptForm()))) {
-        ToggleHrefValue();
-        out.Put(c);
-        return 1;
-    }
-    if ((c == u'<' || c == u'>') && TracksMarkup() && !InHrefValue &&
-        (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
-        out.Put(c);
-        return 1;
-    }
-    if (c == u'@') {
+    switch (c) {
+    case u'\r':
+        if (StartsWith(rest, u"\r\n"sv)) {
+            AppendLineBreak(out);
+            return 2;
+        }
+        break;
+    case u'\'':
+    case u'"':
+        if (HrefArmed && (c == u'"' || IsScriptForm())) {
+            ToggleHrefValue();
+            out.Put(c);
+            return 1;
+        }
+        break;
+    case u'<':
+    case u'>':
+        if (TracksMarkup() && !InHrefValue && (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
+            out.Put(c);
+            return 1;
+        }
+        break;
+    case u'@':
         if (mOnlyConvertHTMLTagElements && !InHrefValue)
             out.Put(c);
         else
             EncodeChar(c, 1, false, out);
         return 1;
-    }
-    if (c == u'#') {
+    case u'#':
         if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
             out.Put(c);
         } else {
@@ -393,14 +401,16 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
                 AfterFragment = true;
         }
         return 1;
-    }
-    // A reference already in the page is copied whole, so it keeps its meaning
-    // (encoding its "&" would show the reference as text).
-    if (c == u'&' && TracksMarkup() && (InHrefValue || TagDepth == 0)) {
-        if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
-            out.Put(rest.substr(0, length));
-            return length;
+    case u'&':
+        // A reference already in the page is copied whole, so it keeps its
+        // meaning (encoding its "&" would show the reference as text).
+        if (TracksMarkup() && (InHrefValue || TagDepth == 0)) {
+            if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
+                out.Put(rest.substr(0, length));
+                return length;
+            }
         }
+        break;
     }
     EncodeOrdinary(c, noPercent, out);
     return 1;
