@@ -123,22 +123,6 @@ namespace Detail {
 
 constinit const Tables tables = MakeTables();
 
-// Codes from 256 on, most of them the five-digit ones of Japanese text: each
-// digit comes from the code itself, so the divisions run side by side instead
-// of one after the other.
-std::size_t ComposeDecimal(char16_t code, char16_t* dst) {
-    const unsigned v = code;
-    const unsigned digits[5] = {v / 10000, v / 1000 % 10, v / 100 % 10, v / 10 % 10, v % 10};
-    const std::size_t count = v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
-    // The forms put a "0" before a single digit.
-    const std::size_t shown = std::max<std::size_t>(count, 2);
-    dst[0] = u'&';
-    dst[1] = u'#';
-    for (std::size_t i = 0; i < shown; ++i)
-        dst[2 + i] = static_cast<char16_t>(u'0' + digits[5 - shown + i]);
-    dst[2 + shown] = u';';
-    return shown + 3;
-}
 std::size_t ComposeHex(char16_t code, char16_t* dst) {
     return Hex(code, dst);
 }

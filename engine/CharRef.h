@@ -61,7 +61,27 @@ inline std::size_t Copy(const Written& written, char16_t* dst) {
     return written.length;
 }
 
-std::size_t ComposeDecimal(char16_t code, char16_t* dst);
+// Codes from 256 on, most of them the five-digit ones of Japanese text: each
+// digit comes from the code itself, so the divisions run side by side instead
+// of one after the other.
+inline std::size_t ComposeDecimal(char16_t code, char16_t* dst) {
+    const unsigned v = code;
+    const unsigned digits[5] = {v / 10000, v / 1000 % 10, v / 100 % 10, v / 10 % 10, v % 10};
+    // Five digits, the usual case, take no loop.
+    const std::size_t shown = v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : 2;
+    dst[0] = u'&';
+    dst[1] = u'#';
+    if (shown == 5) {
+        for (std::size_t i = 0; i < 5; ++i)
+            dst[2 + i] = static_cast<char16_t>(u'0' + digits[i]);
+    } else {
+        // The forms put a "0" before a single digit.
+        for (std::size_t i = 0; i < shown; ++i)
+            dst[2 + i] = static_cast<char16_t>(u'0' + digits[5 - shown + i]);
+    }
+    dst[2 + shown] = u';';
+    return shown + 3;
+}
 std::size_t ComposeHex(char16_t code, char16_t* dst);
 std::size_t ComposePercent(char16_t code, char16_t* dst);
 
