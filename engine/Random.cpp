@@ -15,11 +15,6 @@ void ClearPools() {
 }
 } // namespace
 
-std::mt19937& Generator() {
-    static std::mt19937 generator;
-    return generator;
-}
-
 void SeedFromClock() {
     if (seedFixed)
         return;

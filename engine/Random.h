@@ -7,7 +7,11 @@
 // defence draw from it; tests seed it to make the draws reproducible.
 namespace Random {
 
-std::mt19937& Generator();
+// Inline, so that the digit pools' refills take no call.
+inline std::mt19937& Generator() {
+    static std::mt19937 generator;
+    return generator;
+}
 
 // Seeds from the high-resolution clock, unless a fixed seed was set with Seed:
 // then it keeps the fixed sequence, so a test can seed once and construct
