@@ -70,6 +70,14 @@ std::u16string GeneratedPage(int megabytes, int distinctAddresses, int repeats) 
     return page + u"</body></html>";
 }
 
+// MB/s of input in millions of bytes (bytes_per_second counts in 1024s).
+void CountInput(benchmark::State& state, int64_t bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * bytes),
+                           benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
+}
+
 void PrepareSettings() {
     WriteTextFile(FilePath("Ventle.ini"), u"[Setting.Main]\r\nEncodeType=2\r\n");
     AppSettings().INIFilename(FilePath("Ventle.ini"));
@@ -84,7 +92,7 @@ void Measure(benchmark::State& state, const std::string& name, int distinct, int
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
     for (auto _ : state)
         run(source, FilePath("out.htm"));
-    state.SetBytesProcessed(state.iterations() * bytes);
+    CountInput(state, bytes);
 }
 
 void PageEncoding(benchmark::State& state) {
@@ -92,7 +100,14 @@ void PageEncoding(benchmark::State& state) {
         EncodePageFile(source, out, false, u"", u"");
     });
 }
-BENCHMARK(PageEncoding)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
+// MB/s of input by the clock, the disk flush included; the CPU column gives
+// the time on the one core.
+BENCHMARK(PageEncoding)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void AddressEncoding(benchmark::State& state) {
     Measure(state, "addresses", 1000, 10,
@@ -100,7 +115,12 @@ void AddressEncoding(benchmark::State& state) {
                 EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
             });
 }
-BENCHMARK(AddressEncoding)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AddressEncoding)
+    ->Arg(5)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void AddressEncodingWithLookAlikes(benchmark::State& state) {
     WriteTextFile(FilePath("Ventle.ini"),
@@ -115,14 +135,15 @@ void AddressEncodingWithLookAlikes(benchmark::State& state) {
 }
 BENCHMARK(AddressEncodingWithLookAlikes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Where the time of "/FE" goes: reading, converting and writing the page.
+// Where the time of "/FE" goes: reading and decoding the page a chunk at a
+// time, converting it, and encoding and writing the result block by block as
+// the engine hands it on (flushed to disk in the background).
 void PageSteps(benchmark::State& state) {
     PrepareSettings();
     const std::u16string source = FilePath("steps.htm");
     WriteTextFile(source, GeneratedPage(20, 20, 5), nullptr, true);
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
-    TextFormat format;
-    const std::u16string text = ReadTextFile(source, &format);
+    const std::u16string text = ReadTextFile(source);
     VentleCore core;
     core.NotConvertHTMLTag(true);
     core.ConvertINQuotes(true);
@@ -131,20 +152,28 @@ void PageSteps(benchmark::State& state) {
     const std::u16string converted = core.ConvertStrings(text, u"");
     for (auto _ : state) {
         switch (state.range(0)) {
-        case 0:
-            benchmark::DoNotOptimize(ReadTextFile(source, &format));
+        case 0: {
+            TextFileReader reader(source);
+            for (std::u16string piece; reader.AppendNext(piece); piece.clear())
+                benchmark::DoNotOptimize(piece.data());
             break;
+        }
         case 1:
-            benchmark::DoNotOptimize(core.ConvertStrings(text, u""));
+            core.ConvertStrings(std::u16string_view(text), u"",
+                                [](std::u16string_view part) { benchmark::DoNotOptimize(part); });
             break;
-        default:
-            WriteTextFile(FilePath("out.htm"), converted, &format, true);
+        default: {
+            TextFileWriter writer(FilePath("out.htm"), nullptr, true);
+            for (std::size_t at = 0; at < converted.size(); at += 4096)
+                writer.Write(std::u16string_view(converted).substr(at, 4096));
+            writer.Commit();
+        }
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    CountInput(state, bytes);
     state.SetLabel(state.range(0) == 0 ? "read" : state.range(0) == 1 ? "convert" : "write");
 }
-BENCHMARK(PageSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PageSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One whole-page replace pass over the 5 MB address page: the cost that one
 // pass per address and step would pay 30,000 times.
