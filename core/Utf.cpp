@@ -49,7 +49,7 @@ unsigned PlainLanes(unsigned notAscii, __m128i bytes, bool lineBreaksMatter) {
     return static_cast<unsigned>(__builtin_ctz(notAscii | 1u << Lanes));
 }
 
-std::size_t WidenPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
+std::size_t CopyPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i zero = _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
@@ -57,7 +57,7 @@ std::size_t WidenPlainAscii(const unsigned char* in, char16_t* out, bool lineBre
     return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(bytes)), bytes, lineBreaksMatter);
 }
 
-std::size_t NarrowPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
+std::size_t CopyPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
     const __m128i bytes = _mm_packus_epi16(low, high);
@@ -79,15 +79,26 @@ std::size_t CopyPlainAscii(const From* in, To* out, bool lineBreaksMatter) {
     }
     return plain;
 }
-
-std::size_t WidenPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
-    return CopyPlainAscii(in, out, lineBreaksMatter);
-}
-
-std::size_t NarrowPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
-    return CopyPlainAscii(in, out, lineBreaksMatter);
-}
 #endif
+
+// Takes the plain ASCII from in[i] on, a step at a time, moving i and o past
+// it; false when there was none.
+template <typename From, typename To>
+bool TakePlainAscii(const From* in, std::size_t& i, std::size_t blockEnd, To*& o,
+                    bool lineBreaksMatter) {
+    if (i + Lanes > blockEnd)
+        return false;
+    const std::size_t plain = CopyPlainAscii(in + i, o, lineBreaksMatter);
+    // A whole step advances by a constant: the processor runs ahead.
+    if (plain == Lanes) {
+        i += Lanes;
+        o += Lanes;
+        return true;
+    }
+    i += plain;
+    o += plain;
+    return plain > 0;
+}
 
 // Length of the UTF-8 sequence a lead byte opens, 0 for a byte that cannot lead.
 int SequenceLength(unsigned char lead) {
@@ -169,19 +180,8 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
         // A line break alone becomes two units; every other byte gives at most one.
         AppendThrough(out, 2 * (blockEnd - i), [&](char16_t* o) {
             while (i < blockEnd) {
-                if (i + Lanes <= blockEnd) {
-                    const std::size_t plain = WidenPlainAscii(in + i, o, lineBreaksAsCrLf);
-                    // A whole step advances by a constant: the processor runs ahead.
-                    if (plain == Lanes) {
-                        i += Lanes;
-                        o += Lanes;
-                        continue;
-                    }
-                    i += plain;
-                    o += plain;
-                    if (plain > 0)
-                        continue;
-                }
+                if (TakePlainAscii(in, i, blockEnd, o, lineBreaksAsCrLf))
+                    continue;
                 if (lineBreaksAsCrLf && (in[i] == '\r' || in[i] == '\n')) {
                     i += LineBreakLength(in, i, size);
                     *o++ = u'\r';
@@ -217,19 +217,8 @@ std::size_t AppendUtf8(std::u16string_view text, std::string& out,
         // One unit more for a surrogate pair that ends after the block.
         AppendThrough(out, perUnit * (blockEnd - i + 1), [&](char* o) {
             while (i < blockEnd) {
-                if (i + Lanes <= blockEnd) {
-                    const std::size_t plain = NarrowPlainAscii(in + i, o, lineBreak.has_value());
-                    // A whole step advances by a constant: the processor runs ahead.
-                    if (plain == Lanes) {
-                        i += Lanes;
-                        o += Lanes;
-                        continue;
-                    }
-                    i += plain;
-                    o += plain;
-                    if (plain > 0)
-                        continue;
-                }
+                if (TakePlainAscii(in, i, blockEnd, o, lineBreak.has_value()))
+                    continue;
                 const char32_t c = in[i];
                 if (lineBreak && (c == u'\r' || c == u'\n')) {
                     i += LineBreakLength(in, i, size);

@@ -241,6 +241,29 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
     return pos;
 }
 
+// The characters from pos up to the next special one, with the prefix
+// countdown followed through them: a two-byte character is kept, any other
+// goes to encode(c, kind, countdown). Returns where the run ends.
+template <typename Output, typename Encode>
+std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pass pass,
+                                   int countdown, Output& out, Encode encode) {
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text[pos];
+        const std::uint8_t kind = KindOf(c);
+        if (kind & Special)
+            break;
+        if (kind & PrefixStart)
+            countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
+        if (IsTwoByte(c))
+            out.Put(c);
+        else
+            encode(c, kind, countdown);
+        if (countdown > 0)
+            --countdown;
+    }
+    return pos;
+}
+
 // A run inside a link target in a mixed form, whose numeric references take
 // the decimal or the percent form at random. One draw of six makes both
 // choices that EncodeWith and NumericRef make with two: its half is the form,
@@ -252,16 +275,8 @@ std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t
     const bool afterFragment = AfterFragment;
     Random::Session draws;
     OutputRun out(buffer);
-    for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos];
-        const std::uint8_t kind = KindOf(c);
-        if (kind & Special)
-            break;
-        if (kind & PrefixStart)
-            countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (IsTwoByte(c)) {
-            out.Put(c);
-        } else {
+    return CountedRun(
+        text, pos, pass, countdown, out, [&](char16_t c, std::uint8_t kind, int countdown) {
             const int draw = draws.BelowSix();
             const Form drawn = static_cast<Form>(draw >> 1);
             const bool numeric = (drawn == Form::Decimal) |
@@ -271,16 +286,12 @@ std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t
             const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !afterFragment;
             const int numericForm = static_cast<int>(Form::Decimal) +
                                     2 * static_cast<int>(percent & mayTake); // or Percent
-            // numeric ? numericForm : drawn, as a mask, which the compiler
-            // would otherwise turn into a branch.
+            // numeric ? numericForm : drawn, as a mask, which the compiler would
+            // otherwise turn into a branch.
             const int mask = -static_cast<int>(numeric);
             PutForm(static_cast<Form>((static_cast<int>(drawn) & ~mask) | (numericForm & mask)), c,
                     out);
-        }
-        if (countdown > 0)
-            --countdown;
-    }
-    return pos;
+        });
 }
 
 void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
@@ -292,23 +303,12 @@ void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
 // numeric form: the prefix countdown and the fragment decide for each
 // character.
 std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                  int& countdown, OutputBuffer& out) {
+                                  int countdown, OutputBuffer& out) {
     const bool afterFragment = InHrefValue && AfterFragment;
-    for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos];
-        const std::uint8_t kind = KindOf(c);
-        if (kind & Special)
-            break;
-        if (kind & PrefixStart)
-            countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (IsTwoByte(c))
-            out.Put(c);
-        else
-            EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
-        if (countdown > 0)
-            --countdown;
-    }
-    return pos;
+    return CountedRun(text, pos, pass, countdown, out,
+                      [&](char16_t c, std::uint8_t, int countdown) {
+                          EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
+                      });
 }
 
 // What FollowMarkup makes of a copied run inside markup: inside a quoted

@@ -81,8 +81,11 @@ private:
     std::size_t EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
                                    int countdown, OutputBuffer& out);
     static void PutForm(CharRef::Form form, char16_t c, OutputRun& out);
-    std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
+    std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
                           OutputBuffer& out);
+    template <typename Output, typename Encode>
+    std::size_t CountedRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
+                           Output& out, Encode encode);
     void FollowCopiedMarkup(std::u16string_view run);
     void FollowCommentDashes(std::u16string_view run);
     bool Arms(char16_t c) const;
