@@ -276,14 +276,14 @@ std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t
     Random::Session draws;
     OutputRun out(buffer);
     return CountedRun(
-        text, pos, pass, countdown, out, [&](char16_t c, std::uint8_t kind, int countdown) {
+        text, pos, pass, countdown, out, [&](char16_t c, std::uint8_t kind, int prefixLeft) {
             const int draw = draws.BelowSix();
             const Form drawn = static_cast<Form>(draw >> 1);
             const bool numeric = (drawn == Form::Decimal) |
                                  ((drawn == Form::NamedElseDecimal) & !CharRef::HasName(c));
             // ("@", which always takes the percent form, is special: never in a run.)
             const bool percent = (draw & 1) == 1;
-            const bool mayTake = ((kind & Percentable) != 0) & (countdown == 0) & !afterFragment;
+            const bool mayTake = ((kind & Percentable) != 0) & (prefixLeft == 0) & !afterFragment;
             const int numericForm = static_cast<int>(Form::Decimal) +
                                     2 * static_cast<int>(percent & mayTake); // or Percent
             // numeric ? numericForm : drawn, as a mask, which the compiler would
@@ -306,8 +306,8 @@ std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pas
                                   int countdown, OutputBuffer& out) {
     const bool afterFragment = InHrefValue && AfterFragment;
     return CountedRun(text, pos, pass, countdown, out,
-                      [&](char16_t c, std::uint8_t, int countdown) {
-                          EncodeChar(c, mEncodeType, countdown > 0 || afterFragment, out);
+                      [&](char16_t c, std::uint8_t, int prefixLeft) {
+                          EncodeChar(c, mEncodeType, prefixLeft > 0 || afterFragment, out);
                       });
 }
 
