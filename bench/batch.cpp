@@ -90,8 +90,14 @@ void Measure(benchmark::State& state, const std::string& name, int distinct, int
     const std::u16string source = FilePath(name + std::to_string(megabytes) + ".htm");
     WriteTextFile(source, GeneratedPage(megabytes, distinct, repeats), nullptr, true);
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
-    for (auto _ : state)
+    // Each run writes a new file: replacing the last run's would add the
+    // system's deletion of that file to the time.
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(Utf::ToUtf8(FilePath("out.htm")));
+        state.ResumeTiming();
         run(source, FilePath("out.htm"));
+    }
     CountInput(state, bytes);
 }
 
