@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Collects output in a small fixed block and hands it on in large runs, to a
 // string it appends to or to a sink: a character or a reference then costs a
@@ -17,9 +18,9 @@ class OutputBuffer {
 public:
     using Sink = std::function<void(std::u16string_view)>;
 
-    explicit OutputBuffer(const Sink& sink) : mSink(sink) {}
+    explicit OutputBuffer(Sink sink) : mSink(std::move(sink)) {}
     explicit OutputBuffer(std::u16string& out)
-        : mAppend([&out](std::u16string_view text) { out += text; }), mSink(mAppend) {}
+        : mSink([&out](std::u16string_view text) { out += text; }) {}
     ~OutputBuffer() { Flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -100,8 +101,7 @@ private:
         mUsed = mKept = kept;
     }
 
-    Sink mAppend;
-    const Sink& mSink;
+    Sink mSink;
     std::size_t mDelivered = 0;
     // The units at the start of the block that were handed on already.
     std::size_t mKept = 0;
