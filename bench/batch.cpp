@@ -3,11 +3,12 @@
 // size and at twice that size, with MB/s of input and the growth ratios; "/OE"
 // on the 5 MB page, where the look-alike step runs once per distinct address.
 
-#include "core/MailAddressFile.h"
-#include "core/PageFile.h"
-#include "core/Settings.h"
-#include "core/TextFile.h"
-#include "core/Utf.h"
+#include "core/batch/MailAddressFile.h"
+#include "core/batch/PageFile.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextFile.h"
+#include "core/text/Utf.h"
+#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "ocr/cReplaceText.h"
 
@@ -80,7 +81,7 @@ void CountInput(benchmark::State& state, int64_t bytes) {
 
 void PrepareSettings() {
     WriteTextFile(FilePath("Ventle.ini"), u"[Setting.Main]\r\nEncodeType=2\r\n");
-    AppSettings().INIFilename(FilePath("Ventle.ini"));
+    UseSettingsFile(FilePath("Ventle.ini"));
 }
 
 void Measure(benchmark::State& state, const std::string& name, int distinct, int repeats,
@@ -131,7 +132,7 @@ BENCHMARK(AddressEncoding)
 void AddressEncodingWithLookAlikes(benchmark::State& state) {
     WriteTextFile(FilePath("Ventle.ini"),
                   u"[Setting.Main]\r\nEncodeType=2\r\n[Setting.OCR]\r\nConvertDataType=1\r\n");
-    AppSettings().INIFilename(FilePath("Ventle.ini"));
+    UseSettingsFile(FilePath("Ventle.ini"));
     const std::u16string source = FilePath("look-alikes.htm");
     WriteTextFile(source, GeneratedPage(5, 1000, 10), nullptr, true);
     // The dictionary shipped beside the program.
@@ -150,7 +151,7 @@ void PageSteps(benchmark::State& state) {
     WriteTextFile(source, GeneratedPage(20, 20, 5), nullptr, true);
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
     const std::u16string text = ReadTextFile(source);
-    VentleCore core;
+    VentleCore core(CodePage::ProgramTwoByteRule());
     core.NotConvertHTMLTag(true);
     core.ConvertINQuotes(true);
     core.EncodeType(2);

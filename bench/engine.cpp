@@ -3,7 +3,7 @@
 // converted with the whole-page options (markup kept, link targets converted,
 // percent escapes allowed). Run it with bench/run; the "bytes_per_second"
 // column is MB/s of input, counted in UTF-8 bytes.
-#include "core/Utf.h"
+#include "core/text/Utf.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 

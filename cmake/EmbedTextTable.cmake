@@ -8,7 +8,7 @@ if(NOT clash EQUAL -1)
 endif()
 file(WRITE ${OUTPUT}.tmp
   "// Generated from resources/texts.tsv; do not edit.\n"
-  "#include \"core/TextTable.h\"\n\n"
+  "#include \"core/texts/TextTable.h\"\n\n"
   "std::string_view TextTable::Data() {\n"
   "    static constexpr char data[] = R\"VENTLETEXTS(${content})VENTLETEXTS\";\n"
   "    return {data, sizeof data - 1};\n"

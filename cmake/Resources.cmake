@@ -1,4 +1,4 @@
-# Compiles the text table (resources/texts.tsv) into VentleLogic: the data file
+# Compiles the text table (resources/texts.tsv) into VentleTexts: the data file
 # is embedded as a string literal that core/TextTable.cpp reads at first use.
 set(VENTLE_TEXTS_SOURCE ${CMAKE_SOURCE_DIR}/resources/texts.tsv)
 set(VENTLE_TEXTS_GENERATED ${CMAKE_BINARY_DIR}/generated/TextTableData.cpp)
@@ -8,4 +8,4 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/cmake/EmbedTextTable.cmake
   DEPENDS ${VENTLE_TEXTS_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/EmbedTextTable.cmake
   COMMENT "Embedding the text table")
-target_sources(VentleLogic PRIVATE ${VENTLE_TEXTS_GENERATED})
+target_sources(VentleTexts PRIVATE ${VENTLE_TEXTS_GENERATED})

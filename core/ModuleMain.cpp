@@ -1,14 +1,14 @@
 #include "core/ModuleMain.h"
 
-#include "core/FileError.h"
-#include "core/MailAddressFile.h"
-#include "core/MailtoRemoval.h"
-#include "core/PageFile.h"
-#include "core/Progress.h"
-#include "core/Settings.h"
-#include "core/Texts.h"
-#include "core/Version.h"
-#include "core/mPath.h"
+#include "core/text/FileError.h"
+#include "core/batch/MailAddressFile.h"
+#include "core/batch/MailtoRemoval.h"
+#include "core/batch/PageFile.h"
+#include "core/batch/Progress.h"
+#include "core/settings/Settings.h"
+#include "core/texts/Texts.h"
+#include "core/texts/Version.h"
+#include "core/text/mPath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -278,7 +278,7 @@ std::string UsageText(bool japanese) {
 }
 
 int Main(int argc, char** argv) {
-    AppSettings().INIFilename(SettingsFilePath());
+    UseSettingsFile(SettingsFilePath());
     SetIsJapanese(ReadSettingNumber(Keys::Language) == 0);
 
     std::vector<std::u16string> words;

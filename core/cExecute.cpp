@@ -1,6 +1,6 @@
 #include "core/cExecute.h"
 
-#include "core/mPath.h"
+#include "core/text/mPath.h"
 
 #include <cerrno>
 #include <chrono>

@@ -80,7 +80,7 @@ bool StartsMarkup(char16_t c) {
 
 } // namespace
 
-VentleCore::VentleCore() {
+VentleCore::VentleCore(const TwoByteRule& twoByte) : mTwoByteRule(&twoByte) {
     InitializeProperty();
 }
 
@@ -98,7 +98,7 @@ void VentleCore::InitializeProperty() {
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
     if (!mConvertTwoByte)
-        mByteWidths.Refresh();
+        mByteWidths.Refresh(*mTwoByteRule);
     std::u16string converted;
     ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
@@ -131,7 +131,7 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
         return;
     }
     if (!mConvertTwoByte)
-        mByteWidths.Refresh();
+        mByteWidths.Refresh(*mTwoByteRule);
     OutputBuffer buffer(sink);
     ScanText(text, Pass::Main, buffer);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CodePage.h"
 #include "engine/CharRef.h"
 #include "engine/Random.h"
+#include "engine/TwoByteRule.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,7 +17,9 @@ class OutputRun;
 // address harvesters reading the source no longer find it.
 class VentleCore {
 public:
-    VentleCore();
+    // twoByte answers what ConvertTwoByte off leaves unconverted: the
+    // characters that need more than one byte in the output's code page.
+    explicit VentleCore(const TwoByteRule& twoByte = Utf8Rule());
 
     // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
     // characters unchanged, 4 script and mixed, 5 script and named else numeric.
@@ -114,7 +116,8 @@ private:
     bool mConvertINQuotes = false;
     bool mInsertBRTag = false;
     // Only read while ConvertTwoByte is off.
-    CodePage::ByteWidths mByteWidths;
+    const TwoByteRule* mTwoByteRule;
+    ByteWidths mByteWidths;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
     int TagDepth = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cIniControl.h"
+#include "core/settings/cIniControl.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tests/core/CliTestSupport.h"
+#include "tests/support/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/CodePage.h"
-#include "tests/core/CliTestSupport.h"
+#include "core/text/CodePage.h"
+#include "tests/support/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Progress.h"
+#include "core/batch/Progress.h"
 
 #include <gtest/gtest.h>
 

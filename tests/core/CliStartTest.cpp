@@ -1,5 +1,5 @@
 #include "core/ModuleMain.h"
-#include "tests/core/CliTestSupport.h"
+#include "tests/support/CliTestSupport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/ModuleMain.h"
 
-#include "core/Texts.h"
-#include "tests/core/CoreTestFiles.h"
+#include "core/texts/Texts.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 

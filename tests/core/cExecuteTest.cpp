@@ -1,6 +1,6 @@
 #include "core/cExecute.h"
 
-#include "CoreTestFiles.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 

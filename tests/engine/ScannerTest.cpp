@@ -1,5 +1,4 @@
 // The scanner: which characters are converted, copied or handled specially.
-#include "../core/CoreTestFiles.h"
 #include "EngineTestSupport.h"
 #include "engine/CharRef.h"
 #include "engine/Random.h"
@@ -298,20 +297,26 @@ TEST(Scanner, TwoByteCharacters) {
     });
 }
 
-// The code page rule follows the code page of the moment, also for an engine
-// that converted under another one before.
-TEST(Scanner, TwoByteRuleFollowsAChangeOfCodePage) {
-    VentleCore core = EngineTest::MakeCore({.convertTwoByte = false});
-    const std::u16string text = u"\u00E9\uFF71\u3042";
-    {
-        coretest::TemporarySettings utf8;
-        EXPECT_EQ(core.ConvertStrings(text, u""), text);
+// A rule whose answers a test switches, as a change of code page does.
+class SwitchableRule final : public TwoByteRule {
+public:
+    std::string name = "wide";
+    std::string Identity() const override { return name; }
+    bool NeedsMoreThanOneByte(char16_t c) const override {
+        return name == "wide" ? c >= 0x80 : c == u'\u3042';
     }
-    {
-        // CP932 holds half-width katakana in one byte, and cannot hold é at all.
-        coretest::TemporarySettings cp932(coretest::Cp932Settings);
-        EXPECT_EQ(core.ConvertStrings(text, u""), u"&#233;&#65393;\u3042");
-    }
+};
+
+// The remembered answers are dropped when the rule's identity changes, also for
+// an engine that converted under the other answers before.
+TEST(Scanner, TwoByteRuleFollowsAChangeOfItsIdentity) {
+    SwitchableRule rule;
+    VentleCore core(rule);
+    core.ConvertTwoByte(false);
+    const std::u16string text = u"\u00E9\u3042";
+    EXPECT_EQ(core.ConvertStrings(text, u""), text);
+    rule.name = "narrow";
+    EXPECT_EQ(core.ConvertStrings(text, u""), u"&#233;\u3042");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "ocr/cOCREngine.h"
 
-#include "core/Utf.h"
-#include "core/mPath.h"
+#include "core/text/Utf.h"
+#include "core/text/mPath.h"
 #include "engine/Random.h"
-#include "tests/core/CoreTestFiles.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,12 +1,13 @@
 #include "ui/main/FrmMain.h"
 
 #include "UiTest.h"
-#include "core/Settings.h"
-#include "core/Texts.h"
-#include "core/mGetSystemFontName.h"
-#include "core/mPath.h"
+#include "core/settings/Settings.h"
+#include "core/texts/Texts.h"
+#include "core/texts/mGetSystemFontName.h"
+#include "core/text/mPath.h"
+#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
-#include "tests/core/CoreTestFiles.h"
+#include "tests/support/CoreTestFiles.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -46,7 +47,7 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 // The engine's result for the plain (no OCR) options the window maps.
 std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQuotes,
                         int encodeType, const std::u16string& noScript = u"") {
-    VentleCore core;
+    VentleCore core(CodePage::ProgramTwoByteRule());
     core.NotConvertHTMLTag(notConvertTag);
     core.ConvertINQuotes(inQuotes);
     core.EncodeType(encodeType);

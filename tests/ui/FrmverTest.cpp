@@ -1,7 +1,7 @@
 #include "ui/common/Frmver.h"
 
 #include "UiTest.h"
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"

@@ -1,7 +1,7 @@
 #include "ui/common/Frmver.h"
 
-#include "core/Utf.h"
-#include "core/Version.h"
+#include "core/text/Utf.h"
+#include "core/texts/Version.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"
 #include "ui/common/QtText.h"

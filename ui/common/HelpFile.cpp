@@ -1,7 +1,7 @@
 #include "ui/common/HelpFile.h"
 
 #include "core/cExecute.h"
-#include "core/mPath.h"
+#include "core/text/mPath.h"
 
 namespace HelpFile {
 

@@ -1,6 +1,6 @@
 #include "ui/common/MGetOSVersion.h"
 
-#include "core/Utf.h"
+#include "core/text/Utf.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,8 +1,8 @@
 #include "ui/common/WindowLook.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "core/cExecute.h"
-#include "core/mGetSystemFontName.h"
+#include "core/texts/mGetSystemFontName.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtText.h"
 

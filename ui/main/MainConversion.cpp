@@ -1,5 +1,6 @@
 #include "ui/main/MainConversion.h"
 
+#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "ocr/cOCREngine.h"
 
@@ -18,7 +19,7 @@ void SetPlainOptions(VentleCore& core, const MainOptions& options) {
 
 std::u16string ConvertWithOCRDefense(std::u16string text, const MainOptions& options,
                                      const std::u16string& noScriptText) {
-    VentleCore core;
+    VentleCore core(CodePage::ProgramTwoByteRule());
     if (options.notConvertHTMLTag && options.convertINQuotes) {
         core.OnlyConvertHTMLTagElements(true);
         core.UseHexCode(options.useHexCode);
@@ -41,13 +42,13 @@ std::u16string Convert(const std::u16string& text, const MainOptions& options,
                        const std::u16string& noScriptText) {
     if (options.ocrDefense)
         return ConvertWithOCRDefense(text, options, noScriptText);
-    VentleCore core;
+    VentleCore core(CodePage::ProgramTwoByteRule());
     SetPlainOptions(core, options);
     return core.ConvertStrings(text, noScriptText);
 }
 
 std::u16string ConvertRealTime(const std::u16string& text, const MainOptions& options) {
-    VentleCore core;
+    VentleCore core(CodePage::ProgramTwoByteRule());
     SetPlainOptions(core, options);
     return core.ConvertStrings(text, u"");
 }

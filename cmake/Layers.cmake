@@ -1,0 +1,17 @@
+# Each layer of the program is one library that links only the layers below
+# it. With VENTLE_LAYER_CHECK the layers are shared libraries linked with
+# --no-undefined, so a call that points up a layer fails to link.
+option(VENTLE_LAYER_CHECK "Build the layers as shared libraries that must link on their own" OFF)
+if(VENTLE_LAYER_CHECK)
+  set(BUILD_SHARED_LIBS ON)
+  add_link_options(LINKER:--no-undefined)
+endif()
+
+# ventle_layer(<target> SOURCES <globs...> [LINKS <targets...>])
+function(ventle_layer target)
+  cmake_parse_arguments(LAYER "" "" "SOURCES;LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${LAYER_SOURCES})
+  add_library(${target} ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${LAYER_LINKS})
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/batch/Progress.h"
+
+#include <string>
+
+// Takes the mail links out of an HTML page: each link element whose opening
+// tag holds a mailto target loses its tags and keeps its link text, inside a
+// span that keeps the link's other attributes. With the look-alike defence on,
+// the link texts get look-alikes. Paths resolve as for
+// EncodeMailAddressesInFile. Throws FileError (a missing source included); the
+// destination is then left as it was. progress is told the characters scanned.
+void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
+                             bool ocrDefence, const std::u16string& dictionaryFile,
+                             const std::u16string& customStringsFile,
+                             const ProgressCallback& progress = {});
+
+// The page with its mail links taken out; ocrStep (when set) protects each
+// link text.
+std::u16string
+RemoveMailtoLinks(const std::u16string& page,
+                  const std::function<std::u16string(const std::u16string&)>& ocrStep,
+                  const ProgressCallback& progress = {});

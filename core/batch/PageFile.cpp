@@ -1,0 +1,160 @@
+#include "core/batch/PageFile.h"
+
+#include "core/batch/BatchFiles.h"
+#include "core/batch/BatchReplacer.h"
+#include "core/text/TextFile.h"
+#include "core/text/mPath.h"
+#include "core/text/CodePage.h"
+#include "engine/VentleCore.h"
+#include "ocr/cSearchMA.h"
+
+namespace {
+
+constexpr std::size_t ConversionStep = 1 << 20;
+
+// Where a piece of a step-wise conversion may start: right after a line
+// break. The engine's state carries over from one call to the next; a line
+// break leaves no reference, prefix or "href=" half read, as long as the next
+// line does not itself begin with an "h" (the engine only arms on a quote
+// after at least six characters of its own call).
+bool IsPieceStart(std::u16string_view text, std::size_t at) {
+    return at >= 2 && at < text.size() && text.substr(at - 2, 2) == u"\r\n" && text[at] != u'h' &&
+           text[at] != u'H';
+}
+
+// Where the next piece starts, at least ConversionStep characters on.
+std::size_t NextPieceStart(std::u16string_view text, std::size_t from) {
+    for (std::size_t at = text.find(u"\r\n", from + ConversionStep); at != text.npos;
+         at = text.find(u"\r\n", at + 2))
+        if (IsPieceStart(text, at + 2))
+            return at + 2;
+    return text.size();
+}
+
+// The last place in text where a piece may start; 0 when there is none.
+std::size_t LastPieceStart(std::u16string_view text) {
+    for (std::size_t at = text.rfind(u"\r\n"); at != text.npos && at > 0;
+         at = text.rfind(u"\r\n", at - 1))
+        if (IsPieceStart(text, at + 2))
+            return at + 2;
+    return 0;
+}
+
+// Converts the text in line-aligned pieces, so that a long page reports its
+// progress, and hands the result to take as it is made: what take is given,
+// joined, is the result of one call on the whole text.
+void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
+                     const VentleCore::Sink& take) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = NextPieceStart(text, start);
+        core.ConvertStrings(std::u16string_view(text).substr(start, end - start), u"", take);
+        start = end;
+        if (progress)
+            progress(start, text.size());
+    }
+}
+
+// The progress of pass of passes over the page's text, which counts
+// characters, in bytes of the file.
+ProgressCallback InFileBytes(const ProgressCallback& progress, std::size_t fileBytes, int pass,
+                             int passes) {
+    if (!progress)
+        return {};
+    return [=](std::size_t done, std::size_t total) {
+        const std::size_t bytes = total == 0 ? fileBytes : done * fileBytes / total;
+        progress((bytes + pass * fileBytes) / passes, fileBytes);
+    };
+}
+
+// Converts the rest of the file as it is read, after its first piece: each
+// piece is converted once the text after it shows that it may end there.
+void ConvertAsRead(VentleCore& core, TextFileReader& reader, std::u16string text,
+                   const ProgressCallback& progress, const VentleCore::Sink& take) {
+    for (bool more = true; more;) {
+        more = reader.AppendNext(text);
+        const std::size_t end = more ? LastPieceStart(text) : text.size();
+        core.ConvertStrings(std::u16string_view(text).substr(0, end), u"", take);
+        text.erase(0, end);
+        if (progress)
+            progress(reader.BytesRead(), reader.FileSize());
+    }
+}
+
+// The look-alike step over the page's addresses and the extra strings, after
+// which only the link targets have been encoded.
+std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
+                             const std::u16string& list, cOCREngine& ocr,
+                             const ProgressCallback& progress) {
+    core.OnlyConvertHTMLTagElements(true);
+    core.ConvertTwoByte(true);
+    core.UseHexCode(1);
+    core.InsertBRTag(false);
+    std::u16string converted;
+    ConvertInPieces(core, text, progress,
+                    [&converted](std::u16string_view part) { converted += part; });
+    BatchReplacer page(std::move(converted), list);
+
+    std::u16string rest = list;
+    while (!rest.empty()) {
+        const std::u16string item = mPath::SplitFirstLine(rest, rest);
+        std::u16string protectedItem;
+        ocr.Execute_OCR_step(item, protectedItem);
+        if (protectedItem != item)
+            page.ReplaceAll(item, protectedItem);
+    }
+    return page.Text();
+}
+
+} // namespace
+
+void EncodePageFile(const std::u16string& source, const std::u16string& destination,
+                    bool ocrDefence, const std::u16string& dictionaryFile,
+                    const std::u16string& customStringsFile, const ProgressCallback& progress) {
+    if (source.empty() || destination.empty())
+        return;
+    const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    TextFileReader reader(paths.Source);
+    std::u16string text;
+    // The look-alike step needs the whole page; without it the page is
+    // converted as it is read, and is never whole in memory.
+    while (reader.AppendNext(text) && ocrDefence) {
+    }
+    if (text.empty()) {
+        BatchFiles::CopyOver(paths);
+        return;
+    }
+
+    VentleCore core(CodePage::ProgramTwoByteRule());
+    std::u16string list;
+    std::unique_ptr<cOCREngine> ocr;
+    if (ocrDefence) {
+        // The strings of "-T" are to be protected: the engine must know them too.
+        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
+        list = cSearchMA().SearchMailAddress(text);
+        if (!customStringsFile.empty())
+            list += BatchFiles::ReadLineList(customStringsFile);
+    }
+    const std::size_t fileBytes = reader.BytesRead();
+    if (!list.empty()) {
+        text = ProtectedPage(core, text, list, *ocr, InFileBytes(progress, fileBytes, 0, 2));
+        core.InitializeProperty();
+        core.ConvertINQuotes(false);
+    } else {
+        core.ConvertINQuotes(true);
+    }
+    core.NotConvertHTMLTag(true);
+    core.ConvertTwoByte(true);
+    core.EncodeType(2);
+    core.UseHexCode(1);
+    core.InsertBRTag(false);
+    // Each piece goes to the file as it is made: the converted page is never
+    // whole in memory.
+    TextFileWriter output(paths.Destination, &reader.Format(), true);
+    const VentleCore::Sink write = [&output](std::u16string_view part) { output.Write(part); };
+    const int passes = list.empty() ? 1 : 2;
+    if (ocrDefence)
+        ConvertInPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes), write);
+    else
+        ConvertAsRead(core, reader, std::move(text), progress, write);
+    output.Commit();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/TwoByteRule.h"
+
+// The program's code page: the setting "Setting.Main"/"CodePage" when present
+// (an iconv name such as "CP932"), else the locale's character set, the C
+// locale's ASCII counting as UTF-8. Whoever chooses the settings file hands
+// the setting over with Configure.
+namespace CodePage {
+
+// Bytes that do not decode, a character that cannot be encoded, or a code page
+// the system does not know. The message names the code page.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What Encode makes of a character the code page cannot hold.
+enum class Unencodable {
+    CharacterReference, // "&#N;" (HTML output)
+    Error,              // throws CodePage::Error
+};
+
+// The program's code page name: the configured one, else the locale's.
+std::string Name();
+// The value of the code page setting; empty: the locale's character set.
+void Configure(const std::string& setting);
+
+// True for the names of UTF-8 ("UTF-8", "utf8", ...), which has its own fast path.
+bool IsUtf8(const std::string& name);
+
+// Throws Error naming the line and byte where the bytes stop decoding.
+std::u16string Decode(std::string_view bytes, const std::string& name);
+// That error, for bytes that stop decoding at offset.
+Error Undecodable(std::string_view bytes, std::size_t offset, const std::string& name);
+
+std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy);
+
+// Appends the text to out with every line break (CR LF, CR or LF) as lineBreak.
+// The output ends in the code page's initial state.
+void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
+                          const std::string& name, Unencodable policy, std::string& out);
+
+// The same with one more lineBreak after the text, as a text file stores it,
+// encoded in one piece (a stateful code page ends in its initial state once,
+// at the very end).
+void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
+                   Unencodable policy, std::string& out);
+
+// True when the program's code page needs more than one byte for the character
+// (what "two-byte" means for the engine's ConvertTwoByte option). A character
+// the code page cannot hold at all counts as one byte.
+bool NeedsMoreThanOneByte(char16_t c);
+
+// The engine's two-byte question answered for the program's code page.
+const TwoByteRule& ProgramTwoByteRule();
+
+} // namespace CodePage

@@ -1,0 +1,369 @@
+#include "core/text/TextFile.h"
+
+#include "core/text/CodePage.h"
+#include "core/text/FileError.h"
+#include "core/text/Utf.h"
+#include "core/text/mPath.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view Utf16Signature = "\xFF\xFE";
+constexpr std::string_view Utf8Signature = "\xEF\xBB\xBF";
+constexpr const char* Utf16Name = "UTF-16LE";
+constexpr const char* Utf8SignatureName = "UTF-8-BOM";
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::u16string FromUtf16Le(const std::u16string& path, std::string_view bytes) {
+    if (bytes.size() % 2 != 0)
+        throw FileError(path, "the file ends in the middle of a UTF-16 character");
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return units;
+}
+
+// The line break the stored text uses first; LF when it has none.
+template <typename Char> std::u16string FirstLineBreak(std::basic_string_view<Char> text) {
+    const size_t at = text.find_first_of(std::array{Char('\r'), Char('\n')}.data(), 0, 2);
+    if (at == text.npos || text[at] == Char('\n'))
+        return u"\n";
+    return at + 1 < text.size() && text[at + 1] == Char('\n') ? u"\r\n" : u"\r";
+}
+
+// How many units of empty lines (CR LF) text starts with.
+size_t LeadingEmptyLines(std::u16string_view text) {
+    size_t first = 0;
+    while (text.substr(first, 2) == u"\r\n")
+        first += 2;
+    return first;
+}
+
+struct Decoded {
+    std::u16string text; // line breaks as CR LF
+    TextFormat format;
+};
+
+// Decoded text whose line breaks are still as stored.
+Decoded FromStoredUnits(std::u16string_view units, std::string encoding) {
+    return {Utf::WithLineBreaks(units, u"\r\n"), {std::move(encoding), FirstLineBreak(units)}};
+}
+
+// A streamed text is encoded in pieces of at most about this many units into
+// one reused buffer, so the whole file never has to be in memory as bytes as
+// well; the buffer goes to the file whenever it holds this many bytes.
+constexpr size_t PieceUnits = 1 << 18;
+constexpr size_t WriteBytes = 1 << 20;
+
+// A CR or a high surrogate at the end of a piece might be the first half of a
+// CR LF or of a surrogate pair.
+bool EndsOpen(std::u16string_view text) {
+    return !text.empty() &&
+           (text.back() == u'\r' || (text.back() >= 0xD800 && text.back() <= 0xDBFF));
+}
+
+// Runs append, which encodes text; a character the encoding cannot hold is an
+// error of the file.
+template <typename Append> void AppendEncoded(const std::u16string& path, const Append& append) {
+    try {
+        append();
+    } catch (const CodePage::Error& error) {
+        throw FileError(path, error.what());
+    }
+}
+
+void AppendUtf16Le(std::u16string_view text, std::string& bytes) {
+    bytes.reserve(bytes.size() + 2 * text.size());
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::u16string& path) {
+    Descriptor file(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        throw FileError::FromErrno(path, errno);
+    struct stat info {};
+    const size_t expected = ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)
+                                ? static_cast<size_t>(info.st_size)
+                                : 0;
+    // The whole file in one read where its size is known; a file that grows
+    // meanwhile, or one of unknown size, is read on to its end.
+    std::string bytes(std::max<size_t>(expected + 1, 4096), '\0');
+    size_t filled = 0;
+    for (ssize_t n; (n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError::FromErrno(path, errno);
+        filled += static_cast<size_t>(n);
+        if (filled == bytes.size())
+            bytes.resize(2 * bytes.size());
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
+    TextFileReader reader(path);
+    std::u16string text;
+    // Room for a line break made CR LF every sixteen bytes saves copying the text again.
+    text.reserve(reader.FileSize() + reader.FileSize() / 16);
+    while (reader.AppendNext(text)) {
+    }
+    if (format)
+        *format = reader.Format();
+    return text;
+}
+
+TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
+    : path_(path), fd_(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC)),
+      chunkBytes_(chunkBytes) {
+    if (fd_ < 0)
+        throw FileError::FromErrno(path, errno);
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+        size_ = static_cast<size_t>(info.st_size);
+    while (raw_.size() < Utf8Signature.size() && Fill()) {
+    }
+    std::string_view start = raw_;
+    if (start.starts_with(Utf16Signature)) {
+        ReadWhole(Utf16Name);
+        return;
+    }
+    codePage_ = CodePage::Name();
+    std::string encoding = codePage_;
+    if (start.starts_with(Utf8Signature)) {
+        raw_.erase(0, Utf8Signature.size());
+        signature_ = Utf8Signature.size();
+        codePage_ = "UTF-8";
+        encoding = Utf8SignatureName;
+    }
+    format_.encoding = encoding;
+    streamed_ = CodePage::IsUtf8(codePage_);
+    if (!streamed_)
+        ReadWhole(encoding);
+}
+
+TextFileReader::~TextFileReader() {
+    ::close(fd_);
+}
+
+bool TextFileReader::Fill() {
+    if (atEnd_)
+        return false;
+    const size_t used = raw_.size();
+    raw_.resize(used + chunkBytes_);
+    ssize_t n;
+    do
+        n = ::read(fd_, raw_.data() + used, chunkBytes_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw FileError::FromErrno(path_, errno);
+    raw_.resize(used + static_cast<size_t>(n));
+    read_ += static_cast<size_t>(n);
+    atEnd_ = n == 0;
+    return !atEnd_;
+}
+
+// A UTF-16 file, or one in a code page that may have shift states: decoded in
+// one piece.
+void TextFileReader::ReadWhole(const std::string& encoding) {
+    while (Fill()) {
+    }
+    try {
+        Decoded decoded =
+            encoding == Utf16Name
+                ? FromStoredUnits(FromUtf16Le(path_, std::string_view(raw_).substr(2)), encoding)
+                : FromStoredUnits(CodePage::Decode(raw_, codePage_), encoding);
+        whole_ = std::move(decoded.text);
+        format_ = std::move(decoded.format);
+    } catch (const CodePage::Error& error) {
+        throw FileError(path_, error.what());
+    }
+    raw_.clear();
+    if (whole_.ends_with(u"\r\n"))
+        whole_.resize(whole_.size() - 2);
+    // A UTF-16 file keeps its empty leading lines.
+    if (encoding != Utf16Name)
+        whole_.erase(0, LeadingEmptyLines(whole_));
+}
+
+bool TextFileReader::AppendNext(std::u16string& text) {
+    const size_t before = text.size();
+    if (!streamed_) {
+        if (before == 0)
+            text = std::move(whole_);
+        else
+            text += whole_;
+        whole_.clear();
+        return text.size() > before;
+    }
+    for (;;) {
+        text += held_;
+        held_.clear();
+        DecodeRaw(text);
+        if (leadingLines_) {
+            text.erase(before, LeadingEmptyLines(std::u16string_view(text).substr(before)));
+            leadingLines_ = text.size() == before;
+        }
+        // The last line break of the file is dropped; one at the end of a
+        // piece waits until more text follows.
+        if (text.size() > before && text.ends_with(u"\r\n")) {
+            text.resize(text.size() - 2);
+            if (!atEnd_)
+                held_ = u"\r\n";
+        }
+        // The first piece waits for the first line break, which the format needs.
+        if (atEnd_ || (text.size() > before && !format_.lineBreak.empty()))
+            break;
+        Fill();
+    }
+    if (format_.lineBreak.empty())
+        format_.lineBreak = u"\n";
+    return text.size() > before;
+}
+
+// Decodes the bytes read so far onto text. Until the end of the file, a CR
+// that may begin a CR LF, or a character whose last bytes are still to come,
+// waits for the next chunk.
+void TextFileReader::DecodeRaw(std::u16string& text) {
+    if (format_.lineBreak.empty()) {
+        const size_t at = raw_.find_first_of("\r\n");
+        // A CR needs the next byte to tell CR from CR LF.
+        if (at != std::string::npos && (raw_[at] == '\n' || atEnd_ || at + 1 < raw_.size()))
+            format_.lineBreak = FirstLineBreak(std::string_view(raw_).substr(at));
+    }
+    const size_t waiting = !atEnd_ && raw_.ends_with('\r') ? 1 : 0;
+    const std::string_view now = std::string_view(raw_).substr(0, raw_.size() - waiting);
+    size_t used = now.size();
+    const size_t failed = Utf::AppendFromUtf8(now, text, true);
+    if (failed != std::string_view::npos) {
+        // A UTF-8 sequence is at most four bytes long.
+        if (atEnd_ || now.size() - failed >= 4)
+            throw FileError(
+                path_, CodePage::Undecodable(StoredBytes(), decoded_ + failed, codePage_).what());
+        used = failed;
+    }
+    decoded_ += used;
+    raw_.erase(0, used);
+}
+
+// The file's bytes after its signature, read again for an error message,
+// which counts the lines before the undecodable byte.
+std::string TextFileReader::StoredBytes() const {
+    return ReadFileBytes(path_).substr(signature_);
+}
+
+void WriteTextFile(const std::u16string& path, const std::u16string& text, const TextFormat* format,
+                   bool html) {
+    TextFileWriter writer(path, format, html);
+    writer.Write(text);
+    writer.Commit();
+}
+
+TextFileWriter::TextFileWriter(const std::u16string& path, const TextFormat* format, bool html)
+    : file_(path),
+      encoding_(format && !format->encoding.empty() ? format->encoding : CodePage::Name()),
+      codePage_(encoding_ == Utf8SignatureName ? "UTF-8" : encoding_),
+      lineBreak_(format && !format->lineBreak.empty() ? format->lineBreak : u"\n"), html_(html),
+      // Other code pages may have shift states of their own: their text is
+      // encoded in one piece.
+      streamed_(encoding_ == Utf16Name || CodePage::IsUtf8(codePage_)) {
+    if (encoding_ == Utf16Name)
+        bytes_ = Utf16Signature;
+    else if (encoding_ == Utf8SignatureName)
+        bytes_ = Utf8Signature;
+}
+
+void TextFileWriter::Write(std::u16string_view part) {
+    if (!streamed_) {
+        held_ += part;
+        return;
+    }
+    for (size_t start = 0; start < part.size();) {
+        size_t end = std::min(part.size(), start + PieceUnits);
+        while (end < part.size() && EndsOpen(part.substr(0, end)))
+            ++end;
+        std::u16string_view piece = part.substr(start, end - start);
+        start = end;
+        // The last unit of a part waits for what the next part begins with.
+        std::u16string_view last;
+        if (end == part.size() && EndsOpen(piece)) {
+            last = piece.substr(piece.size() - 1);
+            piece.remove_suffix(1);
+        }
+        if (held_.empty()) {
+            WritePiece(piece);
+        } else {
+            held_ += piece;
+            WritePiece(held_);
+        }
+        held_ = last;
+    }
+}
+
+void TextFileWriter::Commit() {
+    if (streamed_) {
+        WritePiece(held_);
+        WritePiece(lineBreak_);
+    } else {
+        AppendEncoded(file_.Path(), [&] {
+            CodePage::AppendAsLines(held_, lineBreak_, codePage_, Policy(), bytes_);
+        });
+    }
+    file_.Write(bytes_);
+    file_.Commit();
+}
+
+CodePage::Unencodable TextFileWriter::Policy() const {
+    return html_ ? CodePage::Unencodable::CharacterReference : CodePage::Unencodable::Error;
+}
+
+void TextFileWriter::WritePiece(std::u16string_view piece) {
+    if (encoding_ == Utf16Name)
+        AppendUtf16Le(Utf::WithLineBreaks(piece, lineBreak_), bytes_);
+    else
+        AppendEncoded(file_.Path(), [&] {
+            CodePage::AppendWithLineBreaks(piece, lineBreak_, codePage_, Policy(), bytes_);
+        });
+    // Parts may be short: the file gets the bytes in runs of a useful length.
+    if (bytes_.size() >= WriteBytes) {
+        file_.Write(bytes_);
+        bytes_.clear();
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/text/AtomicFile.h"
+#include "core/text/CodePage.h"
+
+#include <string>
+#include <string_view>
+
+// How a text file was stored, so a processor can write it back the same way.
+struct TextFormat {
+    std::string encoding;     // "UTF-16LE", "UTF-8-BOM" or a code page name
+    std::u16string lineBreak; // u"\r\n", u"\r" or u"\n"
+};
+
+// The whole text of a file, line breaks as CR LF, no line break after the last
+// line. FF FE: UTF-16LE; EF BB BF: UTF-8; otherwise the program's code page.
+// A line ends at CR LF, CR or LF. Empty lines before the first non-empty line
+// of a code page or UTF-8 file are dropped. Throws FileError when the file
+// cannot be read or its bytes do not decode; format (when given) receives how
+// the file was stored.
+std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
+
+// Reads a text file piece by piece, so that a long one need never be whole in
+// memory: the pieces, joined, are what ReadTextFile gives. A UTF-8 file is
+// read and decoded a chunk at a time; a file in another encoding is one piece.
+class TextFileReader {
+public:
+    // Opens the file and reads its signature; throws FileError.
+    explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Appends the next piece to text; false when none is left. Throws
+    // FileError.
+    bool AppendNext(std::u16string& text);
+    // How the file is stored; complete once a piece has been read.
+    const TextFormat& Format() const { return format_; }
+    // The bytes read so far, and the file's size (0 when it has none).
+    std::size_t BytesRead() const { return read_; }
+    std::size_t FileSize() const { return size_; }
+
+private:
+    bool Fill();
+    void ReadWhole(const std::string& encoding);
+    void DecodeRaw(std::u16string& text);
+    std::string StoredBytes() const;
+
+    std::u16string path_;
+    int fd_;
+    std::size_t chunkBytes_;
+    std::size_t size_ = 0;
+    std::size_t read_ = 0;
+    bool atEnd_ = false;
+    std::size_t signature_ = 0;
+    std::string codePage_;
+    TextFormat format_;
+    bool streamed_ = false;
+    // Bytes read and not decoded yet.
+    std::string raw_;
+    // How many bytes after the signature have been decoded.
+    std::size_t decoded_ = 0;
+    bool leadingLines_ = true;
+    // A CR LF at the end of the text so far, which is dropped at the end.
+    std::u16string held_;
+    // The text of a file that is one piece.
+    std::u16string whole_;
+};
+
+// Replaces the file by the text followed by one line break, atomically (see
+// AtomicFile). A null format means a new file: the program's code page and LF.
+// Characters the encoding cannot hold are numeric character references when
+// html is true and an error otherwise. Throws FileError; on failure the
+// destination is left as it was.
+void WriteTextFile(const std::u16string& path, const std::u16string& text,
+                   const TextFormat* format = nullptr, bool html = false);
+
+// WriteTextFile for a long text made part by part: each part is encoded and
+// goes to disk as soon as it is given, and the text is never whole in memory.
+// The file replaces the destination on Commit, as the parts joined would; a
+// writer destroyed without Commit leaves the destination as it was.
+class TextFileWriter {
+public:
+    explicit TextFileWriter(const std::u16string& path, const TextFormat* format = nullptr,
+                            bool html = false);
+    void Write(std::u16string_view part);
+    void Commit();
+
+private:
+    CodePage::Unencodable Policy() const;
+    void WritePiece(std::u16string_view piece);
+
+    AtomicFile file_;
+    std::string encoding_;
+    std::string codePage_;
+    std::u16string lineBreak_;
+    bool html_;
+    bool streamed_;
+    // A streamed text's last unit, until the next part shows whether it
+    // begins a CR LF or a surrogate pair; else the whole text so far.
+    std::u16string held_;
+    std::string bytes_;
+};
+
+// The whole file as bytes; throws FileError.
+std::string ReadFileBytes(const std::u16string& path);
+
+// The atomic replacement WriteTextFile uses, for bytes already encoded.
+void ReplaceFileContents(const std::u16string& path, std::string_view bytes);

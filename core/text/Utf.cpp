@@ -1,0 +1,296 @@
+#include "core/text/Utf.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Utf {
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+constexpr std::size_t None = std::string_view::npos;
+// Text is converted in blocks of this many input units, each written straight
+// into room made for it at the end of the output.
+constexpr std::size_t Block = 4096;
+
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Makes room for up to room units at the end of out; write fills them from the
+// pointer it gets and returns where it stopped, and out ends there.
+template <typename String, typename Write>
+void AppendThrough(String& out, std::size_t room, Write write) {
+    const std::size_t used = out.size();
+    out.resize(used + room);
+    const auto* end = write(out.data() + used);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// Most of a page is plain ASCII: it is copied sixteen bytes or units at a
+// time. Each copy writes all sixteen to the other width and returns how many
+// of them, from the first, were ASCII and, when line breaks matter, neither CR
+// nor LF: only those are right and kept.
+constexpr std::size_t Lanes = 16;
+#if defined(__SSE2__)
+unsigned PlainLanes(unsigned notAscii, __m128i bytes, bool lineBreaksMatter) {
+    if (lineBreaksMatter)
+        notAscii |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+    return static_cast<unsigned>(__builtin_ctz(notAscii | 1u << Lanes));
+}
+
+std::size_t CopyPlainAscii(const unsigned char* in, char16_t* out, bool lineBreaksMatter) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(bytes)), bytes, lineBreaksMatter);
+}
+
+std::size_t CopyPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    // Adding 0x7F80 with saturation sets the top bit of exactly the units from
+    // 0x80 up, which the signed packing then keeps as the top bit of a byte.
+    const __m128i top = _mm_set1_epi16(0x7F80);
+    const __m128i marks = _mm_packs_epi16(_mm_adds_epu16(low, top), _mm_adds_epu16(high, top));
+    return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(marks)), bytes, lineBreaksMatter);
+}
+#else
+template <typename From, typename To>
+std::size_t CopyPlainAscii(const From* in, To* out, bool lineBreaksMatter) {
+    std::size_t plain = 0;
+    for (; plain < Lanes && in[plain] < 0x80; ++plain) {
+        if (lineBreaksMatter && (in[plain] == '\r' || in[plain] == '\n'))
+            break;
+        out[plain] = static_cast<To>(in[plain]);
+    }
+    return plain;
+}
+#endif
+
+// Takes the plain ASCII from in[i] on, a step at a time, moving i and o past
+// it; false when there was none.
+template <typename From, typename To>
+bool TakePlainAscii(const From* in, std::size_t& i, std::size_t blockEnd, To*& o,
+                    bool lineBreaksMatter) {
+    if (i + Lanes > blockEnd)
+        return false;
+    const std::size_t plain = CopyPlainAscii(in + i, o, lineBreaksMatter);
+    // A whole step advances by a constant: the processor runs ahead.
+    if (plain == Lanes) {
+        i += Lanes;
+        o += Lanes;
+        return true;
+    }
+    i += plain;
+    o += plain;
+    return plain > 0;
+}
+
+// Length of the UTF-8 sequence a lead byte opens, 0 for a byte that cannot lead.
+int SequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// The code point of the sequence at in (left bytes available) and its length;
+// length 0 when the bytes there are not a valid, complete sequence.
+std::pair<char32_t, int> DecodeSequence(const unsigned char* in, std::size_t left) {
+    const int length = SequenceLength(in[0]);
+    if (length == 0 || static_cast<std::size_t>(length) > left)
+        return {0, 0};
+    char32_t cp = length == 1 ? in[0] : in[0] & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((in[k] & 0xC0) != 0x80)
+            return {0, 0};
+        cp = (cp << 6) | (in[k] & 0x3F);
+    }
+    constexpr char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < Minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {0, 0};
+    return {cp, length};
+}
+
+char16_t* PutUtf16(char16_t* out, char32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        *out++ = static_cast<char16_t>(cp);
+    }
+    return out;
+}
+
+char* PutUtf8(char* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// How many units a line break at i takes: 2 for CR LF, else 1.
+template <typename Char>
+std::size_t LineBreakLength(const Char* text, std::size_t i, std::size_t size) {
+    return text[i] == Char('\r') && i + 1 < size && text[i + 1] == Char('\n') ? 2 : 1;
+}
+
+} // namespace
+
+std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lineBreaksAsCrLf) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    // Room for a line break made CR LF every sixteen bytes saves copying the text again.
+    out.reserve(out.size() + size + (lineBreaksAsCrLf ? size / 16 : 0));
+    std::size_t failed = None;
+    for (std::size_t i = 0; i < size && failed == None;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        // A line break alone becomes two units; every other byte gives at most one.
+        AppendThrough(out, 2 * (blockEnd - i), [&](char16_t* o) {
+            while (i < blockEnd) {
+                if (TakePlainAscii(in, i, blockEnd, o, lineBreaksAsCrLf))
+                    continue;
+                if (lineBreaksAsCrLf && (in[i] == '\r' || in[i] == '\n')) {
+                    i += LineBreakLength(in, i, size);
+                    *o++ = u'\r';
+                    *o++ = u'\n';
+                } else if (in[i] < 0x80) {
+                    *o++ = in[i++];
+                } else {
+                    const auto [cp, length] = DecodeSequence(in + i, size - i);
+                    if (length == 0) {
+                        failed = i;
+                        break;
+                    }
+                    o = PutUtf16(o, cp);
+                    i += static_cast<std::size_t>(length);
+                }
+            }
+            return o;
+        });
+    }
+    return failed;
+}
+
+std::size_t AppendUtf8(std::u16string_view text, std::string& out,
+                       std::optional<std::string_view> lineBreak) {
+    const char16_t* in = text.data();
+    const std::size_t size = text.size();
+    // Markup and references are ASCII: about one byte per unit.
+    out.reserve(out.size() + size + size / 8);
+    const std::size_t perUnit = std::max<std::size_t>(3, lineBreak ? lineBreak->size() : 0);
+    std::size_t failed = None;
+    for (std::size_t i = 0; i < size && failed == None;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        // One unit more for a surrogate pair that ends after the block.
+        AppendThrough(out, perUnit * (blockEnd - i + 1), [&](char* o) {
+            while (i < blockEnd) {
+                if (TakePlainAscii(in, i, blockEnd, o, lineBreak.has_value()))
+                    continue;
+                const char32_t c = in[i];
+                if (lineBreak && (c == u'\r' || c == u'\n')) {
+                    i += LineBreakLength(in, i, size);
+                    o = std::copy(lineBreak->begin(), lineBreak->end(), o);
+                } else if (c < 0x80) {
+                    *o++ = static_cast<char>(c);
+                    ++i;
+                } else if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(in[i + 1])) {
+                    o = PutUtf8(o, 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+                    i += 2;
+                } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+                    failed = i;
+                    break;
+                } else {
+                    o = PutUtf8(o, c);
+                    ++i;
+                }
+            }
+            return o;
+        });
+    }
+    return failed;
+}
+
+std::u16string FromUtf8(std::string_view bytes) {
+    std::u16string out;
+    for (std::size_t bad; (bad = AppendFromUtf8(bytes, out)) != None;) {
+        out.push_back(static_cast<char16_t>(Replacement));
+        bytes.remove_prefix(bad + 1);
+    }
+    return out;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    for (std::size_t lone; (lone = AppendUtf8(text, out)) != None;) {
+        char bytes[3];
+        out.append(bytes, PutUtf8(bytes, Replacement));
+        text.remove_prefix(lone + 1);
+    }
+    return out;
+}
+
+std::u16string WithLineBreaks(std::u16string_view text, std::u16string_view lineBreak) {
+    std::u16string out;
+    const std::size_t size = text.size();
+    out.reserve(size + size / 16);
+    const std::size_t perUnit = std::max<std::size_t>(1, lineBreak.size());
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        AppendThrough(out, perUnit * (blockEnd - i), [&](char16_t* o) {
+            while (i < blockEnd) {
+                if (text[i] == u'\r' || text[i] == u'\n') {
+                    i += LineBreakLength(text.data(), i, size);
+                    o = std::copy(lineBreak.begin(), lineBreak.end(), o);
+                } else {
+                    *o++ = text[i++];
+                }
+            }
+            return o;
+        });
+    }
+    return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace Utf

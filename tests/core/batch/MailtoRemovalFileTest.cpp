@@ -1,0 +1,69 @@
+#include "core/batch/MailtoRemoval.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    std::u16string page;
+    std::u16string expected;
+};
+
+std::u16string Removed(const std::u16string& page) {
+    return RemoveMailtoLinks(page, {}, {});
+}
+
+} // namespace
+
+TEST(MailtoRemoval, LinksLoseTheirTagsAndKeepTheirText) {
+    const Case cases[] = {
+        {u"<a href=\"mailto:a@b.c\">a@b.c</a>", u"a@b.c"},
+        {u"x <a class=\"m\" href=\"mailto:a@b.c\" title=\"t\">A</a> y",
+         u"x <span class=\"m\" title=\"t\">A</span> y"},
+        // Other links, text and closing tag included, stay as they are.
+        {u"<a href=\"/p\">p</a> <a href=\"mailto:a@b\">m</a>", u"<a href=\"/p\">p</a> m"},
+        // Targets in another form are not recognised.
+        {u"<a href='mailto:a@b'>m</a> <a HREF=\"mailto:a@b\">n</a> <a href = \"mailto:a@b\">o</a>",
+         u"<a href='mailto:a@b'>m</a> <a HREF=\"mailto:a@b\">n</a> <a href = \"mailto:a@b\">o</a>"},
+        // An unquoted attribute in front is taken together with href and kept.
+        {u"<a id=x href=\"mailto:a@b\">m</a>", u"<span id=x href=\"mailto:a@b\">m</span>"},
+        // abbr and area are no links: the mail link after them goes as well.
+        {u"<abbr title=\"t\">T</abbr> <a href=\"mailto:a@b\">m</a>",
+         u"<abbr title=\"t\">T</abbr> m"},
+        {u"<area shape=\"r\"><a href=\"mailto:a@b\">m</a>", u"<area shape=\"r\">m"},
+        // A link opened on its own line.
+        {u"<a\r\nhref=\"mailto:a@b\">m</a>", u"m"},
+        // A mail link without its closing tag at the end: its span stays open.
+        {u"<a class=\"c\" href=\"mailto:a@b\">m", u"<span class=\"c\">m"},
+        // Another link starting inside the link text: the text runs to the first
+        // "</a>", the span closes there, and the next "</a>" ends the link.
+        {u"<a class=\"c\" href=\"mailto:a@b\">m <a href=\"/x\">x</a> n</a>.",
+         u"<span class=\"c\">m <a href=\"/x\">x</a></span> n."},
+        {u"<a href=\"mailto:a@b\">m <a href=\"mailto:c@d\">n</a>",
+         u"m <a href=\"mailto:c@d\">n</a>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Removed(c.page), c.expected);
+}
+
+TEST(MailtoRemoval, OnlyLinkTextsGoThroughTheLookAlikeStep) {
+    const auto upper = [](const std::u16string& text) {
+        std::u16string out = text;
+        for (auto& c : out)
+            c = c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+        return u"[" + out + u"]";
+    };
+    EXPECT_EQ(
+        RemoveMailtoLinks(u"see <a href=\"mailto:a@b\">a@b</a> <a href=\"/x\">x</a>", upper, {}),
+        u"see [A@B] <a href=\"/x\">x</a>");
+}
+
+// A long page with one mail link at its very end and many other links: every
+// search moves forward, so this stays fast.
+TEST(MailtoRemoval, LongPageWithOneMailLinkAtTheEnd) {
+    std::u16string page;
+    for (int i = 0; i < 100000; ++i)
+        page += u"<a href=\"/p\">p</a>\r\n";
+    const std::u16string end = u"<a href=\"mailto:a@b\">a@b</a>";
+    EXPECT_EQ(Removed(page + end), page + u"a@b");
+}

@@ -1,0 +1,328 @@
+#include "core/text/TextFile.h"
+
+#include "tests/support/CoreTestFiles.h"
+#include "core/text/FileError.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using coretest::ReadBytes;
+using coretest::WriteBytes;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+protected:
+    coretest::TemporarySettings settings;
+    coretest::TempFolder folder;
+    std::string file = folder.File("page.htm");
+    std::u16string path = Utf::FromUtf8(file);
+
+    size_t FilesInFolder() const {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(folder.Path()), {}));
+    }
+};
+
+// Each file is read as expected and written back with the format it was read
+// in, byte for byte.
+TEST_F(TextFileTest, RoundTrips) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+        std::string encoding;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"code page, CR LF", "a, b\r\nc\r\n", u"a, b\r\nc", "UTF-8", u"\r\n"},
+        {"LF only", "<p>\n\xE6\x97\xA5\n</p>\n", u"<p>\r\n日\r\n</p>", "UTF-8", u"\n"},
+        {"CR only", "a\rb\r", u"a\r\nb", "UTF-8", u"\r"},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "a\0b\0\r\0\n\0\xE5\x65\r\0\n\0",
+                     16),
+         u"ab\r\n日", "UTF-16LE", u"\r\n"},
+        {"UTF-8 signature", "\xEF\xBB\xBF\xE3\x81\x82\n", u"あ", "UTF-8-BOM", u"\n"},
+        {"no line break", "x\n", u"x", "UTF-8", u"\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        TextFormat format;
+        EXPECT_EQ(ReadTextFile(path, &format), c.text) << c.name;
+        EXPECT_EQ(format.encoding, c.encoding) << c.name;
+        EXPECT_EQ(format.lineBreak, c.lineBreak) << c.name;
+        WriteTextFile(path, c.text, &format);
+        EXPECT_EQ(ReadBytes(file), c.bytes) << c.name;
+    }
+}
+
+// A long text is written in pieces; wherever a piece ends (CR LF, a lone CR,
+// surrogate pairs and CR CR LF fall on every position of a piece's end here),
+// the file holds what the text encoded in one piece gives, and a character
+// that cannot be written in a late piece still leaves the old file alone.
+TEST_F(TextFileTest, LongTextsAreWrittenAsOneWhole) {
+    std::u16string text;
+    while (text.size() < 2'100'000)
+        text += u"ab\r\n\U0001F600\r\r\n\r";
+    for (const std::u16string lineBreak : {u"\n", u"\r\n"}) {
+        const TextFormat format{"UTF-8-BOM", lineBreak};
+        WriteTextFile(path, text, &format, true);
+        std::string whole = "\xEF\xBB\xBF";
+        CodePage::AppendAsLines(text, lineBreak, "UTF-8", CodePage::Unencodable::Error, whole);
+        EXPECT_TRUE(ReadBytes(file) == whole);
+    }
+    WriteBytes(file, "old\n");
+    EXPECT_THROW(WriteTextFile(path, text + u"\xD800"), FileError);
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A text given in parts is written as the parts joined would be, also where a
+// part ends in the middle of a CR LF or of a surrogate pair.
+TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
+    const std::vector<std::u16string> parts = {
+        u"a\r",
+        u"\nb",
+        u"\xD83D",
+        u"\xDE00\r",
+        u"\r",
+        u"",
+        u"\n",
+        u"\xD83D",
+        u"\r",
+        u"\n",
+        u"x" + std::u16string(300'000, u'y') + u"\r",
+        u"\n\r",
+        u"\xD83D",
+    };
+    std::u16string joined;
+    for (const auto& part : parts)
+        joined += part;
+    const TextFormat formats[] = {
+        {"UTF-8", u"\n"}, {"UTF-8-BOM", u"\r\n"}, {"UTF-16LE", u"\r\n"}, {"CP932", u"\r"}};
+    for (const auto& format : formats) {
+        WriteTextFile(path, joined, &format, true);
+        const std::string whole = ReadBytes(file);
+        TextFileWriter writer(path, &format, true);
+        for (const auto& part : parts)
+            writer.Write(part);
+        writer.Commit();
+        EXPECT_TRUE(ReadBytes(file) == whole) << format.encoding;
+    }
+}
+
+// Read a few bytes at a time, a UTF-8 file gives what it gives read whole,
+// wherever the chunks end: in a CR LF, in a character, in the empty lines at
+// its start or in its last line break.
+TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+        std::string encoding;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"\r\n\r\nab\r\ncd\r\n", u"ab\r\ncd", "UTF-8", u"\r\n"},
+        {"a\rb\r\rc\n\nd\r", u"a\r\nb\r\n\r\nc\r\n\r\nd", "UTF-8", u"\r"},
+        {"\xEF\xBB\xBF\n\nx\xE6\x97\xA5y\xF0\x9F\x98\x80\r\n", u"x日y\U0001F600", "UTF-8-BOM",
+         u"\n"},
+        {"\xE6\x97\xA5\r\n\r\n", u"日\r\n", "UTF-8", u"\r\n"},
+        {"\r\n", u"", "UTF-8", u"\r\n"},
+        {"one line", u"one line", "UTF-8", u"\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            TextFileReader reader(path, chunk);
+            std::u16string text;
+            while (reader.AppendNext(text)) {
+            }
+            EXPECT_TRUE(text == c.text) << testing::PrintToString(c.bytes) << " in " << chunk;
+            EXPECT_EQ(reader.Format().encoding, c.encoding);
+            EXPECT_TRUE(reader.Format().lineBreak == c.lineBreak) << chunk;
+        }
+    }
+    // An undecodable byte is reported where it stands in the file.
+    for (const std::string bytes : {"a\nb\xFF\xFF\xFF\xFF"
+                                    "c",
+                                    "a\nbc\xE6\x97"}) {
+        WriteBytes(file, bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            try {
+                TextFileReader reader(path, chunk);
+                std::u16string text;
+                while (reader.AppendNext(text)) {
+                }
+                ADD_FAILURE() << "no error in " << chunk;
+            } catch (const FileError& error) {
+                EXPECT_NE(error.Description().find("line 2 (byte "), std::string::npos)
+                    << error.Description();
+            }
+        }
+    }
+}
+
+// A text abandoned half written (its making failed) leaves the old file, and
+// nothing beside it, although its first parts have reached the disk.
+TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
+    WriteBytes(file, "old\n");
+    {
+        TextFileWriter writer(path);
+        writer.Write(std::u16string(1'000'000, u'x'));
+    }
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A file whose size is not known beforehand (here a pipe) is read to its end.
+TEST_F(TextFileTest, AFileOfUnknownSizeIsReadToItsEnd) {
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content(100'000, 'p');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteBytes(fifo, content);
+        ::_exit(0);
+    }
+    EXPECT_TRUE(ReadFileBytes(Utf::FromUtf8(fifo)) == content);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteBytes(file, "\x82\xA0\x93\xFA\r\n");
+    TextFormat format;
+    EXPECT_EQ(ReadTextFile(path, &format), u"あ日");
+    EXPECT_EQ(format.encoding, "CP932");
+    WriteTextFile(path, u"あ日", &format);
+    EXPECT_EQ(ReadBytes(file), "\x82\xA0\x93\xFA\r\n");
+}
+
+TEST_F(TextFileTest, EmptyLeadingLinesAreDropped) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"\r\n\r\nx\r\n", u"x"},
+        {"\n\nx\n\ny", u"x\r\n\r\ny"},
+        {"\xEF\xBB\xBF\r\nx", u"x"},
+        {"\r\n\r\n", u""},
+        {"", u""},
+        // A UTF-16 file keeps its lines.
+        {std::string("\xFF\xFE\r\0\n\0x\0", 8), u"\r\nx"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        EXPECT_EQ(ReadTextFile(path), c.text);
+    }
+}
+
+TEST_F(TextFileTest, NewFilesUseTheCodePageAndLf) {
+    WriteTextFile(path, u"a\r\nあ");
+    EXPECT_EQ(ReadBytes(file), "a\n\xE3\x81\x82\n");
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteTextFile(path, u"あ\r\n");
+    EXPECT_EQ(ReadBytes(file), "\x82\xA0\n\n");
+}
+
+TEST_F(TextFileTest, UnencodableCharactersAreReferencesInHtmlAndAnErrorOtherwise) {
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    WriteBytes(file, "old\n");
+    WriteTextFile(path, u"caf\u00E9", nullptr, true);
+    EXPECT_EQ(ReadBytes(file), "caf&#233;\n");
+    WriteBytes(file, "old\n");
+    try {
+        WriteTextFile(path, u"caf\u00E9");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_NE(error.Description().find("U+00E9"), std::string::npos) << error.what();
+        EXPECT_NE(error.Description().find("CP932"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ReadBytes(file), "old\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(TextFileTest, ErrorsNameTheFileAndTheReason) {
+    const struct {
+        std::string bytes; // empty: no file
+        std::string description;
+    } cases[] = {
+        {"", "No such file or directory"},
+        {"ok\n\x80\n", "not valid UTF-8"},
+        {"\xEF\xBB\xBF\xC3(", "not valid UTF-8"},
+        {"\xFF\xFE"
+         "a",
+         "middle of a UTF-16 character"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (!c.bytes.empty())
+            WriteBytes(file, c.bytes);
+        try {
+            ReadTextFile(path);
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_NE(error.Description().find(c.description), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()), file + ": " + error.Description());
+        }
+    }
+    EXPECT_THROW(WriteTextFile(folder.U16("missing/x.htm"), u"x"), FileError);
+}
+
+// A Shift_JIS page read as UTF-8: the copy stops with a clear error before
+// anything is written.
+TEST_F(TextFileTest, AnUndecodableSourceGivesNoOutputFile) {
+    WriteBytes(file, "<p>\x93\xFA\x96\x7B</p>\r\n");
+    const std::u16string output = folder.U16("out.htm");
+    try {
+        WriteTextFile(output, ReadTextFile(path));
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), file + ": line 1 (byte 3) is not valid UTF-8");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.htm")));
+}
+
+TEST_F(TextFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
+    WriteBytes(file, "old\n");
+    std::filesystem::permissions(file, std::filesystem::perms(0640));
+    const std::string link = folder.File("link.htm");
+    std::filesystem::create_symlink(file, link);
+    WriteTextFile(Utf::FromUtf8(link), u"new");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(file), "new\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// A write that fails halfway (here: the file size limit stops it after 1000
+// bytes) leaves the old file whole and no temporary file behind.
+TEST_F(TextFileTest, AnInterruptedWriteLeavesTheOldFile) {
+    WriteBytes(file, "old content\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteTextFile(path, std::u16string(100000, u'x'));
+        } catch (const FileError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadBytes(file), "old content\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+} // namespace

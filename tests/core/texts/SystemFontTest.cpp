@@ -1,0 +1,56 @@
+#include "tests/support/CoreTestFiles.h"
+#include "core/texts/mGetSystemFontName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemFontTest : public ::testing::Test {
+protected:
+    ~SystemFontTest() override { SetSystemMessageFontProvider({}); }
+
+    // The name chosen with these settings and this system message font.
+    std::u16string Choose(const std::string& settingsText, const std::u16string& systemFont) {
+        coretest::TemporarySettings settings(settingsText);
+        SetSystemMessageFontProvider([systemFont] { return systemFont; });
+        return GetSystemFontName();
+    }
+};
+
+TEST_F(SystemFontTest, ChoosesByTheSettingsAndTheSystemFont) {
+    const struct {
+        std::string settings;
+        std::u16string system;
+        std::u16string expected;
+    } cases[] = {
+        {"", u"Noto Sans CJK JP", u"Noto Sans CJK JP"},
+        {"[Setting.Main]\nUseFontName=IPAGothic\n", u"Noto Sans", u"IPAGothic"},
+        {"[Setting.Main]\nUseFontName=IPAGothic\nForcedUseSystemFont=True\n", u"Noto Sans",
+         u"Noto Sans"},
+        {"[Setting.Main]\nForcedUseSystemFont=True\n", u"Tahoma", u"Tahoma"},
+        {"", u"Tahoma", u"MS UI Gothic"},
+        {"[Setting.Main]\nForcedUseSystemFont=False\n", u"Terminal", u"MS UI Gothic"},
+        {"[Setting.Main]\nForcedUseSystemFont=1\n", u"Terminal", u"Terminal"},
+        {"", u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Choose(c.settings, c.system), c.expected) << c.settings;
+}
+
+TEST_F(SystemFontTest, TheChoiceIsKeptForTheProcessButAnEmptyOneIsNot) {
+    coretest::TemporarySettings settings;
+    std::u16string system;
+    SetSystemMessageFontProvider([&system] { return system; });
+    EXPECT_EQ(GetSystemFontName(), u"");
+    system = u"Noto Sans";
+    EXPECT_EQ(GetSystemFontName(), u"Noto Sans");
+    system = u"Other";
+    AppSettings().WriteINI(u"Setting.Main", u"UseFontName", u"IPAGothic");
+    EXPECT_EQ(GetSystemFontName(), u"Noto Sans");
+}
+
+TEST(VersionTest, IsVistaOrLaterIsFalseHere) {
+    EXPECT_FALSE(IsVistaOrLater());
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "core/texts/Texts.h"
+
+#include "core/texts/TextTable.h"
+#include "core/text/Utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Range {
+    int first;
+    int last;
+};
+
+std::vector<int> Ids(std::initializer_list<Range> ranges) {
+    std::vector<int> ids;
+    for (const Range& range : ranges)
+        for (int id = range.first; id <= range.last; ++id)
+            ids.push_back(id);
+    return ids;
+}
+
+// Every text the windows ask for.
+const std::vector<int> JapaneseIds =
+    Ids({{70, 70},   {80, 81},   {90, 90},   {100, 104}, {120, 128}, {130, 134}, {140, 142},
+         {151, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 202}, {229, 232},
+         {251, 251}, {300, 306}, {311, 318}, {320, 320}, {331, 334}, {337, 338}, {340, 340},
+         {350, 354}, {401, 408}, {600, 612}, {630, 630}, {632, 650}, {800, 810}, {812, 812}});
+
+// The texts that have an English form.
+const std::vector<int> EnglishIds = Ids(
+    {{70, 70},   {80, 81},   {90, 90},   {100, 104}, {120, 124}, {130, 134}, {140, 142}, {151, 153},
+     {155, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 201}, {251, 251}, {300, 306},
+     {311, 317}, {331, 334}, {337, 337}, {350, 352}, {401, 407}, {600, 611}});
+
+class TextsTest : public ::testing::Test {
+protected:
+    ~TextsTest() override { SetIsJapanese(false); }
+};
+
+TEST_F(TextsTest, EveryIdHasItsTexts) {
+    const auto table = TextTable::Parse(TextTable::Data());
+    for (int id : JapaneseIds)
+        EXPECT_FALSE(GetJapaneseText(id).empty()) << id;
+    for (int id : EnglishIds) {
+        ASSERT_TRUE(table.contains(id + 2000)) << id;
+        EXPECT_NE(table.at(id + 2000), GetJapaneseText(id)) << id;
+    }
+    for (const auto& [id, text] : table)
+        EXPECT_TRUE(id < 2000 ||
+                    std::find(EnglishIds.begin(), EnglishIds.end(), id - 2000) != EnglishIds.end())
+            << "English text for " << id - 2000;
+}
+
+TEST_F(TextsTest, GetTextPicksTheLanguage) {
+    const struct {
+        bool japanese;
+        int id;
+        std::u16string expected;
+    } cases[] = {
+        {false, 163, u"Insult <&BR> Tag"},
+        {false, 354, u"既定の出力設定(&D)"}, // no English text
+        {true, 80, u"OK(&O)"},
+        {false, 80, u"&OK"},
+        {true, 163, u"改行部分に<br>タグを挿入(&B)"},
+        {false, 2080, u"&OK"}, // the table's own entry, as for any id
+        {false, 631, u""},
+        {true, 99999, u""},
+        {false, -5, u""},
+        {false, 610, u"\r\nThis File was Encrypted."},
+        {true, 154, u" "},
+        {false, 642, u"変換辞書ファイル : "}, // blanks at the end belong to the text
+        {true, 162, u"\"\"で囲まれている文字は変換(&Q)"},
+        {false, 70, u"HTML File(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*"},
+    };
+    for (const auto& c : cases) {
+        SetIsJapanese(c.japanese);
+        EXPECT_EQ(GetText(c.id), c.expected) << c.id << (c.japanese ? " Japanese" : " English");
+    }
+}
+
+TEST_F(TextsTest, StartsInEnglishAndTheEnglishIdIsTheJapaneseOnePlus2000) {
+    EXPECT_FALSE(IsJapanese());
+    SetIsJapanese(true);
+    EXPECT_TRUE(IsJapanese());
+    const auto table = TextTable::Parse(TextTable::Data());
+    EXPECT_EQ(table.at(2163), u"Insult <&BR> Tag");
+    EXPECT_EQ(table.at(2401), u"E-mail address was detected by texts in a clipboard.\r\n"
+                              u"Do you convert a text into an HTML entity cord?");
+}
+
+TEST(TextTableTest, ReadsTheDataFormat) {
+    const auto table = TextTable::Parse("# comment\n\n1\tja\ten\n2\tonly\n3\tx\\ny\\\\z\\tw\t\r\n");
+    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table.at(1), u"ja");
+    EXPECT_EQ(table.at(2001), u"en");
+    EXPECT_EQ(table.at(2), u"only");
+    EXPECT_EQ(table.at(3), u"x\r\ny\\z\tw");
+}
+
+TEST(TextTableTest, MalformedLinesAreErrorsNamingTheLine) {
+    const struct {
+        const char* data;
+        const char* message;
+    } cases[] = {
+        {"1\tok\nx\tbad\n", "line 2"},
+        {"5\n", "line 1"},
+        {"2000\ttoo big\n", "between 1 and 1999"},
+        {"0\tzero\n", "between 1 and 1999"},
+        {"7\ta\n7\tb\n", "given twice"},
+        {"8\ta\\q\n", "escape"},
+        {"9\ta\tb\tc\n", "line 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TextTable::Parse(c.data);
+            ADD_FAILURE() << "accepted " << c.data;
+        } catch (const TextTable::FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace
