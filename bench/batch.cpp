@@ -6,9 +6,9 @@
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/PageFile.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
-#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "ocr/cReplaceText.h"
 

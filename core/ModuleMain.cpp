@@ -1,14 +1,14 @@
 #include "core/ModuleMain.h"
 
-#include "core/text/FileError.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
 #include "core/settings/Settings.h"
+#include "core/text/FileError.h"
+#include "core/text/mPath.h"
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
-#include "core/text/mPath.h"
 
 #include <cstdio>
 #include <cstdlib>

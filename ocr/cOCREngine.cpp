@@ -1,7 +1,7 @@
 #include "ocr/cOCREngine.h"
 
-#include "core/text/FileError.h"
 #include "core/settings/Settings.h"
+#include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"

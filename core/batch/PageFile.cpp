@@ -2,9 +2,9 @@
 
 #include "core/batch/BatchFiles.h"
 #include "core/batch/BatchReplacer.h"
+#include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
-#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "ocr/cSearchMA.h"
 

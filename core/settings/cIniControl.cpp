@@ -1,8 +1,8 @@
 #include "core/settings/cIniControl.h"
 
+#include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
-#include "core/settings/IniDocument.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/TwoByteRule.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "engine/TwoByteRule.h"
 
 // The program's code page: the setting "Setting.Main"/"CodePage" when present
 // (an iconv name such as "CP932"), else the locale's character set, the C

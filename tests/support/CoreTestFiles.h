@@ -3,8 +3,8 @@
 // Temporary folders and settings files for the core's tests: nothing here
 // touches the real settings file.
 
-#include "core/text/CodePage.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 
 #include <cstdlib>
@@ -55,9 +55,7 @@ public:
             WriteBytes(folder_.File("Ventle.ini"), content);
         UseSettingsFile(folder_.U16("Ventle.ini"));
     }
-    ~TemporarySettings() {
-        UseSettingsFile(previous_);
-    }
+    ~TemporarySettings() { UseSettingsFile(previous_); }
     TemporarySettings(const TemporarySettings&) = delete;
     TemporarySettings& operator=(const TemporarySettings&) = delete;
 

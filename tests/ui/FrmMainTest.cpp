@@ -2,10 +2,10 @@
 
 #include "UiTest.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
+#include "core/text/mPath.h"
 #include "core/texts/Texts.h"
 #include "core/texts/mGetSystemFontName.h"
-#include "core/text/mPath.h"
-#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
 #include "ui/common/Desktop.h"

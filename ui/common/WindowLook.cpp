@@ -1,7 +1,7 @@
 #include "ui/common/WindowLook.h"
 
-#include "core/texts/Texts.h"
 #include "core/cExecute.h"
+#include "core/texts/Texts.h"
 #include "core/texts/mGetSystemFontName.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtText.h"

@@ -1,11 +1,11 @@
 #include "ui/main/FrmMain.h"
 
+#include "core/cExecute.h"
+#include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
-#include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
-#include "core/cExecute.h"
 #include "core/text/mPath.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"

@@ -1,9 +1,9 @@
 #include "core/batch/MailAddressFile.h"
 
+#include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
 #include "engine/Random.h"
-#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "ocr/cReplaceText.h"
 #include "ocr/cSearchMA.h"

@@ -1,8 +1,8 @@
 #include "core/batch/PageFile.h"
 
+#include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
-#include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CliTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "core/settings/Settings.h"
 
-#include "tests/support/CoreTestFiles.h"
 #include "core/text/mPath.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/text/TextFile.h"
 
-#include "tests/support/CoreTestFiles.h"
 #include "core/text/FileError.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

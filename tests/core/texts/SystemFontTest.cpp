@@ -1,5 +1,5 @@
-#include "tests/support/CoreTestFiles.h"
 #include "core/texts/mGetSystemFontName.h"
+#include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
 

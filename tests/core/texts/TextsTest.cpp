@@ -1,7 +1,7 @@
 #include "core/texts/Texts.h"
 
-#include "core/texts/TextTable.h"
 #include "core/text/Utf.h"
+#include "core/texts/TextTable.h"
 
 #include <gtest/gtest.h>
 
