@@ -1,13 +1,18 @@
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/BrowseForFolders.h"
-#include "ui/common/Desktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/cCommonDlg.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,6 +85,17 @@ TEST(BrowseForFolder, ReturnsTheChoiceOrEmptyWhenCancelled) {
     EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/"), u"/tmp");
 }
 
+TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
+    QtDesktop desktop;
+    ASSERT_TRUE(desktop.SetClipboardText(u"a@b.jp \U0001F600"));
+    EXPECT_EQ(desktop.ClipboardText(), u"a@b.jp \U0001F600");
+    auto* image = new QMimeData;
+    image->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(image);
+    EXPECT_EQ(desktop.ClipboardText(), std::nullopt);
+    EXPECT_FALSE(desktop.SystemMessageFont().empty());
+}
+
 TEST(MsgBox, PresetAnswersAndHistory) {
     MsgBox::ClearHistory();
     MsgBox::PresetAnswer(QMessageBox::Yes);
@@ -102,10 +118,6 @@ TEST(MsgBox, PresetAnswersAndHistory) {
 class LinkLabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            return true;
-        });
         QObject::connect(&link, &LinkLabel::LinkClicked, [this](bool& cancel) {
             events.push_back("LinkClicked");
             cancel = cancelClick;
@@ -119,14 +131,13 @@ protected:
         });
         link.show();
     }
-    void TearDown() override { Desktop::SetOpenerForTests({}); }
     void ClickLabel() {
         QTest::mouseClick(link.findChild<QLabel*>(), Qt::LeftButton, {}, QPoint(2, 2));
     }
 
+    FakeDesktop desktop;
     LinkLabel link;
     bool cancelClick = false;
-    std::vector<std::u16string> opened;
     std::vector<std::string> events;
 };
 
@@ -146,14 +157,14 @@ TEST_F(LinkLabelTest, DefaultsAndLook) {
 TEST_F(LinkLabelTest, ClickOpensTheTargetThenRaisesTheEvents) {
     link.Links(u"mailto:someone@example.org");
     ClickLabel();
-    EXPECT_EQ(opened, std::vector<std::u16string>{u"mailto:someone@example.org"});
+    EXPECT_EQ(desktop.opened, std::vector<std::u16string>{u"mailto:someone@example.org"});
     EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked", "Click"}));
 }
 
 TEST_F(LinkLabelTest, EmptyLinksOpensNothingAndCancelStopsClick) {
     cancelClick = true;
     ClickLabel();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked"}));
 }
 

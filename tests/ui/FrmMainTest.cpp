@@ -8,7 +8,7 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
-#include "ui/common/Desktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
@@ -62,15 +62,8 @@ protected:
         MsgBox::ClearHistory();
         MsgBox::ClearPresets();
         cCommonDlg::ClearPresets();
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            return true;
-        });
     }
-    void TearDown() override {
-        frm.reset();
-        Desktop::SetOpenerForTests({});
-    }
+    void TearDown() override { frm.reset(); }
 
     FrmMain& Open() {
         frm = std::make_unique<FrmMain>();
@@ -90,8 +83,9 @@ protected:
     QString File(const char* name) const {
         return QString::fromStdString(settings.Folder().File(name));
     }
+    FakeDesktop desktop;
+    std::vector<std::u16string>& opened = desktop.opened;
     std::unique_ptr<FrmMain> frm;
-    std::vector<std::u16string> opened;
 };
 
 TEST_F(FrmMainTest, FirstStartWithoutSettings) {
@@ -127,8 +121,6 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
 TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     Setting(Keys::UseFontName, u"IPAGothic");
     SetIsJapanese(false);
-    // Forgets the font chosen so far, so the setting is read again.
-    WindowLook::InstallCoreHooks();
     FrmMain& f = Open();
     EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
     EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
@@ -137,8 +129,6 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
-    AppSettings().INIFilename(u"");
-    WindowLook::InstallCoreHooks();
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {

@@ -1,5 +1,5 @@
 #include "ui/common/Presets.h"
-#include "ui/common/WindowLook.h"
+#include "ui/common/QtDesktop.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Presets::SetUnattended(true);
-    WindowLook::InstallCoreHooks();
+    QtDesktop desktop;
+    ScopedDesktop installed(desktop);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
