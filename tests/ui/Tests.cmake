@@ -12,3 +12,10 @@ target_compile_definitions(test_ui PRIVATE
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+# The X11 clipboard as a desktop has it: the same test program under Xvfb.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME ui_x11_clipboard
+           COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
+  set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
+endif()
