@@ -13,6 +13,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/mailtag/FrmMailAddr.h"
@@ -283,6 +284,23 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     f.CEdit[1]->setEnabled(true);
     f.CEdit[1]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
+}
+
+// A clipboard without text (as when no program owns it) is pasted, dropped
+// and middle-clicked into every edit box of the window without harm.
+TEST_F(FrmMainTest, EveryEditBoxSurvivesAPasteWithoutText) {
+    FrmMain& f = Open();
+    f.Combo->setCurrentIndex(3);
+    Click(f.CmdNoScript);
+    for (SafeTextEdit* box : {f.Text1, f.txtNoScript, f.Text2}) {
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(box->viewport(), Qt::MiddleButton);
+        f.CEdit[1]->trigger();
+        EXPECT_EQ(Shown(box), u"") << box->objectName().toStdString();
+    }
 }
 
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {

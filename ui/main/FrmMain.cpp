@@ -12,6 +12,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/mailtag/FrmMailAddr.h"
@@ -47,8 +48,8 @@ QString Name(const char* base, int index) {
 }
 
 // A multi-line edit box with both scroll bars.
-QPlainTextEdit* NewEditBox(const QString& name, int width, int height) {
-    auto* box = new QPlainTextEdit;
+SafeTextEdit* NewEditBox(const QString& name, int width, int height) {
+    auto* box = new SafeTextEdit;
     box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setMinimumSize(width, height);

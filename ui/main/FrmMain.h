@@ -12,11 +12,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class FileError;
 class RFrame;
+class SafeTextEdit;
 
 // The interactive converter: the source text, the options, the converted
 // text, and the menus that open the program's other tools. Its option states
@@ -29,10 +29,10 @@ public:
     ~FrmMain() override;
 
     std::array<QLabel*, 5> lbl{};
-    QPlainTextEdit* Text1;
-    QPlainTextEdit* Text2;
+    SafeTextEdit* Text1;
+    SafeTextEdit* Text2;
     RFrame* NoScriptFrame;
-    QPlainTextEdit* txtNoScript;
+    SafeTextEdit* txtNoScript;
     QPushButton* CmdNoScript;
     std::array<QCheckBox*, 6> Check{};
     QComboBox* CboCode;
