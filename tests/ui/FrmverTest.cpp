@@ -2,7 +2,7 @@
 
 #include "UiTest.h"
 #include "core/texts/Texts.h"
-#include "ui/common/Desktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"
 #include "ui/common/WindowLook.h"
@@ -124,11 +124,8 @@ TEST(FrmverTest, ProductLineHasATwoDigitMinor) {
 
 TEST(FrmverTest, TextsLinksAndOK) {
     SetIsJapanese(false);
-    std::vector<std::u16string> opened;
-    Desktop::SetOpenerForTests([&opened](const std::u16string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    FakeDesktop desktop;
+    const std::vector<std::u16string>& opened = desktop.opened;
     Frmver box;
     box.show();
     EXPECT_EQ(box.windowTitle(), WindowLook::Text(100));
@@ -141,7 +138,6 @@ TEST(FrmverTest, TextsLinksAndOK) {
     EXPECT_EQ(opened[0].rfind(u"mailto:", 0), 0u);
     Click(box.Cmd);
     EXPECT_FALSE(box.isVisible());
-    Desktop::SetOpenerForTests({});
 }
 
 TEST(FrmverTest, TheHelpMenuOpensItModal) {
