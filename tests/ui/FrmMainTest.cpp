@@ -1,5 +1,6 @@
 #include "ui/main/FrmMain.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
@@ -30,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -402,23 +402,28 @@ TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
 TEST_F(FrmMainTest, DetailedMailTagThroughTheDialog) {
     FrmMain& f = Open();
     f.MHtmlSub[3]->trigger(); // no auto-convert
-    auto answerDialog = [](bool cont) {
-        QTimer::singleShot(0, [cont] {
-            auto* dlg = QApplication::activeModalWidget();
-            auto* mail = qobject_cast<FrmMailAddr*>(dlg);
-            ASSERT_NE(mail, nullptr);
-            QTest::keyClicks(mail->txtSendAddr, QStringLiteral("a@b.jp"));
-            QTest::keyClicks(mail->txtShowText, QStringLiteral("Mail"));
-            QTest::keyClicks(mail->txtStyle, QStringLiteral("m"));
-            cont ? mail->Cmd[0]->click() : (void)mail->close();
-        });
+    const auto fillIn = [](FrmMailAddr& mail) {
+        QTest::keyClicks(mail.txtSendAddr, QStringLiteral("a@b.jp"));
+        QTest::keyClicks(mail.txtShowText, QStringLiteral("Mail"));
+        QTest::keyClicks(mail.txtStyle, QStringLiteral("m"));
     };
     f.Text1->setPlainText(QStringLiteral("before"));
-    answerDialog(false);
-    f.MHtmlSub[1]->trigger();
+    {
+        ModalAnswer<FrmMailAddr> cancel([&](FrmMailAddr& mail) {
+            fillIn(mail);
+            mail.close();
+        });
+        f.MHtmlSub[1]->trigger();
+        EXPECT_TRUE(cancel.Answered());
+        EXPECT_FALSE(cancel.TimedOut());
+    }
     EXPECT_EQ(Shown(f.Text1), u"before");
-    answerDialog(true);
+    ModalAnswer<FrmMailAddr> proceed([&](FrmMailAddr& mail) {
+        fillIn(mail);
+        mail.Cmd[0]->click();
+    });
     f.MHtmlSub[1]->trigger();
+    EXPECT_TRUE(proceed.Answered());
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\" class=\"m\">Mail</a>");
     EXPECT_EQ(Shown(f.Text2), u"");
 }
