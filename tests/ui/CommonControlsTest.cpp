@@ -2,6 +2,7 @@
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Presets.h"
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
@@ -49,12 +50,12 @@ TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
     EXPECT_EQ(dlg.Filename(), u"");
     EXPECT_FALSE(dlg.CancelButton());
 
-    cCommonDlg::PresetAnswer(u"/tmp/some folder/a.txt");
+    Presets::AnswerFile(u"/tmp/some folder/a.txt");
     dlg.ShowSave();
     EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
     EXPECT_EQ(dlg.FileTitle(), u"a.txt");
 
-    cCommonDlg::PresetAnswer(u"");
+    Presets::AnswerFile(u"");
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
 
@@ -67,13 +68,13 @@ TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
 TEST(CommonDlg, APathLongerThanTheBufferIsRefusedNotCut) {
     cCommonDlg dlg;
     const std::u16string longPath = u"/" + std::u16string(300, u'a');
-    cCommonDlg::PresetAnswer(longPath);
+    Presets::AnswerFile(longPath);
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), u"");
     EXPECT_NE(dlg.ErrNumber(), 0);
 
     dlg.MaxFileSize(400);
-    cCommonDlg::PresetAnswer(longPath);
+    Presets::AnswerFile(longPath);
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), longPath);
     EXPECT_EQ(dlg.ErrNumber(), 0);
@@ -81,7 +82,7 @@ TEST(CommonDlg, APathLongerThanTheBufferIsRefusedNotCut) {
 
 TEST(BrowseForFolder, ReturnsTheChoiceOrEmptyWhenCancelled) {
     EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/tmp"), u"");
-    BrowseForFolders::PresetAnswer(u"/tmp");
+    Presets::AnswerFolder(u"/tmp");
     EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/"), u"/tmp");
 }
 
@@ -96,9 +97,9 @@ TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
     EXPECT_FALSE(desktop.SystemMessageFont().empty());
 }
 
-TEST(MsgBox, PresetAnswersAndHistory) {
-    MsgBox::ClearHistory();
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+TEST(MsgBox, PresetAnswersAndTheRecord) {
+    Presets::Clear();
+    Presets::AnswerMessage(QMessageBox::Yes);
     EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No),
               QMessageBox::Yes);
@@ -106,13 +107,21 @@ TEST(MsgBox, PresetAnswersAndHistory) {
     EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No),
               QMessageBox::No);
-    MsgBox::PresetInput(QStringLiteral("a@b.c"));
+    Presets::AnswerInput(QStringLiteral("a@b.c"));
     EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QStringLiteral("a@b.c"));
     EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QString());
-    ASSERT_EQ(MsgBox::History().size(), 4u);
-    EXPECT_EQ(MsgBox::History()[0].title, QStringLiteral("Ventlecraft"));
-    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Question);
-    EXPECT_EQ(MsgBox::History()[2].text, QStringLiteral("prompt"));
+    const std::vector<Presets::Asked>& record = Presets::Record();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[0].title, QStringLiteral("Ventlecraft"));
+    EXPECT_EQ(record[0].icon, QMessageBox::Question);
+    EXPECT_EQ(record[2].kind, Presets::Asked::Kind::Input);
+    EXPECT_EQ(record[2].text, QStringLiteral("prompt"));
+
+    // The program itself keeps no record.
+    Presets::SetRecording(false);
+    MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Information);
+    Presets::SetRecording(true);
+    EXPECT_EQ(record.size(), 4u);
 }
 
 class LinkLabelTest : public testing::Test {

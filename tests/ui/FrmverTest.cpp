@@ -1,5 +1,6 @@
 #include "ui/common/Frmver.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "core/texts/Texts.h"
 #include "tests/support/FakeDesktop.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,16 +143,11 @@ TEST(FrmverTest, TextsLinksAndOK) {
 TEST(FrmverTest, TheHelpMenuOpensItModal) {
     FrmMain frm;
     frm.show();
-    bool seen = false;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<Frmver*>(QApplication::activeModalWidget());
-        seen = box != nullptr;
-        if (box)
-            box->Cmd->click();
-    });
     ASSERT_TRUE(frm.CHelp[3]->isEnabled());
+    ModalAnswer<Frmver> answer([](Frmver& box) { box.Cmd->click(); });
     frm.CHelp[3]->trigger();
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(answer.TimedOut());
 }
 
 } // namespace
