@@ -22,22 +22,6 @@ constexpr std::string_view Utf8Signature = "\xEF\xBB\xBF";
 constexpr const char* Utf16Name = "UTF-16LE";
 constexpr const char* Utf8SignatureName = "UTF-8-BOM";
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::u16string FromUtf16Le(const std::u16string& path, std::string_view bytes) {
     if (bytes.size() % 2 != 0)
         throw FileError(path, "the file ends in the middle of a UTF-16 character");
@@ -107,10 +91,75 @@ void AppendUtf16Le(std::u16string_view text, std::string& bytes) {
 
 } // namespace
 
-std::string ReadFileBytes(const std::u16string& path) {
-    Descriptor file(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+namespace {
+
+// Standard input, copied whole into a file without a name on its first use,
+// so that it can be read again like any other source; returns that file.
+int StandardInputCopy(const std::u16string& path) {
+    static int copy = -1;
+    if (copy >= 0)
+        return copy;
+    const std::string folder = mPath::ToNative(mPath::TempFolder());
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Not every file system makes files without a name.
+        std::string name = folder + "ventle-input.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
         throw FileError::FromErrno(path, errno);
+    FileDescriptor spool(fd);
+    std::string buffer(1 << 16, '\0');
+    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError::FromErrno(path, errno);
+        for (ssize_t done = 0, w; done < n; done += w)
+            if ((w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done))) < 0)
+                throw FileError::FromErrno(path, errno);
+    }
+    copy = spool.Release();
+    return copy;
+}
+
+} // namespace
+
+int OpenForReading(const std::u16string& path) {
+    if (path == u"-") {
+        const std::string copy = "/proc/self/fd/" + std::to_string(StandardInputCopy(path));
+        FileDescriptor file(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.Get() < 0)
+            throw FileError::FromErrno(path, errno);
+        return file.Release();
+    }
+    // Without waiting for a writer, should the file be a FIFO.
+    const std::string native = mPath::ToNative(path);
+    FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int openError = errno;
+    struct stat info {};
+    // A socket does not open at all.
+    if (file.Get() < 0 && (::stat(native.c_str(), &info) != 0 || S_ISREG(info.st_mode)))
+        throw FileError::FromErrno(path, openError);
+    if (file.Get() >= 0 && ::fstat(file.Get(), &info) != 0)
+        throw FileError::FromErrno(path, errno);
+    if (S_ISDIR(info.st_mode))
+        throw FileError::FromErrno(path, EISDIR);
+    // A device or a FIFO may never end.
+    if (!S_ISREG(info.st_mode))
+        throw FileError(path, "not a regular file");
+    return file.Release();
+}
+
+std::string ReadFileBytes(const std::u16string& path) {
+    FileDescriptor file(OpenForReading(path));
     struct stat info {};
     const size_t expected = ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)
                                 ? static_cast<size_t>(info.st_size)
@@ -151,12 +200,9 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
 }
 
 TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
-    : path_(path), fd_(::open(mPath::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC)),
-      chunkBytes_(chunkBytes) {
-    if (fd_ < 0)
-        throw FileError::FromErrno(path, errno);
+    : path_(path), file_(OpenForReading(path)), chunkBytes_(chunkBytes) {
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+    if (::fstat(file_.Get(), &info) == 0 && S_ISREG(info.st_mode))
         size_ = static_cast<size_t>(info.st_size);
     while (raw_.size() < Utf8Signature.size() && Fill()) {
     }
@@ -179,10 +225,6 @@ TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
         ReadWhole(encoding);
 }
 
-TextFileReader::~TextFileReader() {
-    ::close(fd_);
-}
-
 bool TextFileReader::Fill() {
     if (atEnd_)
         return false;
@@ -190,7 +232,7 @@ bool TextFileReader::Fill() {
     raw_.resize(used + chunkBytes_);
     ssize_t n;
     do
-        n = ::read(fd_, raw_.data() + used, chunkBytes_);
+        n = ::read(file_.Get(), raw_.data() + used, chunkBytes_);
     while (n < 0 && errno == EINTR);
     if (n < 0)
         throw FileError::FromErrno(path_, errno);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // How a text file was stored, so a processor can write it back the same way.
 struct TextFormat {
@@ -20,6 +21,27 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
+// An open file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Hands the descriptor over: it is no longer closed here.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Opens a source file for reading and returns its descriptor. Only regular
+// files are read: a folder, a device, a FIFO or a socket is refused. "-" is
+// standard input, read to its end on first use and kept for every later
+// opening. Throws FileError.
+int OpenForReading(const std::u16string& path);
+
 // Reads a text file piece by piece, so that a long one need never be whole in
 // memory: the pieces, joined, are what ReadTextFile gives. A UTF-8 file is
 // read and decoded a chunk at a time; a file in another encoding is one piece.
@@ -27,7 +49,6 @@ class TextFileReader {
 public:
     // Opens the file and reads its signature; throws FileError.
     explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
-    ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -47,7 +68,7 @@ private:
     std::string StoredBytes() const;
 
     std::u16string path_;
-    int fd_;
+    FileDescriptor file_;
     std::size_t chunkBytes_;
     std::size_t size_ = 0;
     std::size_t read_ = 0;

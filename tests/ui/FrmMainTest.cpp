@@ -1,5 +1,6 @@
 #include "ui/main/FrmMain.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
@@ -8,7 +9,7 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
-#include "ui/common/Desktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
@@ -32,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
@@ -64,18 +64,9 @@ class FrmMainTest : public testing::Test {
 protected:
     void SetUp() override {
         SetIsJapanese(true);
-        MsgBox::ClearHistory();
-        MsgBox::ClearPresets();
-        cCommonDlg::ClearPresets();
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            return true;
-        });
+        Presets::Clear();
     }
-    void TearDown() override {
-        frm.reset();
-        Desktop::SetOpenerForTests({});
-    }
+    void TearDown() override { frm.reset(); }
 
     FrmMain& Open() {
         frm = std::make_unique<FrmMain>();
@@ -95,8 +86,9 @@ protected:
     QString File(const char* name) const {
         return QString::fromStdString(settings.Folder().File(name));
     }
+    FakeDesktop desktop;
+    std::vector<std::u16string>& opened = desktop.opened;
     std::unique_ptr<FrmMain> frm;
-    std::vector<std::u16string> opened;
 };
 
 TEST_F(FrmMainTest, FirstStartWithoutSettings) {
@@ -132,8 +124,6 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
 TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     Setting(Keys::UseFontName, u"IPAGothic");
     SetIsJapanese(false);
-    // Forgets the font chosen so far, so the setting is read again.
-    WindowLook::InstallCoreHooks();
     FrmMain& f = Open();
     EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
     EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
@@ -142,8 +132,6 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
-    AppSettings().INIFilename(u"");
-    WindowLook::InstallCoreHooks();
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {
@@ -317,7 +305,7 @@ SourceReplacements() {
     return {
         {"Open",
          [](FrmMain& f, const QString& file) {
-             cCommonDlg::PresetAnswer(QtText::FromQ(file));
+             Presets::AnswerFile(QtText::FromQ(file));
              f.CFile[2]->trigger();
          }},
         {"Edit > Paste",
@@ -327,7 +315,7 @@ SourceReplacements() {
          }},
         {"simple mail tag",
          [](FrmMain& f, const QString&) {
-             MsgBox::PresetInput(QStringLiteral("a@b.jp"));
+             Presets::AnswerInput(QStringLiteral("a@b.jp"));
              f.MHtmlSub[0]->trigger();
          }},
         {"typing", [](FrmMain& f, const QString&) { QTest::keyClicks(f.Text1, "!"); }},
@@ -440,7 +428,7 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     FrmMain& f = Open();
     const QString source = File("in.txt");
     WriteBytes(source, "name, \"quoted, text\"\n'single', \"\"\nlast");
-    cCommonDlg::PresetAnswer(QtText::FromQ(source));
+    Presets::AnswerFile(QtText::FromQ(source));
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"name, \"quoted, text\"\r\n'single', \"\"\r\nlast");
 
@@ -451,27 +439,27 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     Click(f.Cmd[0]);
     const QString saved = File("out.txt");
     WriteBytes(saved, "old contents that are longer than the new ones, to be replaced whole");
-    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    Presets::AnswerFile(QtText::FromQ(saved));
     f.CFile[3]->trigger();
     const std::u16string converted = Shown(f.Text2);
     // A new file gets the code page (UTF-8 here) and LF line breaks.
     EXPECT_EQ(ReadBytes(saved), (QtText::ToEdit(converted) + QChar(u'\n')).toStdString());
 
-    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    Presets::AnswerFile(QtText::FromQ(saved));
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), converted);
-    EXPECT_TRUE(MsgBox::History().empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     FrmMain& f = Open();
     f.Text1->setPlainText(QStringLiteral("kept"));
-    cCommonDlg::PresetAnswer(QtText::FromQ(File("missing.txt")));
+    Presets::AnswerFile(QtText::FromQ(File("missing.txt")));
     f.CFile[2]->trigger();
-    ASSERT_EQ(MsgBox::History().size(), 1u);
-    EXPECT_EQ(MsgBox::History()[0].title, WindowLook::JapaneseText(90));
-    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Warning);
-    EXPECT_TRUE(MsgBox::History()[0].text.contains(QStringLiteral("missing.txt")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, WindowLook::JapaneseText(90));
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes()[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(Shown(f.Text1), u"kept");
 
     // Cancelled dialogs do nothing. Their title and filter are Japanese in
@@ -479,10 +467,10 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     SetIsJapanese(false);
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"kept");
-    EXPECT_EQ(cCommonDlg::LastTitle(), WindowLook::JapaneseText(102));
-    EXPECT_EQ(cCommonDlg::LastFilters(), cCommonDlg::QtFilters(GetJapaneseText(103)));
-    EXPECT_EQ(cCommonDlg::LastFilters().size(), 2);
-    EXPECT_EQ(MsgBox::History().size(), 1u);
+    EXPECT_EQ(LastFileDialog().title, WindowLook::JapaneseText(102));
+    EXPECT_EQ(LastFileDialog().filters, cCommonDlg::QtFilters(GetJapaneseText(103)));
+    EXPECT_EQ(LastFileDialog().filters.size(), 2);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
@@ -524,19 +512,19 @@ TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
     FrmMain& f = Open();
     Click(f.Check[5]);
     Click(f.Check[0]); // both unticked now
-    MsgBox::PresetInput(QStringLiteral("a@b.jp"));
+    Presets::AnswerInput(QStringLiteral("a@b.jp"));
     f.MHtmlSub[0]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\">a@b.jp</a>");
     EXPECT_TRUE(f.Check[0]->isChecked());
     EXPECT_TRUE(f.Check[1]->isChecked());
     // Converted at once: the tag stays a tag.
     EXPECT_EQ(Shown(f.Text2).rfind(u"<a href=\"", 0), 0u);
-    EXPECT_EQ(MsgBox::History().back().text, WindowLook::Text(251));
+    EXPECT_EQ(Boxes().back().text, WindowLook::Text(251));
 
     // Without the auto-convert mark the tag is only put in; an empty answer does nothing.
     f.MHtmlSub[3]->trigger();
     ASSERT_FALSE(f.MHtmlSub[3]->isChecked());
-    MsgBox::PresetInput(QStringLiteral("c@d.jp"));
+    Presets::AnswerInput(QStringLiteral("c@d.jp"));
     f.MHtmlSub[0]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:c@d.jp\">c@d.jp</a>");
     EXPECT_EQ(Shown(f.Text2), u"");
@@ -547,23 +535,28 @@ TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
 TEST_F(FrmMainTest, DetailedMailTagThroughTheDialog) {
     FrmMain& f = Open();
     f.MHtmlSub[3]->trigger(); // no auto-convert
-    auto answerDialog = [](bool cont) {
-        QTimer::singleShot(0, [cont] {
-            auto* dlg = QApplication::activeModalWidget();
-            auto* mail = qobject_cast<FrmMailAddr*>(dlg);
-            ASSERT_NE(mail, nullptr);
-            QTest::keyClicks(mail->txtSendAddr, QStringLiteral("a@b.jp"));
-            QTest::keyClicks(mail->txtShowText, QStringLiteral("Mail"));
-            QTest::keyClicks(mail->txtStyle, QStringLiteral("m"));
-            cont ? mail->Cmd[0]->click() : (void)mail->close();
-        });
+    const auto fillIn = [](FrmMailAddr& mail) {
+        QTest::keyClicks(mail.txtSendAddr, QStringLiteral("a@b.jp"));
+        QTest::keyClicks(mail.txtShowText, QStringLiteral("Mail"));
+        QTest::keyClicks(mail.txtStyle, QStringLiteral("m"));
     };
     f.Text1->setPlainText(QStringLiteral("before"));
-    answerDialog(false);
-    f.MHtmlSub[1]->trigger();
+    {
+        ModalAnswer<FrmMailAddr> cancel([&](FrmMailAddr& mail) {
+            fillIn(mail);
+            mail.close();
+        });
+        f.MHtmlSub[1]->trigger();
+        EXPECT_TRUE(cancel.Answered());
+        EXPECT_FALSE(cancel.TimedOut());
+    }
     EXPECT_EQ(Shown(f.Text1), u"before");
-    answerDialog(true);
+    ModalAnswer<FrmMailAddr> proceed([&](FrmMailAddr& mail) {
+        fillIn(mail);
+        mail.Cmd[0]->click();
+    });
     f.MHtmlSub[1]->trigger();
+    EXPECT_TRUE(proceed.Answered());
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\" class=\"m\">Mail</a>");
     EXPECT_EQ(Shown(f.Text2), u"");
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,19 +179,68 @@ TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// A file whose size is not known beforehand (here a pipe) is read to its end.
-TEST_F(TextFileTest, AFileOfUnknownSizeIsReadToItsEnd) {
-    const std::string fifo = folder.File("pipe");
+// Only regular files are read or replaced. A FIFO (which would wait for a
+// writer forever), a device, a socket, a link to a descriptor and a dangling
+// link are refused with a clear message, and none of them is changed.
+TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
+    const std::string fifo = folder.File("fifo"), socket = folder.File("socket");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string content(100'000, 'p');
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WriteBytes(fifo, content);
-        ::_exit(0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink(fifo, folder.File("link-to-fifo"));
+    std::filesystem::create_symlink("/proc/self/fd/1", folder.File("stdout"));
+    std::filesystem::create_symlink(folder.File("missing"), folder.File("dangling"));
+    std::vector<std::string> specials = {fifo, socket, folder.File("link-to-fifo")};
+    // A device of its own, where the system lets this user make one.
+    if (::mknod(folder.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        specials.push_back(folder.File("null"));
+    const size_t files = FilesInFolder();
+
+    const auto refused = [](const auto& operation, const std::string& name) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), name + ": not a regular file");
+        }
+    };
+    for (const std::string& special : specials) {
+        const std::u16string name = Utf::FromUtf8(special);
+        refused([&] { ReadTextFile(name); }, special);
+        refused([&] { ReadFileBytes(name); }, special);
     }
-    EXPECT_TRUE(ReadFileBytes(Utf::FromUtf8(fifo)) == content);
-    ::waitpid(child, nullptr, 0);
+    specials.push_back(folder.File("stdout"));
+    specials.push_back(folder.File("dangling"));
+    for (const std::string& special : specials)
+        refused([&] { WriteTextFile(Utf::FromUtf8(special), u"x"); }, special);
+    ::close(listener);
+
+    EXPECT_EQ(FilesInFolder(), files);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_socket(socket));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("stdout")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("dangling")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
+
+// A read that fails, however early, leaves no descriptor open: a window or
+// the agent reads many files in its life.
+TEST_F(TextFileTest, FailedReadsCloseTheirFiles) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    for (const std::string bytes : {std::string("\xFF\xFE"
+                                                "a"),
+                                    std::string("ok\n\x80\n")}) {
+        WriteBytes(file, bytes);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_THROW(ReadTextFile(path), FileError);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {
