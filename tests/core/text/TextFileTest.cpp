@@ -233,9 +233,9 @@ TEST_F(TextFileTest, FailedReadsCloseTheirFiles) {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };
     const auto before = openDescriptors();
-    for (const std::string bytes : {std::string("\xFF\xFE"
-                                                "a"),
-                                    std::string("ok\n\x80\n")}) {
+    for (const std::string& bytes : {std::string("\xFF\xFE"
+                                                 "a"),
+                                     std::string("ok\n\x80\n")}) {
         WriteBytes(file, bytes);
         for (int i = 0; i < 100; ++i)
             EXPECT_THROW(ReadTextFile(path), FileError);
