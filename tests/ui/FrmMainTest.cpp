@@ -474,6 +474,9 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
 }
 
 TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", File("").toUtf8());
     FrmMain& f = Open();
     UseNumericOutput();
     Click(f.Check[5]);
@@ -486,24 +489,27 @@ TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
     const QString page = QtText::ToQ(opened[0]);
     EXPECT_TRUE(page.endsWith(QStringLiteral(".htm")));
     EXPECT_TRUE(QFileInfo(page).fileName().startsWith(QStringLiteral("hcc")));
+    EXPECT_EQ(QFileInfo(page).path(), File("ventlecraft"));
     EXPECT_EQ(ReadBytes(page), "<html>\r\n<head>\r\n<title>Ventlecraft Preview Page</title>\r\n"
                                "</head>\r\n<body>\r\n\r\n" +
                                    x + "\r\n\r\n</body>\r\n</html>\r\n");
-    ASSERT_EQ(f.PreviewFiles().size(), 2u);
+    ASSERT_EQ(f.PreviewFiles().size(), 1u);
     const std::vector<std::u16string> files = f.PreviewFiles();
     f.close();
     for (const std::u16string& file : files)
         EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file))) << QtText::ToQ(file).toStdString();
 
-    // Without a temporary folder there is no preview.
+    // Without a folder for it there is no preview.
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", File("missing").toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
     Open().Text1->setPlainText(QStringLiteral("y"));
     frm->Cmd[0]->click();
     ASSERT_TRUE(frm->Cmd[3]->isEnabled());
     frm->Cmd[3]->click();
     hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(frm->PreviewFiles().empty());
 }

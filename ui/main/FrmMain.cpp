@@ -506,11 +506,11 @@ void FrmMain::PasteClick() {
 }
 
 void FrmMain::PreviewClick() {
-    const std::u16string tempFile = mPath::MakeTempFileName();
-    if (tempFile.empty())
+    // Made in a folder no other user can enter, so no one can have put a
+    // link in its place.
+    const std::u16string page = mPath::MakePreviewFile();
+    if (page.empty())
         return;
-    const std::u16string page = tempFile + u".htm";
-    previewFiles_.push_back(tempFile);
     previewFiles_.push_back(page);
     try {
         const TextFormat format{CodePage::Name(), u"\r\n"};
