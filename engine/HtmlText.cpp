@@ -77,12 +77,6 @@ bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
     return IsBlank(next) || next == u'/' || next == u'>';
 }
 
-std::u16string_view TagNameAt(std::u16string_view text) {
-    const std::size_t end =
-        SkipWhile(text, 0, [](char16_t c) { return !IsBlank(c) && c != u'/' && c != u'>'; });
-    return text.substr(0, end);
-}
-
 bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16string& value) {
     const auto isNameEnd = [](char16_t c) {
         return IsBlank(c) || c == u'/' || c == u'>' || c == u'=';

@@ -31,9 +31,6 @@ bool StartsWithPercentEscape(std::u16string_view text);
 // True when text starts with the tag name (lower case) followed by what may end
 // a tag name: a blank, "/", ">" or the end of the text.
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name);
-// The tag name at the front of text (which starts after "<" or "</"): what
-// comes before a blank, "/", ">" or the end of the text.
-std::u16string_view TagNameAt(std::u16string_view text);
 // The value of the attribute name (lower case) of the tag whose attributes
 // start text, up to the tag's ">"; false when the tag has no such attribute
 // or does not end within text.

@@ -221,11 +221,13 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
         countdown = std::max(countdown, 3);
     if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out))
         HrefArmed = true;
-    const bool opensValue = !InHrefValue;
+    if (!HrefArmed || InHrefValue)
+        return ScanChar(rest, countdown > 0, out);
+    // The quote that may open an armed link target. No character of a URL
+    // scheme takes the percent form, which would make the link relative; the
+    // quote itself counts one down.
     const std::size_t used = ScanChar(rest, countdown > 0, out);
-    // No character of a URL scheme takes the percent form, which would make
-    // the link relative; the quote itself counts one down.
-    if (opensValue && InHrefValue)
+    if (InHrefValue)
         countdown =
             std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
     return used;
@@ -390,6 +392,13 @@ void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
 
 // What FollowMarkup makes of a run of a comment or a CDATA section.
 void VentleCore::FollowCommentDashes(std::u16string_view run) {
+    // Any other character sets the state to 0: only what follows the last
+    // one counts.
+    const std::size_t other = run.find_last_not_of(u"-!]"sv);
+    if (other != std::u16string_view::npos) {
+        mCommentDashes = 0;
+        run.remove_prefix(other + 1);
+    }
     for (char16_t c : run)
         FollowMarkup(c);
 }
@@ -659,23 +668,29 @@ bool VentleCore::OpensMarkupHere(std::u16string_view rest) const {
 void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
     endTag_ = endTag;
     const std::u16string_view attributes = rest.substr(endTag ? 2 : 1);
-    const std::u16string_view name = HtmlText::TagNameAt(attributes);
-    tagName_.assign(name);
-    ToLowerAscii(tagName_);
+    std::size_t length = 0;
+    for (; length < attributes.size(); ++length) {
+        const char16_t c = attributes[length];
+        if (HtmlText::IsBlank(c) || c == u'/' || c == u'>')
+            break;
+        if (length < tagName_.size())
+            tagName_[length] =
+                c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    }
+    tagNameLength_ = static_cast<std::uint8_t>(std::min(length, tagName_.size()));
     htmlEncoding_ = false;
     // Only inside math: an annotation-xml is read as HTML with one of these
     // encodings, and a font with these attributes ends the math content.
     if (endTag || foreign_.empty())
         return;
+    const std::u16string_view tag = attributes.substr(length);
     std::u16string value;
-    if (tagName_ == u"annotation-xml"sv &&
-        HtmlText::AttributeValue(attributes.substr(name.size()), u"encoding"sv, value)) {
+    if (TagName() == u"annotation-xml"sv && HtmlText::AttributeValue(tag, u"encoding"sv, value)) {
         ToLowerAscii(value);
         htmlEncoding_ = value == u"text/html"sv || value == u"application/xhtml+xml"sv;
-    } else if (tagName_ == u"font"sv) {
+    } else if (TagName() == u"font"sv) {
         for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
-            htmlEncoding_ |=
-                HtmlText::AttributeValue(attributes.substr(name.size()), attribute, value);
+            htmlEncoding_ |= HtmlText::AttributeValue(tag, attribute, value);
     }
 }
 
@@ -826,36 +841,39 @@ void VentleCore::StartTag() {
                 const Namespace space = foreign_.back().space;
                 const bool svg = space == Namespace::Svg;
                 foreign_.push_back(
-                    {tagName_, space,
-                     svg ? IsOneOf(tagName_, {u"foreignobject"sv, u"desc"sv, u"title"sv})
-                         : tagName_ == u"annotation-xml"sv && htmlEncoding_,
-                     !svg && IsOneOf(tagName_, {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
+                    {std::u16string(TagName()), space,
+                     svg ? IsOneOf(TagName(), {u"foreignobject"sv, u"desc"sv, u"title"sv})
+                         : TagName() == u"annotation-xml"sv && htmlEncoding_,
+                     !svg && IsOneOf(TagName(), {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
             }
             return;
         }
         PopToHtml();
     }
-    if (tagName_ == u"svg"sv || tagName_ == u"math"sv) {
+    if (TagName() == u"svg"sv || TagName() == u"math"sv) {
         if (!selfClosing_)
-            foreign_.push_back({tagName_, tagName_ == u"svg"sv ? Namespace::Svg : Namespace::MathMl,
-                                false, false});
+            foreign_.push_back({std::u16string(TagName()),
+                                TagName() == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false,
+                                false});
         return;
     }
     // Inside svg or math HTML elements are followed too, so that their end
     // tags find the foreign ones again.
-    if (!foreign_.empty() && !IsVoidElement(tagName_))
-        foreign_.push_back({tagName_, Namespace::Html, false, false});
+    if (!foreign_.empty() && !IsVoidElement(TagName()))
+        foreign_.push_back({std::u16string(TagName()), Namespace::Html, false, false});
     EnterContent();
 }
 
 void VentleCore::EndTag() {
+    if (foreign_.empty())
+        return;
     for (std::size_t i = foreign_.size(); i-- > 0;) {
-        if (foreign_[i].name == tagName_) {
+        if (foreign_[i].name == TagName()) {
             foreign_.resize(i);
             return;
         }
     }
-    if ((tagName_ == u"br"sv || tagName_ == u"p"sv) && ForeignRulesFor(false))
+    if ((TagName() == u"br"sv || TagName() == u"p"sv) && ForeignRulesFor(false))
         PopToHtml();
 }
 
@@ -871,12 +889,12 @@ bool VentleCore::ForeignRulesFor(bool startTag) const {
     if (!startTag)
         return true;
     if (node.mathTextPoint)
-        return tagName_ == u"mglyph"sv || tagName_ == u"malignmark"sv;
-    return !(node.name == u"annotation-xml"sv && tagName_ == u"svg"sv);
+        return TagName() == u"mglyph"sv || TagName() == u"malignmark"sv;
+    return !(node.name == u"annotation-xml"sv && TagName() == u"svg"sv);
 }
 
 bool VentleCore::BreaksOutOfForeign() const {
-    return IsForeignBreakout(tagName_) || (tagName_ == u"font"sv && htmlEncoding_);
+    return IsForeignBreakout(TagName()) || (TagName() == u"font"sv && htmlEncoding_);
 }
 
 void VentleCore::PopToHtml() {
@@ -887,25 +905,34 @@ void VentleCore::PopToHtml() {
 
 // An HTML start tag that changes how the text after it is read.
 void VentleCore::EnterContent() {
-    if (tagName_ == u"script"sv) {
-        content_ = Content::ScriptData;
-        contentEnd_ = u"script"sv;
+    const std::u16string_view name = TagName();
+    const auto enter = [&](std::u16string_view element, Content content) {
+        if (name != element)
+            return false;
+        content_ = content;
+        contentEnd_ = element;
         rawDashes_ = 0;
-        return;
+        return true;
+    };
+    // Most tags take one test of their first letter.
+    switch (name.empty() ? u'\0' : name[0]) {
+    case u's':
+        enter(u"script"sv, Content::ScriptData) || enter(u"style"sv, Content::RawText);
+        break;
+    case u'x':
+        enter(u"xmp"sv, Content::RawText);
+        break;
+    case u'i':
+        enter(u"iframe"sv, Content::RawText);
+        break;
+    case u'n':
+        enter(u"noembed"sv, Content::RawText) || enter(u"noframes"sv, Content::RawText);
+        break;
+    case u't':
+        enter(u"title"sv, Content::RcData) || enter(u"textarea"sv, Content::RcData);
+        break;
+    case u'p':
+        enter(u"plaintext"sv, Content::PlainText);
+        break;
     }
-    for (std::u16string_view name :
-         {u"style"sv, u"xmp"sv, u"iframe"sv, u"noembed"sv, u"noframes"sv})
-        if (tagName_ == name) {
-            content_ = Content::RawText;
-            contentEnd_ = name;
-            return;
-        }
-    for (std::u16string_view name : {u"title"sv, u"textarea"sv})
-        if (tagName_ == name) {
-            content_ = Content::RcData;
-            contentEnd_ = name;
-            return;
-        }
-    if (tagName_ == u"plaintext"sv)
-        content_ = Content::PlainText;
 }

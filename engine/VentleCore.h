@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -140,6 +141,9 @@ private:
     bool InAttributeValue() const;
     bool InBodyText() const;
     bool CopiesContent() const { return content_ >= Content::RawText; }
+    // No name the scanner knows is as long as the buffer: a longer one is
+    // told from all of them by its first characters.
+    std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
     void TagEnded();
     void StartTag();
@@ -176,7 +180,8 @@ private:
     // The tag being read: its name in lower case, whether it ends an element,
     // whether it closes itself ("/>"), and the encoding attribute read ahead
     // for the one element that needs it.
-    std::u16string tagName_;
+    std::array<char16_t, 16> tagName_{};
+    std::uint8_t tagNameLength_ = 0;
     bool endTag_ = false;
     bool selfClosing_ = false;
     bool htmlEncoding_ = false;
