@@ -1,6 +1,6 @@
 #include "ui/main/WindowStart.h"
 
-#include "ui/common/WindowLook.h"
+#include "ui/common/QtDesktop.h"
 #include "ui/main/FrmMain.h"
 
 #include <QApplication>
@@ -27,7 +27,8 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
-    WindowLook::InstallCoreHooks();
+    QtDesktop desktop;
+    ScopedDesktop installed(desktop);
     CreateStartWindow(window, riskCheckFile)->show();
     return app.exec();
 }
