@@ -23,9 +23,17 @@ void SeedFromClock() {
     ClearPools();
 }
 
-void Seed(std::uint32_t seed) {
+FixedSeed::FixedSeed(std::uint32_t seed) : seed_(seed), outerFixed_(seedFixed) {
     seedFixed = true;
-    Generator().seed(seed);
+    Restart();
+}
+
+FixedSeed::~FixedSeed() {
+    seedFixed = outerFixed_;
+}
+
+void FixedSeed::Restart() {
+    Generator().seed(seed_);
     ClearPools();
 }
 
