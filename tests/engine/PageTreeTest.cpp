@@ -105,7 +105,7 @@ TEST(PageTree, EachConstructReadsTheSameAfterConversion) {
         SCOPED_TRACE(fixture.what);
         for (const Options& options : MarkupOptions())
             for (int seed = 0; seed < 8; ++seed) {
-                Random::Seed(seed);
+                const Random::FixedSeed fixed(static_cast<std::uint32_t>(seed));
                 ExpectSameTree(std::u16string(fixture.page), options);
             }
     }
