@@ -37,6 +37,20 @@ void FixedSeed::Restart() {
     ClearPools();
 }
 
+Lend::Lend(std::mt19937& generator)
+    : lent_(generator), saved_(Generator()), savedFixed_(seedFixed) {
+    Generator() = lent_;
+    seedFixed = true;
+    ClearPools();
+}
+
+Lend::~Lend() {
+    lent_ = Generator();
+    Generator() = saved_;
+    seedFixed = savedFixed_;
+    ClearPools();
+}
+
 int Below(int n) {
     if (n <= 0)
         return 0;

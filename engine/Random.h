@@ -36,6 +36,23 @@ private:
     bool outerFixed_; // a FixedSeed around this one
 };
 
+// For its lifetime, every draw of the process comes from the given generator
+// (its state is taken in and handed back at the end), and engines created
+// meanwhile do not reseed it: a caller that passes its own generator gets
+// the same result for the same generator state.
+class Lend {
+public:
+    explicit Lend(std::mt19937& generator);
+    ~Lend();
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+private:
+    std::mt19937& lent_;
+    std::mt19937 saved_;
+    bool savedFixed_;
+};
+
 // A uniform draw in [0, n); 0 when n is 0 or less.
 int Below(int n);
 
