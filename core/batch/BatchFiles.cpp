@@ -3,7 +3,9 @@
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
+#include "ocr/LineList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
@@ -48,8 +50,16 @@ std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
 }
 
 std::u16string ReadLineList(const std::u16string& path) {
-    const std::u16string text = ReadTextFile(path);
-    return text.empty() ? text : text + u"\r\n";
+    RequireReadable(path);
+    return ::ReadLineList(path);
+}
+
+std::size_t ResultLimit(const Paths& paths) {
+    constexpr std::size_t Floor = 1 << 20;
+    struct stat info {};
+    if (::stat(mPath::ToNative(paths.Source).c_str(), &info) != 0)
+        return Floor;
+    return std::max(Floor, static_cast<std::size_t>(info.st_size) * 64);
 }
 
 } // namespace BatchFiles

@@ -376,8 +376,13 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    QtText::SetText(Text2, MainConversion::Convert(QtText::TextOf(Text1), Options(),
-                                                   QtText::TextOf(txtNoScript)));
+    try {
+        // The look-alike defence reads the custom strings file.
+        QtText::SetText(Text2, MainConversion::Convert(QtText::TextOf(Text1), Options(),
+                                                       QtText::TextOf(txtNoScript)));
+    } catch (const FileError& error) {
+        ShowFileError(error);
+    }
 }
 
 void FrmMain::ClearClick() {
