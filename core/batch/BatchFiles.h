@@ -37,11 +37,11 @@ std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
 // followed by CR LF: a file named there must exist. Throws FileError.
 std::u16string ReadLineList(const std::u16string& path);
 
-// The length the text of a run may grow to: 64 times the source file, and at
+// The length the text of a run may grow to: 64 times the source text, and at
 // least 1 MiB, in UTF-16 units (a text longer than that takes more bytes than
 // that in any encoding). Replacements whose text holds their own target, or
 // long look-alikes, could otherwise make a page of any size.
-std::size_t ResultLimit(const Paths& paths);
+std::size_t ResultLimit(std::size_t sourceLength);
 
 // What step returns; a text that would outgrow its limit throws FileError
 // "<destination>: the result would exceed N bytes" instead.

@@ -104,9 +104,10 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
         BatchFiles::CopyOver(paths);
         return;
     }
+    const std::size_t limit = BatchFiles::ResultLimit(page.size());
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return RewrittenPage(std::move(page), addresses, extra, BatchFiles::ResultLimit(paths),
-                             settingsFile, ocr.get(), progress);
+        return RewrittenPage(std::move(page), addresses, extra, limit, settingsFile, ocr.get(),
+                             progress);
     });
     ocr.reset();
     WriteTextFile(paths.Destination, result, &format, true);

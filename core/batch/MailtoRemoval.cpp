@@ -187,7 +187,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
     std::ptrdiff_t growth = 0;
     if (ocrDefence) {
         ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
-        const std::size_t limit = BatchFiles::ResultLimit(paths);
+        const std::size_t limit = BatchFiles::ResultLimit(text.size());
         ocrStep = [&ocr, &growth, &text, limit](const std::u16string& linkText) {
             std::u16string result;
             ocr->Execute_OCR_step(linkText, result);

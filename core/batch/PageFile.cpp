@@ -138,7 +138,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     const std::size_t fileBytes = reader.BytesRead();
     if (!list.empty()) {
         text = BatchFiles::WithinLimit(paths, [&] {
-            return ProtectedPage(core, text, list, *ocr, BatchFiles::ResultLimit(paths),
+            return ProtectedPage(core, text, list, *ocr, BatchFiles::ResultLimit(text.size()),
                                  InFileBytes(progress, fileBytes, 0, 2));
         });
         core.InitializeProperty();

@@ -148,8 +148,8 @@ TEST(CliEncodeAddresses, AResultOverTheLimitStopsAndWritesNothing) {
     Program program("[Setting.OCR]\nConvertDataType=1\n");
     std::string page = "<p><a href=\"mailto:a@b\">";
     for (int i = 0; i < 5000; ++i)
-        page += "a@b aaaa\n";
-    page += "</a>\n";
+        page += "a@b aaaa ";
+    page += "</a>"; // no line break: the page is as long as its text
     WriteBytes(program.File("in.htm"), page);
     const std::string longText(250, 'a'); // holds its own target
     WriteBytes(program.File("store.ini"), "[CustomConvertTexts]\n1=a\n[a]\nSelected=True\n"

@@ -1,0 +1,43 @@
+#pragma once
+
+// The document tree an HTML5 parser builds from a page, written out as text,
+// for tests that must show that two pages look the same to a browser: two
+// pages give the same dump exactly when the parser builds the same tree from
+// them (the same elements with the same attributes, the same text, comments
+// and doctype, in the same places).
+
+#include <string>
+#include <string_view>
+
+namespace HtmlTree {
+
+// One node per line, indented by depth, in the manner of
+//   <!DOCTYPE html>
+//   <html>
+//     <body>
+//       <svg svg>
+//         <a>
+//           xlink href="x"
+//       "text"
+//       <!-- comment -->
+// Elements of SVG and MathML carry their namespace ("svg", "math") before the
+// name; attributes follow their element, sorted by name; a template's content
+// sits under a "content" line. Adjacent text nodes are joined, as a browser's
+// DOM normalisation would read them. Text is quoted, and backslash, quote and
+// characters below U+0020 are escaped, so that the dump holds each text
+// unambiguously on one line.
+//
+// Links::AsUrls writes link targets (href values) as a URL reader reads them:
+// after the scheme, which must stand as it is, a percent escape of a letter,
+// a digit, "-", ".", "_", "~" or "@" is the character itself; a javascript:
+// URL is written exactly.
+enum class Links { Exact, AsUrls };
+std::string Dump(std::string_view utf8Page, Links links = Links::Exact);
+// The same for a page held in UTF-16 (an unpaired surrogate reads as U+FFFD,
+// as it would once written to a file).
+std::string Dump(std::u16string_view page, Links links = Links::Exact);
+
+// The text of a page in UTF-8, as the parser is given it.
+std::string ToUtf8(std::u16string_view text);
+
+} // namespace HtmlTree

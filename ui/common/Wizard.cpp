@@ -1,0 +1,183 @@
+#include "ui/common/Wizard.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Restores the enabled states of the buttons when it goes out of scope,
+// however the scope is left.
+class ButtonsHeld {
+public:
+    ButtonsHeld(const std::array<QPushButton*, 3>& buttons, int& busy)
+        : buttons_(buttons), busy_(busy) {
+        for (size_t i = 0; i < buttons_.size(); ++i) {
+            enabled_[i] = buttons_[i]->isEnabled();
+            buttons_[i]->setEnabled(false);
+        }
+        ++busy_;
+    }
+    ~ButtonsHeld() {
+        --busy_;
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            buttons_[i]->setEnabled(enabled_[i]);
+    }
+    ButtonsHeld(const ButtonsHeld&) = delete;
+    ButtonsHeld& operator=(const ButtonsHeld&) = delete;
+
+private:
+    const std::array<QPushButton*, 3>& buttons_;
+    int& busy_;
+    std::array<bool, 3> enabled_{};
+};
+
+class Counted {
+public:
+    explicit Counted(int& count) : count_(count) { ++count_; }
+    ~Counted() { --count_; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+private:
+    int& count_;
+};
+
+} // namespace
+
+Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      pages_(new QStackedWidget) {
+    setWindowTitle(caption);
+    setMinimumSize(clientWidth, clientHeight);
+    const QStringList captions = {QStringLiteral("< 戻る(&B)"), QStringLiteral("次へ(&N) >"),
+                                  QStringLiteral("キャンセル(&C)")};
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i = 0; i < 3; ++i) {
+        Cmd[i] = new QPushButton(captions[i]);
+        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        buttons->addWidget(Cmd[i]);
+    }
+    Cmd[0]->setEnabled(false);
+    Cmd[1]->setDefault(true);
+    connect(Cmd[0], &QPushButton::clicked, this, [this] { BackClick(); });
+    connect(Cmd[1], &QPushButton::clicked, this, [this] { NextClick(); });
+    connect(Cmd[2], &QPushButton::clicked, this, &Wizard::CancelClick);
+
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QVBoxLayout* Wizard::AddPage(const QString& title, const QString& prompt) {
+    const int page = int(PicFrame.size());
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("PicFrame(%1)").arg(page));
+    auto* titleLabel = new QLabel(title);
+    QFont bold = titleLabel->font();
+    bold.setPointSizeF(11.25);
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    auto* promptLabel = new QLabel(prompt);
+    promptLabel->setWordWrap(true);
+    promptLabel->setVisible(!prompt.isEmpty());
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(titleLabel);
+    layout->addWidget(promptLabel);
+    PicFrame.push_back(frame);
+    titles_.push_back(titleLabel);
+    prompts_.push_back(promptLabel);
+    pages_->addWidget(frame);
+    return layout;
+}
+
+void Wizard::SetWhitePage(int page) {
+    QWidget* frame = PicFrame[page];
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
+}
+
+void Wizard::ShowPage(int page) {
+    currentPage_ = page;
+    pages_->setCurrentIndex(page);
+}
+
+void Wizard::RunWork(int statusPage, const std::function<void()>& work) {
+    ButtonsHeld held(Cmd, busy_);
+    ShowPage(statusPage);
+    Repaint(this);
+    work();
+}
+
+void Wizard::Repaint(QWidget* widget) {
+    if (widget->isVisible())
+        widget->repaint();
+}
+
+void Wizard::RunWaiting(const std::function<void()>& call) {
+    {
+        Counted waiting(waiting_);
+        call();
+    }
+    if (waiting_ == 0 && closePending_) {
+        closePending_ = false;
+        RequestClose();
+    }
+}
+
+bool Wizard::MayClose() {
+    if (closing_)
+        return true;
+    if (Busy())
+        return false;
+    if (waiting_ > 0) {
+        closePending_ = true;
+        return false;
+    }
+    closing_ = QueryClose();
+    return closing_;
+}
+
+bool Wizard::RequestClose() {
+    if (!MayClose())
+        return false;
+    done(QDialog::Rejected);
+    return true;
+}
+
+void Wizard::CancelClick() {
+    RequestClose();
+}
+
+void Wizard::reject() {
+    // Escape: only while Cancel may be pressed.
+    if (Cmd[2]->isEnabled())
+        RequestClose();
+}
+
+void Wizard::showEvent(QShowEvent* event) {
+    closing_ = false;
+    QDialog::showEvent(event);
+}
+
+void Wizard::closeEvent(QCloseEvent* event) {
+    // The close box: the same rules as Cancel, but the close already under
+    // way finishes the job.
+    if (MayClose())
+        event->accept();
+    else
+        event->ignore();
+}
