@@ -135,7 +135,8 @@ TEST_F(OcrEngineTest, ReplacementsNeverWorkOnWhatTheyPutIn) {
 // an error that names it.
 TEST_F(OcrEngineTest, AnUndecodableCustomStringsFileIsAnError) {
     Reset(Settings(2) + "[Setting.Main]\nCodePage=UTF-8\n");
-    Use("[Strings]\nData1=e\n[e]\n1=\"3\"\n", "ex\xff\xfeample\n");
+    Use("[Strings]\nData1=e\n[e]\n1=\"3\"\n", "ex\xff\xfe"
+                                              "ample\n");
     try {
         Run(u"example");
         FAIL() << "no error";
