@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -214,7 +215,7 @@ void FrmCreMA::CreateFormatPage() {
     Lbl[21]->setObjectName(Name("Lbl", 21));
     Lbl[21]->setWordWrap(true);
     // Room for the longest explanation, so the page keeps its size.
-    Lbl[21]->setMinimumHeight(Lbl[21]->fontMetrics().lineSpacing() * 5);
+    Lbl[21]->setMinimumHeight(Lbl[21]->fontMetrics().lineSpacing() * 7);
     Lbl[21]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* layout = new QVBoxLayout(Frame[1]);
     layout->addWidget(Combo);
@@ -268,7 +269,7 @@ void FrmCreMA::CreateResultPage() {
     Cmd07[0] = new QPushButton(QStringLiteral("コピー(&C)"));
     Cmd07[1] = new QPushButton(QStringLiteral("プレビュー(&P)"));
     auto* row = new QHBoxLayout;
-    row->addWidget(Lbl[18], 1);
+    row->addStretch();
     for (int i = 0; i < 2; ++i) {
         Cmd07[i]->setObjectName(Name("Cmd07", i));
         row->addWidget(Cmd07[i]);
@@ -277,6 +278,7 @@ void FrmCreMA::CreateResultPage() {
         Lbl[i]->setObjectName(Name("Lbl", i));
     page->addWidget(Lbl[17]);
     page->addWidget(Txt07, 1);
+    page->addWidget(Lbl[18]);
     page->addLayout(row);
     connect(Cmd07[0], &QPushButton::clicked, this, &FrmCreMA::CopyClick);
     connect(Cmd07[1], &QPushButton::clicked, this, &FrmCreMA::PreviewClick);
@@ -427,9 +429,11 @@ void FrmCreMA::BuildMailTag() {
     }
     const std::u16string path = SavePath();
     saved_ = SaveTagFile(path);
+    // The file as the system names it, with no "." or ".." steps or links on the way.
+    const QString written = QFileInfo(QtText::ToQ(path)).canonicalFilePath();
     Lbl[17]->setText(saved_ ? QStringLiteral("作成されたメール送信タグは｢%1｣に保存されました。\n"
                                              "以下はそのファイルの内容です。")
-                                  .arg(QtText::ToQ(path))
+                                  .arg(written)
                             : QStringLiteral("作成したタグのセーブに失敗しました。"));
 }
 
