@@ -5,6 +5,7 @@
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
 #include "core/settings/Settings.h"
+#include "core/text/AtomicFile.h"
 #include "core/text/FileError.h"
 #include "core/text/mPath.h"
 #include "core/texts/Texts.h"
@@ -191,6 +192,8 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
 
 // Runs the processor; false after a file error, which has been reported.
 bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
+    // An interrupted run leaves no half-written file beside its destination.
+    AtomicFile::RemoveTemporaryFilesOnSignals();
     try {
         RunProcessor(batchSwitch, ParseBatchArguments(batchSwitch, args));
         return true;

@@ -1,12 +1,12 @@
 #include "core/cExecute.h"
 
+#include "core/desktop/Desktop.h"
 #include "core/text/mPath.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,11 +18,7 @@ extern char** environ;
 namespace {
 
 constexpr auto WaitStep = std::chrono::milliseconds(100);
-// How long the default opener gives xdg-open to report a failure.
-constexpr int OpenerReportSteps = 10;
 
-std::function<void()> pump;
-std::function<bool(const std::u16string&)> documentOpener;
 // Programs started without waiting; reaped on later calls so none stays a zombie.
 std::vector<pid_t> unwaited;
 
@@ -90,21 +86,14 @@ pid_t Spawn(const std::vector<std::u16string>& arguments, const std::u16string& 
     return error == 0 ? pid : -1;
 }
 
-// Waits until the process ends, or for at most maxSteps steps when that is
-// not negative; the pump runs between the sleeps. The exit status, or nothing
-// when the process is still running.
-std::optional<int> WaitFor(pid_t pid, int maxSteps = -1) {
-    for (int step = 0;; ++step) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (maxSteps >= 0 && step >= maxSteps)
-            return std::nullopt;
-        if (pump)
-            pump();
+// Waits until the process ends; the desktop's events are handled between the
+// sleeps.
+void WaitFor(pid_t pid) {
+    for (;;) {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return;
+        Desktop::Current().PumpEvents();
         std::this_thread::sleep_for(WaitStep);
     }
 }
@@ -118,25 +107,6 @@ bool Started(pid_t pid, bool wait) {
     else
         unwaited.push_back(pid);
     return true;
-}
-
-bool OpenWithXdgOpen(const std::u16string& pathOrUrl) {
-    // A name starting with "-" would be read as one of xdg-open's options.
-    const std::u16string argument = pathOrUrl.starts_with(u'-') ? u"./" + pathOrUrl : pathOrUrl;
-    const pid_t pid = Spawn({u"xdg-open", argument}, u"");
-    if (pid < 0)
-        return false;
-    const std::optional<int> status = WaitFor(pid, OpenerReportSteps);
-    if (!status) {
-        // Still busy handing the document over: nothing has failed so far.
-        unwaited.push_back(pid);
-        return true;
-    }
-    return *status == 0;
-}
-
-bool OpenDocument(const std::u16string& pathOrUrl) {
-    return documentOpener ? documentOpener(pathOrUrl) : OpenWithXdgOpen(pathOrUrl);
 }
 
 // A relative path names a file in the working folder the caller gave.
@@ -200,18 +170,10 @@ bool cExecute::ShellX(const std::u16string& commandLine, bool wait,
         arguments.insert(arguments.begin(), found);
         if (Started(Spawn(arguments, currentDir), wait))
             return true;
-    } else if (OpenDocument(found.empty() ? file : found)) {
+    } else if (Desktop::Current().OpenDocument(found.empty() ? file : found)) {
         // The desktop hands back no process to wait for.
         return true;
     }
     const std::vector<std::u16string> whole = SplitArguments(commandLine);
     return !whole.empty() && Started(Spawn(whole, currentDir), wait);
-}
-
-void cExecute::SetPump(std::function<void()> newPump) {
-    pump = std::move(newPump);
-}
-
-void cExecute::SetDocumentOpener(std::function<bool(const std::u16string&)> opener) {
-    documentOpener = std::move(opener);
 }

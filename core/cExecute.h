@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,13 +10,13 @@ class cExecute {
 public:
     // Splits the command line into the file and its parameters (a quoted
     // first word, or the text before the first blank, counted from the left,
-    // that names an existing file), then starts the file with the parameters when it is a
-    // program, else opens it through the desktop. When that fails the whole
-    // command line is started as a program. With wait, returns only when a
-    // started program has ended, calling the pump between 100 ms sleeps; a
-    // document handed to the desktop ends the wait at once. currentDir (when
-    // not empty) is the started program's working folder. False when nothing
-    // could be started.
+    // that names an existing file), then starts the file with the parameters
+    // when it is a program, else opens it through the desktop. When that
+    // fails the whole command line is started as a program. With wait,
+    // returns only when a started program has ended, handling the desktop's
+    // events between 100 ms sleeps; a document handed to the desktop ends the
+    // wait at once. currentDir (when not empty) is the started program's
+    // working folder. False when nothing could be started.
     bool ShellX(const std::u16string& commandLine, bool wait = false,
                 const std::u16string& currentDir = u"");
 
@@ -28,10 +27,4 @@ public:
     static Split SplitCommandLine(const std::u16string& commandLine);
     // Parameters as an argument list: blanks separate, double quotes group.
     static std::vector<std::u16string> SplitArguments(const std::u16string& parameters);
-
-    // Runs between the sleeps of a wait (the window layer processes its events).
-    static void SetPump(std::function<void()> pump);
-    // Opens a document path or URL through the desktop; the default runs
-    // xdg-open with it as its argument. Passing an empty function restores it.
-    static void SetDocumentOpener(std::function<bool(const std::u16string& pathOrUrl)> opener);
 };

@@ -4,33 +4,38 @@
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
 
-#include <cerrno>
-#include <fstream>
-#include <sys/stat.h>
+#include <string_view>
 
 namespace BatchFiles {
 
+namespace {
+
+// "-" is standard input or output, which no folder changes.
+constexpr std::u16string_view StandardStream = u"-";
+
+std::u16string Resolved(const std::u16string& path, const std::u16string& base) {
+    return path == StandardStream ? path : mPath::ResolvePath(path, base);
+}
+
+} // namespace
+
 Paths Resolve(const std::u16string& source, const std::u16string& destination) {
     Paths paths;
-    paths.Source = mPath::ResolvePath(source, mPath::CurrentFolder());
-    paths.Destination = mPath::ResolvePath(destination, mPath::FolderOf(paths.Source));
+    paths.Source = Resolved(source, mPath::CurrentFolder());
+    const std::u16string sourceFolder =
+        source == StandardStream ? mPath::CurrentFolder() : mPath::FolderOf(paths.Source);
+    paths.Destination = Resolved(destination, sourceFolder);
     return paths;
 }
 
 void CopyOver(const Paths& paths) {
-    if (paths.Source == paths.Destination)
+    if (paths.Source == paths.Destination && paths.Source != StandardStream)
         return;
     ReplaceFileContents(paths.Destination, ReadFileBytes(paths.Source));
 }
 
 void RequireReadable(const std::u16string& path) {
-    const std::string native = mPath::ToNative(path);
-    // A folder opens like a file but cannot be read as one.
-    struct stat info {};
-    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw FileError::FromErrno(path, EISDIR);
-    if (!std::ifstream(native, std::ios::binary))
-        throw FileError::FromErrno(path, errno);
+    FileDescriptor file(OpenForReading(path));
 }
 
 std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,

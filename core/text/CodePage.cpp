@@ -12,6 +12,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +23,8 @@ namespace {
 // UTF-16 in the machine's own byte order: text in memory converts as it lies.
 constexpr const char* MemoryUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+} // namespace
 
 // One iconv conversion, closed when it goes out of scope.
 class Converter {
@@ -71,6 +74,8 @@ public:
 private:
     iconv_t cd_;
 };
+
+namespace {
 
 std::string_view AsBytes(std::u16string_view text) {
     return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
@@ -193,46 +198,75 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
     }
 }
 
-void AppendWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
+} // namespace
+
+Encoder::Encoder(const std::string& name, Unencodable policy)
+    : name_(name), policy_(policy),
+      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)) {}
+
+Encoder::~Encoder() = default;
+
+void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view> lineBreak,
                      std::string& out) {
-    Converter converter(name, MemoryUtf16, name);
+    if (!converter_) {
+        AppendUtf8(text,
+                   lineBreak ? std::optional<std::string>(Utf::ToUtf8(*lineBreak)) : std::nullopt,
+                   name_, policy_, out);
+        return;
+    }
+    const std::u16string withBreaks =
+        lineBreak ? Utf::WithLineBreaks(text, *lineBreak) : std::u16string();
+    if (lineBreak)
+        text = withBreaks;
     std::string_view input = AsBytes(text);
-    while (converter.Convert(input, out) != 0) {
+    while (converter_->Convert(input, out) != 0) {
         const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
-        out += Encode(Substitute(rest, name, policy), name, Unencodable::Error);
+        // What stands for the character is written in the initial state, in
+        // which a stateful code page reads ASCII as ASCII.
+        converter_->Finish(out);
+        out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
         input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
     }
-    converter.Finish(out);
 }
 
-} // namespace
+void Encoder::Finish(std::string& out) {
+    if (converter_)
+        converter_->Finish(out);
+}
+
+Decoder::Decoder(const std::string& name)
+    : converter_(std::make_unique<Converter>(MemoryUtf16, name, name)) {}
+
+Decoder::~Decoder() = default;
+
+Decoder::Result Decoder::Append(std::string_view bytes, bool atEnd, std::u16string& out) {
+    std::string_view rest = bytes;
+    const int error = converter_->Convert(rest, out);
+    // An incomplete character at the end of a chunk has its rest in the next.
+    return {bytes.size() - rest.size(), error == EILSEQ || (error != 0 && atEnd)};
+}
 
 std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy) {
     std::string out;
-    if (IsUtf8(name))
-        AppendUtf8(text, std::nullopt, name, policy, out);
-    else
-        AppendWithIconv(text, name, policy, out);
+    Encoder encoder(name, policy);
+    encoder.Append(text, std::nullopt, out);
+    encoder.Finish(out);
     return out;
 }
 
 void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
                           const std::string& name, Unencodable policy, std::string& out) {
-    if (IsUtf8(name))
-        AppendUtf8(text, Utf::ToUtf8(lineBreak), name, policy, out);
-    else
-        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak), name, policy, out);
+    Encoder encoder(name, policy);
+    encoder.Append(text, lineBreak, out);
+    encoder.Finish(out);
 }
 
 void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
                    Unencodable policy, std::string& out) {
-    if (IsUtf8(name)) {
-        AppendWithLineBreaks(text, lineBreak, name, policy, out);
-        out += Utf::ToUtf8(lineBreak);
-    } else {
-        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak), name,
-                        policy, out);
-    }
+    Encoder encoder(name, policy);
+    encoder.Append(text, lineBreak, out);
+    encoder.Append(lineBreak, std::nullopt, out);
+    encoder.Finish(out);
 }
 
 bool NeedsMoreThanOneByte(char16_t c) {

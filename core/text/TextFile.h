@@ -3,8 +3,10 @@
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // How a text file was stored, so a processor can write it back the same way.
 struct TextFormat {
@@ -20,14 +22,34 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
+// An open file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Hands the descriptor over: it is no longer closed here.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Opens a source file for reading and returns its descriptor. Only regular
+// files are read: a folder, a device, a FIFO or a socket is refused. "-" is
+// standard input, read to its end on first use and kept for every later
+// opening. Throws FileError.
+int OpenForReading(const std::u16string& path);
+
 // Reads a text file piece by piece, so that a long one need never be whole in
-// memory: the pieces, joined, are what ReadTextFile gives. A UTF-8 file is
-// read and decoded a chunk at a time; a file in another encoding is one piece.
+// memory: the pieces, joined, are what ReadTextFile gives. The file is read
+// and decoded a chunk at a time, whatever its encoding.
 class TextFileReader {
 public:
     // Opens the file and reads its signature; throws FileError.
     explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
-    ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -42,12 +64,12 @@ public:
 
 private:
     bool Fill();
-    void ReadWhole(const std::string& encoding);
     void DecodeRaw(std::u16string& text);
+    void DecodeUnits(std::u16string& text);
     std::string StoredBytes() const;
 
     std::u16string path_;
-    int fd_;
+    FileDescriptor file_;
     std::size_t chunkBytes_;
     std::size_t size_ = 0;
     std::size_t read_ = 0;
@@ -55,16 +77,17 @@ private:
     std::size_t signature_ = 0;
     std::string codePage_;
     TextFormat format_;
-    bool streamed_ = false;
+    // The decoder of a code page other than UTF-8.
+    std::unique_ptr<CodePage::Decoder> decoder_;
     // Bytes read and not decoded yet.
     std::string raw_;
+    // Units decoded, their line breaks as stored, not yet in the text.
+    std::u16string units_;
     // How many bytes after the signature have been decoded.
     std::size_t decoded_ = 0;
     bool leadingLines_ = true;
     // A CR LF at the end of the text so far, which is dropped at the end.
     std::u16string held_;
-    // The text of a file that is one piece.
-    std::u16string whole_;
 };
 
 // Replaces the file by the text followed by one line break, atomically (see
@@ -89,15 +112,20 @@ public:
 private:
     CodePage::Unencodable Policy() const;
     void WritePiece(std::u16string_view piece);
+    void WriteBytesOut();
+    void CheckStart();
 
     AtomicFile file_;
     std::string encoding_;
     std::string codePage_;
     std::u16string lineBreak_;
     bool html_;
-    bool streamed_;
-    // A streamed text's last unit, until the next part shows whether it
-    // begins a CR LF or a surrogate pair; else the whole text so far.
+    // Whether the start of the file has been seen not to look like a signature.
+    bool startChecked_;
+    // The encoder of every encoding but UTF-16.
+    std::unique_ptr<CodePage::Encoder> encoder_;
+    // A text's last unit, until the next part shows whether it begins a CR
+    // LF or a surrogate pair.
     std::u16string held_;
     std::string bytes_;
 };

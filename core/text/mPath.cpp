@@ -2,7 +2,9 @@
 
 #include "core/text/Utf.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +150,34 @@ std::u16string TempFolder() {
 std::u16string MakeTempFileName() {
     const std::u16string folder = TempFolder();
     std::string pattern = ToNative(folder + u"hccXXXXXX.tmp");
-    const int fd = ::mkstemps(pattern.data(), 4);
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return FromNative(pattern);
+}
+
+std::u16string PreviewFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder =
+        runtime && *runtime ? ToNative(WithTrailingBackslash(FromNative(runtime))) + "ventlecraft"
+                            : ToNative(TempFolder()) + "ventlecraft-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // Someone else may have made it first, in a shared folder such as /tmp.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return FromNative(folder + "/");
+}
+
+std::u16string MakePreviewFile() {
+    const std::u16string folder = PreviewFolder();
+    if (folder.empty())
+        return {};
+    std::string pattern = ToNative(folder + u"hccXXXXXX.htm");
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return {};
     ::close(fd);

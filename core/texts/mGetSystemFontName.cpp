@@ -1,15 +1,14 @@
 #include "core/texts/mGetSystemFontName.h"
 
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
+
+#include <cstdint>
 
 namespace {
 
 std::u16string chosenName;
-std::function<std::u16string()> messageFontProvider;
-
-std::u16string SystemMessageFont() {
-    return messageFontProvider ? messageFontProvider() : std::u16string();
-}
+std::uint64_t chosenFor = 0; // the desktop's generation the name was chosen with
 
 // The fallback the program's own windows are designed with.
 constexpr const char16_t* DesignFont = u"MS UI Gothic";
@@ -23,7 +22,7 @@ std::u16string ChooseFontName() {
         if (IsVistaOrLater())
             return DesignFont;
     }
-    const std::u16string system = SystemMessageFont();
+    const std::u16string system = Desktop::Current().SystemMessageFont();
     // These two lack the glyphs the windows' Japanese texts need.
     if (!forced && (system == u"Tahoma" || system == u"Terminal"))
         return DesignFont;
@@ -33,16 +32,13 @@ std::u16string ChooseFontName() {
 } // namespace
 
 std::u16string GetSystemFontName() {
-    if (chosenName.empty())
+    if (chosenName.empty() || chosenFor != Desktop::Generation()) {
         chosenName = ChooseFontName();
+        chosenFor = Desktop::Generation();
+    }
     return chosenName;
 }
 
 bool IsVistaOrLater() {
     return false;
-}
-
-void SetSystemMessageFontProvider(std::function<std::u16string()> provider) {
-    messageFontProvider = std::move(provider);
-    chosenName.clear();
 }

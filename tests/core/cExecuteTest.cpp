@@ -1,6 +1,7 @@
 #include "core/cExecute.h"
 
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,7 @@ using coretest::WriteBytes;
 class cExecuteTest : public ::testing::Test {
 protected:
     coretest::TempFolder folder;
-    std::vector<std::u16string> opened;
-
-    cExecuteTest() {
-        cExecute::SetDocumentOpener([this](const std::u16string& document) {
-            opened.push_back(document);
-            return openerSucceeds;
-        });
-    }
-    ~cExecuteTest() override {
-        cExecute::SetDocumentOpener({});
-        cExecute::SetPump({});
-    }
+    FakeDesktop desktop;
 
     // A script that writes its working folder and its arguments, one a line, to out.txt.
     std::string MakeProgram(const std::string& name) {
@@ -34,8 +24,6 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms(0755));
         return path;
     }
-
-    bool openerSucceeds = true;
 };
 
 TEST_F(cExecuteTest, SplitsTheCommandLine) {
@@ -84,7 +72,7 @@ TEST_F(cExecuteTest, OpensDocumentsAndUrlsThroughTheDesktop) {
     cExecute shell;
     EXPECT_TRUE(shell.ShellX(u"\"" + folder.U16("my page.htm") + u"\""));
     EXPECT_TRUE(shell.ShellX(u"https://example.org/", true));
-    EXPECT_EQ(opened,
+    EXPECT_EQ(desktop.opened,
               (std::vector<std::u16string>{folder.U16("my page.htm"), u"https://example.org/"}));
 }
 
@@ -96,28 +84,27 @@ TEST_F(cExecuteTest, StartsProgramsWithArgumentsAndNoShell) {
     EXPECT_EQ(ReadBytes(folder.File("out.txt")),
               folder.Path().string() + "\ntwo words\n$(touch\npwned);x\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("pwned")));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
 }
 
 TEST_F(cExecuteTest, WaitingRunsThePumpUntilTheProgramEnds) {
     const std::string program = folder.File("slow");
     WriteBytes(program, "#!/bin/sh\nsleep 0.3\necho done > \"" + folder.File("out.txt") + "\"\n");
     std::filesystem::permissions(program, std::filesystem::perms(0755));
-    int pumped = 0;
-    cExecute::SetPump([&] { ++pumped; });
     cExecute shell;
     ASSERT_TRUE(shell.ShellX(Utf::FromUtf8(program), true));
     EXPECT_EQ(ReadBytes(folder.File("out.txt")), "done\n");
-    EXPECT_GE(pumped, 2);
+    EXPECT_GE(desktop.pumped, 2);
 }
 
 TEST_F(cExecuteTest, ReportsFalseWhenNothingCouldBeStarted) {
-    openerSucceeds = false;
+    desktop.opens = false;
     WriteBytes(folder.File("page.htm"), "x");
     cExecute shell;
     EXPECT_FALSE(shell.ShellX(folder.U16("page.htm") + u" arg"));
     EXPECT_FALSE(shell.ShellX(u"/no/such/thing arg", true));
-    EXPECT_EQ(opened, (std::vector<std::u16string>{folder.U16("page.htm"), u"/no/such/thing arg"}));
+    EXPECT_EQ(desktop.opened,
+              (std::vector<std::u16string>{folder.U16("page.htm"), u"/no/such/thing arg"}));
 }
 
 TEST_F(cExecuteTest, ADocumentWithTheExecuteBitIsStillADocument) {
@@ -126,31 +113,7 @@ TEST_F(cExecuteTest, ADocumentWithTheExecuteBitIsStillADocument) {
     std::filesystem::permissions(page, std::filesystem::perms(0755));
     cExecute shell;
     EXPECT_TRUE(shell.ShellX(Utf::FromUtf8(page)));
-    EXPECT_EQ(opened, std::vector<std::u16string>{Utf::FromUtf8(page)});
-}
-
-// Without a window layer, documents go to xdg-open as its one argument.
-TEST_F(cExecuteTest, TheDefaultOpenerRunsXdgOpen) {
-    cExecute::SetDocumentOpener({});
-    const std::string tools = folder.File("bin");
-    std::filesystem::create_directory(tools);
-    const std::string log = folder.File("opened.txt");
-    const auto fakeXdgOpen = [&](int status) {
-        WriteBytes(tools + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" + log + "\"\nexit " +
-                                            std::to_string(status) + "\n");
-        std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms(0755));
-    };
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", (tools + ":" + path).c_str(), 1);
-    WriteBytes(folder.File("a page.htm"), "x");
-    cExecute shell;
-    fakeXdgOpen(0);
-    EXPECT_TRUE(shell.ShellX(folder.U16("a page.htm")));
-    EXPECT_TRUE(shell.ShellX(u"-n.htm"));
-    fakeXdgOpen(3);
-    EXPECT_FALSE(shell.ShellX(u"https://example.org/"));
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(ReadBytes(log), folder.File("a page.htm") + "|./-n.htm|https://example.org/|");
+    EXPECT_EQ(desktop.opened, std::vector<std::u16string>{Utf::FromUtf8(page)});
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void ExpectShare(int count, int n, double p) {
 }
 
 TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
-    Random::Seed(20261222);
+    Random::FixedSeed seed(20261222);
     const int n = 3000;
     for (int encodeType : {2, 4}) {
         const Tally named = MixedTally(u'\u00E9', encodeType, n);
@@ -117,7 +117,7 @@ TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
 }
 
 TEST(Encoder, MixedFormNeverLeavesMarkupCharactersUnchanged) {
-    Random::Seed(7);
+    Random::FixedSeed seed(7);
     const int n = 3000;
     const Tally lt = MixedTally(u'<', 2, n);
     EXPECT_EQ(lt.unchanged, 0);
@@ -134,7 +134,7 @@ TEST(Encoder, ScriptFormWithUnchangedCharactersStillEscapesMarkup) {
 }
 
 TEST(Encoder, RandomNumericFormGivesDecimalTwiceAsOftenAsHex) {
-    Random::Seed(99);
+    Random::FixedSeed seed(99);
     const int n = 3000;
     const std::u16string out = Convert({.useHexCode = 3}, std::u16string(n, u'a'));
     const int hex = static_cast<int>(Count(out, u"&#x61;"));

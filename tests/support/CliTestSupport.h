@@ -38,6 +38,9 @@ public:
     }
 
     const coretest::TempFolder& Folder() const { return folder_; }
+    const std::string& Exe() const { return exe_; }
+    // Standard input of the next runs: the file at this path.
+    void SetInput(const std::string& path) { input_ = path; }
     std::string File(const std::string& name) const { return folder_.File(name); }
 
     // Runs the program in the folder (or in cwd) without a display: a batch run
@@ -52,6 +55,8 @@ public:
         if (pid == 0) {
             if (::chdir((cwd.empty() ? folder_.Path().string() : cwd).c_str()) != 0)
                 ::_exit(127);
+            if (!input_.empty())
+                std::freopen(input_.c_str(), "r", stdin);
             std::freopen(out.c_str(), "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
             ::unsetenv("DISPLAY");
@@ -92,6 +97,7 @@ public:
 private:
     coretest::TempFolder folder_;
     std::string exe_ = folder_.File("Ventle");
+    std::string input_;
 };
 
 inline std::string Fixture(const std::string& name) {

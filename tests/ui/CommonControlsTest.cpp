@@ -1,13 +1,19 @@
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/BrowseForFolders.h"
-#include "ui/common/Desktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Presets.h"
+#include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/cCommonDlg.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,12 +50,12 @@ TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
     EXPECT_EQ(dlg.Filename(), u"");
     EXPECT_FALSE(dlg.CancelButton());
 
-    cCommonDlg::PresetAnswer(u"/tmp/some folder/a.txt");
+    Presets::AnswerFile(u"/tmp/some folder/a.txt");
     dlg.ShowSave();
     EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
     EXPECT_EQ(dlg.FileTitle(), u"a.txt");
 
-    cCommonDlg::PresetAnswer(u"");
+    Presets::AnswerFile(u"");
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), u"/tmp/some folder/a.txt");
 
@@ -62,13 +68,13 @@ TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
 TEST(CommonDlg, APathLongerThanTheBufferIsRefusedNotCut) {
     cCommonDlg dlg;
     const std::u16string longPath = u"/" + std::u16string(300, u'a');
-    cCommonDlg::PresetAnswer(longPath);
+    Presets::AnswerFile(longPath);
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), u"");
     EXPECT_NE(dlg.ErrNumber(), 0);
 
     dlg.MaxFileSize(400);
-    cCommonDlg::PresetAnswer(longPath);
+    Presets::AnswerFile(longPath);
     dlg.ShowOpen();
     EXPECT_EQ(dlg.Filename(), longPath);
     EXPECT_EQ(dlg.ErrNumber(), 0);
@@ -76,13 +82,24 @@ TEST(CommonDlg, APathLongerThanTheBufferIsRefusedNotCut) {
 
 TEST(BrowseForFolder, ReturnsTheChoiceOrEmptyWhenCancelled) {
     EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/tmp"), u"");
-    BrowseForFolders::PresetAnswer(u"/tmp");
+    Presets::AnswerFolder(u"/tmp");
     EXPECT_EQ(BrowseForFolder(nullptr, u"保存先を選択してください。", u"/"), u"/tmp");
 }
 
-TEST(MsgBox, PresetAnswersAndHistory) {
-    MsgBox::ClearHistory();
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
+    QtDesktop desktop;
+    ASSERT_TRUE(desktop.SetClipboardText(u"a@b.jp \U0001F600"));
+    EXPECT_EQ(desktop.ClipboardText(), u"a@b.jp \U0001F600");
+    auto* image = new QMimeData;
+    image->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(image);
+    EXPECT_EQ(desktop.ClipboardText(), std::nullopt);
+    EXPECT_FALSE(desktop.SystemMessageFont().empty());
+}
+
+TEST(MsgBox, PresetAnswersAndTheRecord) {
+    Presets::Clear();
+    Presets::AnswerMessage(QMessageBox::Yes);
     EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No),
               QMessageBox::Yes);
@@ -90,22 +107,26 @@ TEST(MsgBox, PresetAnswersAndHistory) {
     EXPECT_EQ(MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No),
               QMessageBox::No);
-    MsgBox::PresetInput(QStringLiteral("a@b.c"));
+    Presets::AnswerInput(QStringLiteral("a@b.c"));
     EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QStringLiteral("a@b.c"));
     EXPECT_EQ(MsgBox::InputBox(nullptr, QStringLiteral("prompt")), QString());
-    ASSERT_EQ(MsgBox::History().size(), 4u);
-    EXPECT_EQ(MsgBox::History()[0].title, QStringLiteral("Ventlecraft"));
-    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Question);
-    EXPECT_EQ(MsgBox::History()[2].text, QStringLiteral("prompt"));
+    const std::vector<Presets::Asked>& record = Presets::Record();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[0].title, QStringLiteral("Ventlecraft"));
+    EXPECT_EQ(record[0].icon, QMessageBox::Question);
+    EXPECT_EQ(record[2].kind, Presets::Asked::Kind::Input);
+    EXPECT_EQ(record[2].text, QStringLiteral("prompt"));
+
+    // The program itself keeps no record.
+    Presets::SetRecording(false);
+    MsgBox::Show(nullptr, QStringLiteral("q?"), QMessageBox::Information);
+    Presets::SetRecording(true);
+    EXPECT_EQ(record.size(), 4u);
 }
 
 class LinkLabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            return true;
-        });
         QObject::connect(&link, &LinkLabel::LinkClicked, [this](bool& cancel) {
             events.push_back("LinkClicked");
             cancel = cancelClick;
@@ -119,14 +140,13 @@ protected:
         });
         link.show();
     }
-    void TearDown() override { Desktop::SetOpenerForTests({}); }
     void ClickLabel() {
         QTest::mouseClick(link.findChild<QLabel*>(), Qt::LeftButton, {}, QPoint(2, 2));
     }
 
+    FakeDesktop desktop;
     LinkLabel link;
     bool cancelClick = false;
-    std::vector<std::u16string> opened;
     std::vector<std::string> events;
 };
 
@@ -146,14 +166,14 @@ TEST_F(LinkLabelTest, DefaultsAndLook) {
 TEST_F(LinkLabelTest, ClickOpensTheTargetThenRaisesTheEvents) {
     link.Links(u"mailto:someone@example.org");
     ClickLabel();
-    EXPECT_EQ(opened, std::vector<std::u16string>{u"mailto:someone@example.org"});
+    EXPECT_EQ(desktop.opened, std::vector<std::u16string>{u"mailto:someone@example.org"});
     EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked", "Click"}));
 }
 
 TEST_F(LinkLabelTest, EmptyLinksOpensNothingAndCancelStopsClick) {
     cancelClick = true;
     ClickLabel();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(events, (std::vector<std::string>{"MouseDown1", "MouseUp1", "LinkClicked"}));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/mailtag/FrmMailAddr.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "ui/mailtag/MailTag.h"
 
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,12 +105,13 @@ TEST_F(FrmMailAddrTest, EscapeDoesNotCancel) {
 
 TEST(MailTagTest, ModalRunReturnsTheTag) {
     FrmMailAddr dlg;
-    QTimer::singleShot(0, &dlg, [&dlg] {
-        QTest::keyClicks(dlg.txtSendAddr, QStringLiteral("a@b.jp"));
-        Click(dlg.Chk[0]);
-        dlg.Cmd[0]->click();
+    ModalAnswer<FrmMailAddr> answer([](FrmMailAddr& shown) {
+        QTest::keyClicks(shown.txtSendAddr, QStringLiteral("a@b.jp"));
+        Click(shown.Chk[0]);
+        shown.Cmd[0]->click();
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(answer.Answered());
     EXPECT_EQ(dlg.MailTag(), u"<a href=\"mailto:a@b.jp\">a@b.jp</a>");
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main/FrmMain.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
@@ -8,11 +9,12 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
-#include "ui/common/Desktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/mailtag/FrmMailAddr.h"
@@ -22,15 +24,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,18 +64,9 @@ class FrmMainTest : public testing::Test {
 protected:
     void SetUp() override {
         SetIsJapanese(true);
-        MsgBox::ClearHistory();
-        MsgBox::ClearPresets();
-        cCommonDlg::ClearPresets();
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            return true;
-        });
+        Presets::Clear();
     }
-    void TearDown() override {
-        frm.reset();
-        Desktop::SetOpenerForTests({});
-    }
+    void TearDown() override { frm.reset(); }
 
     FrmMain& Open() {
         frm = std::make_unique<FrmMain>();
@@ -90,8 +86,9 @@ protected:
     QString File(const char* name) const {
         return QString::fromStdString(settings.Folder().File(name));
     }
+    FakeDesktop desktop;
+    std::vector<std::u16string>& opened = desktop.opened;
     std::unique_ptr<FrmMain> frm;
-    std::vector<std::u16string> opened;
 };
 
 TEST_F(FrmMainTest, FirstStartWithoutSettings) {
@@ -127,8 +124,6 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
 TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     Setting(Keys::UseFontName, u"IPAGothic");
     SetIsJapanese(false);
-    // Forgets the font chosen so far, so the setting is read again.
-    WindowLook::InstallCoreHooks();
     FrmMain& f = Open();
     EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
     EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
@@ -137,8 +132,6 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
-    AppSettings().INIFilename(u"");
-    WindowLook::InstallCoreHooks();
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {
@@ -258,15 +251,19 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     f.Text1->setPlainText(QStringLiteral("x\ny"));
     Click(f.Cmd[0]);
     Click(f.Cmd[2]);
-    EXPECT_EQ(QtText::FromQ(QApplication::clipboard()->text()), Shown(f.Text2));
+    // The clipboard gets this platform's line breaks, the box keeps CR LF.
+    EXPECT_EQ(QApplication::clipboard()->text(), QtText::ToEdit(Shown(f.Text2)));
+    EXPECT_NE(Shown(f.Text2).find(u"\r\n"), std::u16string::npos);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
 
-    // The menu copy is never disabled: an empty text still goes to the clipboard.
+    // The menu copy is never disabled, but with nothing converted it copies
+    // nothing and says nothing.
+    const QString before = QApplication::clipboard()->text();
     Click(f.Cmd[1]);
     EXPECT_EQ(f.lbl[3]->text(), QString());
     f.CEdit[2]->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
-    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    EXPECT_EQ(QApplication::clipboard()->text(), before);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
 
     QApplication::clipboard()->setText(QStringLiteral("pasted, \"text\"\r\nline 2"));
     emit f.MEdit->aboutToShow();
@@ -285,11 +282,153 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
 }
 
+// A clipboard without text (as when no program owns it) is pasted, dropped
+// and middle-clicked into every edit box of the window without harm.
+TEST_F(FrmMainTest, EveryEditBoxSurvivesAPasteWithoutText) {
+    FrmMain& f = Open();
+    f.Combo->setCurrentIndex(3);
+    Click(f.CmdNoScript);
+    for (SafeTextEdit* box : {f.Text1, f.txtNoScript, f.Text2}) {
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(box->viewport(), Qt::MiddleButton);
+        f.CEdit[1]->trigger();
+        EXPECT_EQ(Shown(box), u"") << box->objectName().toStdString();
+    }
+}
+
+// Every way the source is replaced, as a test drives it.
+std::vector<std::pair<const char*, std::function<void(FrmMain&, const QString&)>>>
+SourceReplacements() {
+    return {
+        {"Open",
+         [](FrmMain& f, const QString& file) {
+             Presets::AnswerFile(QtText::FromQ(file));
+             f.CFile[2]->trigger();
+         }},
+        {"Edit > Paste",
+         [](FrmMain& f, const QString&) {
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             f.CEdit[1]->trigger();
+         }},
+        {"simple mail tag",
+         [](FrmMain& f, const QString&) {
+             Presets::AnswerInput(QStringLiteral("a@b.jp"));
+             f.MHtmlSub[0]->trigger();
+         }},
+        {"typing", [](FrmMain& f, const QString&) { QTest::keyClicks(f.Text1, "!"); }},
+    };
+}
+
+TEST_F(FrmMainTest, ANewSourceClearsTheOldResult) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger(); // a mail tag is not converted at once
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    for (const auto& [name, replace] : SourceReplacements()) {
+        QtText::SetText(f.Text1, u"old source");
+        Click(f.Cmd[0]);
+        ASSERT_FALSE(Shown(f.Text2).empty()) << name;
+        replace(f, file);
+        EXPECT_NE(Shown(f.Text1), u"old source") << name;
+        EXPECT_EQ(Shown(f.Text2), u"") << name;
+        EXPECT_FALSE(f.Cmd[2]->isEnabled()) << name;
+        EXPECT_FALSE(f.Cmd[3]->isEnabled()) << name;
+        EXPECT_FALSE(f.CFile[3]->isEnabled()) << name;
+    }
+}
+
+TEST_F(FrmMainTest, RealTimeConversionFollowsTheOptions) {
+    FrmMain& f = Open();
+    Click(f.Check[5]);
+    UseNumericOutput();
+    QtText::SetText(f.Text1, u"<b>a@b</b>\r\n");
+    Click(f.Check[4]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", true, true, 0));
+    Click(f.Check[0]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", false, false, 0));
+    Click(f.Check[2]);
+    EXPECT_NE(Shown(f.Text2).find(u"<br"), std::u16string::npos);
+    f.Combo->setCurrentIndex(3);
+    EXPECT_NE(Shown(f.Text2).find(u"document.write"), std::u16string::npos);
+}
+
+TEST_F(FrmMainTest, EveryReplacementOfTheSourceCanBeUndone) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger();
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    auto replacements = SourceReplacements();
+    replacements.pop_back();
+    replacements.push_back({"Clear", [](FrmMain& f, const QString&) { Click(f.Cmd[1]); }});
+    for (const auto& [name, replace] : replacements) {
+        f.Text1->setPlainText(QString());
+        QTest::keyClicks(f.Text1, QStringLiteral("typed\u00a0text"));
+        replace(f, file);
+        ASSERT_NE(Shown(f.Text1), u"typed\u00a0text") << name;
+        f.Text1->setFocus();
+        QTest::keyClick(f.Text1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(f.Text1), u"typed\u00a0text") << name;
+    }
+}
+
+TEST_F(FrmMainTest, AFileDroppedOnTheSourceIsLoadedAsOpenDoes) {
+    FrmMain& f = Open();
+    const QString file = File("dropped.txt");
+    WriteBytes(file, "line 1\nline 2");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(QUrl::fromLocalFile(file).toString());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &drop);
+    EXPECT_EQ(Shown(f.Text1), u"line 1\r\nline 2");
+}
+
+// A long conversion runs while the window goes on handling events; a result
+// that comes back after the source changed is dropped.
+TEST_F(FrmMainTest, ALargeTextIsConvertedWhileTheWindowStaysLive) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    Click(f.Check[5]);
+    std::u16string large;
+    while (large.size() < 100000)
+        large += u"mail me at someone@example.jp, \"quoted\" <b>text</b>\r\n";
+    QtText::SetText(f.Text1, large);
+    Click(f.Cmd[0]);
+    EXPECT_EQ(Shown(f.Text2), u"") << "converted before the click returned";
+    EXPECT_TRUE(f.Converting());
+    EXPECT_FALSE(f.menuBar()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(large, true, true, 0));
+    EXPECT_TRUE(f.menuBar()->isEnabled());
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+
+    // The source changes while the conversion runs: its result is not shown.
+    Click(f.Cmd[0]);
+    QTest::keyClicks(f.Text1, QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), u"");
+
+    // Real-time conversion of a large text waits for a pause in typing.
+    Click(f.Check[4]);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    QTest::keyClicks(f.Text1, QStringLiteral("yz"));
+    EXPECT_EQ(Shown(f.Text2), u"");
+    EXPECT_TRUE(f.Converting());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(QtText::TextOf(f.Text1), true, true, 0));
+}
+
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     FrmMain& f = Open();
     const QString source = File("in.txt");
     WriteBytes(source, "name, \"quoted, text\"\n'single', \"\"\nlast");
-    cCommonDlg::PresetAnswer(QtText::FromQ(source));
+    Presets::AnswerFile(QtText::FromQ(source));
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"name, \"quoted, text\"\r\n'single', \"\"\r\nlast");
 
@@ -300,27 +439,27 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     Click(f.Cmd[0]);
     const QString saved = File("out.txt");
     WriteBytes(saved, "old contents that are longer than the new ones, to be replaced whole");
-    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    Presets::AnswerFile(QtText::FromQ(saved));
     f.CFile[3]->trigger();
     const std::u16string converted = Shown(f.Text2);
     // A new file gets the code page (UTF-8 here) and LF line breaks.
     EXPECT_EQ(ReadBytes(saved), (QtText::ToEdit(converted) + QChar(u'\n')).toStdString());
 
-    cCommonDlg::PresetAnswer(QtText::FromQ(saved));
+    Presets::AnswerFile(QtText::FromQ(saved));
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), converted);
-    EXPECT_TRUE(MsgBox::History().empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     FrmMain& f = Open();
     f.Text1->setPlainText(QStringLiteral("kept"));
-    cCommonDlg::PresetAnswer(QtText::FromQ(File("missing.txt")));
+    Presets::AnswerFile(QtText::FromQ(File("missing.txt")));
     f.CFile[2]->trigger();
-    ASSERT_EQ(MsgBox::History().size(), 1u);
-    EXPECT_EQ(MsgBox::History()[0].title, WindowLook::JapaneseText(90));
-    EXPECT_EQ(MsgBox::History()[0].icon, QMessageBox::Warning);
-    EXPECT_TRUE(MsgBox::History()[0].text.contains(QStringLiteral("missing.txt")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, WindowLook::JapaneseText(90));
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes()[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(Shown(f.Text1), u"kept");
 
     // Cancelled dialogs do nothing. Their title and filter are Japanese in
@@ -328,13 +467,16 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     SetIsJapanese(false);
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"kept");
-    EXPECT_EQ(cCommonDlg::LastTitle(), WindowLook::JapaneseText(102));
-    EXPECT_EQ(cCommonDlg::LastFilters(), cCommonDlg::QtFilters(GetJapaneseText(103)));
-    EXPECT_EQ(cCommonDlg::LastFilters().size(), 2);
-    EXPECT_EQ(MsgBox::History().size(), 1u);
+    EXPECT_EQ(LastFileDialog().title, WindowLook::JapaneseText(102));
+    EXPECT_EQ(LastFileDialog().filters, cCommonDlg::QtFilters(GetJapaneseText(103)));
+    EXPECT_EQ(LastFileDialog().filters.size(), 2);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", File("").toUtf8());
     FrmMain& f = Open();
     UseNumericOutput();
     Click(f.Check[5]);
@@ -347,24 +489,27 @@ TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
     const QString page = QtText::ToQ(opened[0]);
     EXPECT_TRUE(page.endsWith(QStringLiteral(".htm")));
     EXPECT_TRUE(QFileInfo(page).fileName().startsWith(QStringLiteral("hcc")));
+    EXPECT_EQ(QFileInfo(page).path(), File("ventlecraft"));
     EXPECT_EQ(ReadBytes(page), "<html>\r\n<head>\r\n<title>Ventlecraft Preview Page</title>\r\n"
                                "</head>\r\n<body>\r\n\r\n" +
                                    x + "\r\n\r\n</body>\r\n</html>\r\n");
-    ASSERT_EQ(f.PreviewFiles().size(), 2u);
+    ASSERT_EQ(f.PreviewFiles().size(), 1u);
     const std::vector<std::u16string> files = f.PreviewFiles();
     f.close();
     for (const std::u16string& file : files)
         EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file))) << QtText::ToQ(file).toStdString();
 
-    // Without a temporary folder there is no preview.
+    // Without a folder for it there is no preview.
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", File("missing").toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
     Open().Text1->setPlainText(QStringLiteral("y"));
     frm->Cmd[0]->click();
     ASSERT_TRUE(frm->Cmd[3]->isEnabled());
     frm->Cmd[3]->click();
     hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(frm->PreviewFiles().empty());
 }
@@ -373,19 +518,19 @@ TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
     FrmMain& f = Open();
     Click(f.Check[5]);
     Click(f.Check[0]); // both unticked now
-    MsgBox::PresetInput(QStringLiteral("a@b.jp"));
+    Presets::AnswerInput(QStringLiteral("a@b.jp"));
     f.MHtmlSub[0]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\">a@b.jp</a>");
     EXPECT_TRUE(f.Check[0]->isChecked());
     EXPECT_TRUE(f.Check[1]->isChecked());
     // Converted at once: the tag stays a tag.
     EXPECT_EQ(Shown(f.Text2).rfind(u"<a href=\"", 0), 0u);
-    EXPECT_EQ(MsgBox::History().back().text, WindowLook::Text(251));
+    EXPECT_EQ(Boxes().back().text, WindowLook::Text(251));
 
     // Without the auto-convert mark the tag is only put in; an empty answer does nothing.
     f.MHtmlSub[3]->trigger();
     ASSERT_FALSE(f.MHtmlSub[3]->isChecked());
-    MsgBox::PresetInput(QStringLiteral("c@d.jp"));
+    Presets::AnswerInput(QStringLiteral("c@d.jp"));
     f.MHtmlSub[0]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:c@d.jp\">c@d.jp</a>");
     EXPECT_EQ(Shown(f.Text2), u"");
@@ -396,23 +541,28 @@ TEST_F(FrmMainTest, SimpleMailTagPutsTheAddressTwice) {
 TEST_F(FrmMainTest, DetailedMailTagThroughTheDialog) {
     FrmMain& f = Open();
     f.MHtmlSub[3]->trigger(); // no auto-convert
-    auto answerDialog = [](bool cont) {
-        QTimer::singleShot(0, [cont] {
-            auto* dlg = QApplication::activeModalWidget();
-            auto* mail = qobject_cast<FrmMailAddr*>(dlg);
-            ASSERT_NE(mail, nullptr);
-            QTest::keyClicks(mail->txtSendAddr, QStringLiteral("a@b.jp"));
-            QTest::keyClicks(mail->txtShowText, QStringLiteral("Mail"));
-            QTest::keyClicks(mail->txtStyle, QStringLiteral("m"));
-            cont ? mail->Cmd[0]->click() : (void)mail->close();
-        });
+    const auto fillIn = [](FrmMailAddr& mail) {
+        QTest::keyClicks(mail.txtSendAddr, QStringLiteral("a@b.jp"));
+        QTest::keyClicks(mail.txtShowText, QStringLiteral("Mail"));
+        QTest::keyClicks(mail.txtStyle, QStringLiteral("m"));
     };
     f.Text1->setPlainText(QStringLiteral("before"));
-    answerDialog(false);
-    f.MHtmlSub[1]->trigger();
+    {
+        ModalAnswer<FrmMailAddr> cancel([&](FrmMailAddr& mail) {
+            fillIn(mail);
+            mail.close();
+        });
+        f.MHtmlSub[1]->trigger();
+        EXPECT_TRUE(cancel.Answered());
+        EXPECT_FALSE(cancel.TimedOut());
+    }
     EXPECT_EQ(Shown(f.Text1), u"before");
-    answerDialog(true);
+    ModalAnswer<FrmMailAddr> proceed([&](FrmMailAddr& mail) {
+        fillIn(mail);
+        mail.Cmd[0]->click();
+    });
     f.MHtmlSub[1]->trigger();
+    EXPECT_TRUE(proceed.Answered());
     EXPECT_EQ(Shown(f.Text1), u"<a href=\"mailto:a@b.jp\" class=\"m\">Mail</a>");
     EXPECT_EQ(Shown(f.Text2), u"");
 }

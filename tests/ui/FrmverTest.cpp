@@ -1,8 +1,9 @@
 #include "ui/common/Frmver.h"
 
+#include "ModalDialog.h"
 #include "UiTest.h"
 #include "core/texts/Texts.h"
-#include "ui/common/Desktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"
 #include "ui/common/WindowLook.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,11 +124,8 @@ TEST(FrmverTest, ProductLineHasATwoDigitMinor) {
 
 TEST(FrmverTest, TextsLinksAndOK) {
     SetIsJapanese(false);
-    std::vector<std::u16string> opened;
-    Desktop::SetOpenerForTests([&opened](const std::u16string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    FakeDesktop desktop;
+    const std::vector<std::u16string>& opened = desktop.opened;
     Frmver box;
     box.show();
     EXPECT_EQ(box.windowTitle(), WindowLook::Text(100));
@@ -141,22 +138,16 @@ TEST(FrmverTest, TextsLinksAndOK) {
     EXPECT_EQ(opened[0].rfind(u"mailto:", 0), 0u);
     Click(box.Cmd);
     EXPECT_FALSE(box.isVisible());
-    Desktop::SetOpenerForTests({});
 }
 
 TEST(FrmverTest, TheHelpMenuOpensItModal) {
     FrmMain frm;
     frm.show();
-    bool seen = false;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<Frmver*>(QApplication::activeModalWidget());
-        seen = box != nullptr;
-        if (box)
-            box->Cmd->click();
-    });
     ASSERT_TRUE(frm.CHelp[3]->isEnabled());
+    ModalAnswer<Frmver> answer([](Frmver& box) { box.Cmd->click(); });
     frm.CHelp[3]->trigger();
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(answer.TimedOut());
 }
 
 } // namespace

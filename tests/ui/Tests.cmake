@@ -8,7 +8,15 @@ target_link_libraries(test_ui PRIVATE VentleWindows VentleHtmlTree Qt6::Test GTe
 target_compile_definitions(test_ui PRIVATE
   VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"
+  VENTLE_EXE="$<TARGET_FILE:Ventle>"
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+# The X11 clipboard as a desktop has it: the same test program under Xvfb.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME ui_x11_clipboard
+           COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
+  set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
+endif()

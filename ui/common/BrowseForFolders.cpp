@@ -5,13 +5,11 @@
 
 #include <QFileDialog>
 
-namespace {
-Presets::Queue<std::u16string> answers;
-}
-
 std::u16string BrowseForFolder(QWidget* owner, const std::u16string& title,
                                const std::u16string& initialPath, int /*flags*/) {
-    if (auto preset = answers.Take())
+    Presets::Note(
+        {Presets::Asked::Kind::Folder, {}, QtText::ToQ(title), QMessageBox::NoIcon, {}, {}});
+    if (auto preset = Presets::NextFolder())
         return *preset;
     if (Presets::Unattended())
         return {};
@@ -19,12 +17,3 @@ std::u16string BrowseForFolder(QWidget* owner, const std::u16string& title,
         owner, QtText::ToQ(title), QtText::ToQ(initialPath), QFileDialog::ShowDirsOnly);
     return QtText::FromQ(folder);
 }
-
-namespace BrowseForFolders {
-void PresetAnswer(const std::u16string& folder) {
-    answers.Push(folder);
-}
-void ClearPresets() {
-    answers.Clear();
-}
-} // namespace BrowseForFolders

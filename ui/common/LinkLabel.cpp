@@ -1,6 +1,6 @@
 #include "ui/common/LinkLabel.h"
 
-#include "ui/common/Desktop.h"
+#include "core/desktop/Desktop.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -110,7 +110,7 @@ void LinkLabel::resizeEvent(QResizeEvent* event) {
 
 void LinkLabel::OnClick() {
     if (!links_.empty())
-        Desktop::Open(links_);
+        Desktop::Current().OpenDocument(links_);
     bool cancel = false;
     emit LinkClicked(cancel);
     if (!cancel)

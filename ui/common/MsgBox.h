@@ -2,12 +2,11 @@
 
 #include <QMessageBox>
 #include <QString>
-#include <vector>
 
 class QWidget;
 
-// Message boxes and the input box of every window, with answers a test can
-// queue in advance (Presets) and a record of what was shown.
+// Message boxes and the input box of every window; a test answers them in
+// advance through Presets.
 namespace MsgBox {
 
 using Button = QMessageBox::StandardButton;
@@ -22,18 +21,5 @@ Button Show(QWidget* owner, const QString& text, QMessageBox::Icon icon,
 // The typed answer, or an empty text when the user cancelled.
 QString InputBox(QWidget* owner, const QString& prompt, const QString& title = AppTitle(),
                  const QString& initial = {});
-
-struct Shown {
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon; // NoIcon for input boxes
-    QMessageBox::StandardButtons buttons;
-};
-
-void PresetAnswer(Button answer);
-void PresetInput(const QString& answer);
-void ClearPresets();
-const std::vector<Shown>& History();
-void ClearHistory();
 
 } // namespace MsgBox

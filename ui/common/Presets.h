@@ -1,11 +1,16 @@
 #pragma once
 
-#include <deque>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
 #include <optional>
-#include <utility>
+#include <string>
+#include <vector>
 
-// Modal dialogs ask this first: a test queues the answers of the next dialogs
-// in advance, so the windows behind them are driven without a person.
+// The test hooks of every modal dialog, in one place. A test queues the
+// answers of the next dialogs in advance, so the windows behind them are
+// driven without a person, and may record what the dialogs asked. The
+// program itself queues nothing and records nothing.
 namespace Presets {
 
 // Set by test programs: a dialog without a queued answer then answers as if
@@ -13,23 +18,38 @@ namespace Presets {
 void SetUnattended(bool unattended);
 bool Unattended();
 
-template <typename Answer> class Queue {
-public:
-    void Push(Answer answer) { answers_.push_back(std::move(answer)); }
-    void Clear() { answers_.clear(); }
-    bool Empty() const { return answers_.empty(); }
+// Answers for the next message boxes, input boxes, file dialogs (open and
+// save) and folder pickers, each kind in its own queue; an empty file or
+// folder cancels.
+void AnswerMessage(QMessageBox::StandardButton answer);
+void AnswerInput(const QString& answer);
+void AnswerFile(const std::u16string& path);
+void AnswerFolder(const std::u16string& folder);
 
-    // The next queued answer, or nothing when the dialog is to be shown.
-    std::optional<Answer> Take() {
-        if (answers_.empty())
-            return std::nullopt;
-        Answer answer = std::move(answers_.front());
-        answers_.pop_front();
-        return answer;
-    }
+// What the dialogs take: the next queued answer, or nothing when the dialog
+// is to be shown (or, unattended, cancelled).
+std::optional<QMessageBox::StandardButton> NextMessageAnswer();
+std::optional<QString> NextInput();
+std::optional<std::u16string> NextFile();
+std::optional<std::u16string> NextFolder();
 
-private:
-    std::deque<Answer> answers_;
+// What a dialog asked, whether shown or answered from a queue.
+struct Asked {
+    enum class Kind { Message, Input, File, Folder };
+    Kind kind = Kind::Message;
+    QString text; // the message or prompt
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QStringList filters; // file dialogs: Qt's filters
 };
+
+// Called by every dialog; kept only while a test records.
+void Note(Asked asked);
+void SetRecording(bool recording);
+const std::vector<Asked>& Record();
+
+// Forgets every queued answer and everything recorded.
+void Clear();
 
 } // namespace Presets

@@ -1,13 +1,9 @@
 #include "ui/common/WindowLook.h"
 
-#include "core/cExecute.h"
 #include "core/texts/Texts.h"
 #include "core/texts/mGetSystemFontName.h"
-#include "ui/common/Desktop.h"
 #include "ui/common/QtText.h"
 
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QWidget>
 
 namespace WindowLook {
@@ -32,14 +28,6 @@ void ApplyFont(QWidget* window) {
     apply(window);
     for (QWidget* child : window->findChildren<QWidget*>())
         apply(child);
-}
-
-void InstallCoreHooks() {
-    SetSystemMessageFontProvider([] {
-        return QtText::FromQ(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    });
-    cExecute::SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 100); });
-    cExecute::SetDocumentOpener(Desktop::Open);
 }
 
 } // namespace WindowLook

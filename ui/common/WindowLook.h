@@ -18,8 +18,4 @@ QString JapaneseText(int id);
 // GetSystemFontName when it names one.
 void ApplyFont(QWidget* window);
 
-// Points the core's hooks at the desktop: the system message font, the event
-// pump of waits and the document opener.
-void InstallCoreHooks();
-
 } // namespace WindowLook

@@ -9,10 +9,6 @@
 
 namespace {
 
-Presets::Queue<std::u16string> answers;
-QString lastTitle;
-QStringList lastFilters;
-
 // The error the dialog reports when the chosen path does not fit the buffer.
 constexpr int32_t BufferTooSmall = 0x3003;
 
@@ -41,9 +37,10 @@ void cCommonDlg::ShowSave() {
 void cCommonDlg::Show(bool save) {
     cancelButton_ = false;
     errNumber_ = 0;
-    lastTitle = QtText::ToQ(title_);
-    lastFilters = QtFilters(filter_);
-    if (auto preset = answers.Take()) {
+    const QString title = QtText::ToQ(title_);
+    const QStringList filters = QtFilters(filter_);
+    Presets::Note({Presets::Asked::Kind::File, {}, title, QMessageBox::NoIcon, {}, filters});
+    if (auto preset = Presets::NextFile()) {
         preset->empty() ? Cancel() : Accept(QtText::ToQ(*preset));
         return;
     }
@@ -51,12 +48,12 @@ void cCommonDlg::Show(bool save) {
         Cancel();
         return;
     }
-    QFileDialog dialog(form_, QtText::ToQ(title_), QtText::ToQ(initDir_));
+    QFileDialog dialog(form_, title, QtText::ToQ(initDir_));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(lastFilters);
-    if (filterIndex_ > 0 && filterIndex_ <= lastFilters.size())
-        dialog.selectNameFilter(lastFilters[filterIndex_ - 1]);
+    dialog.setNameFilters(filters);
+    if (filterIndex_ > 0 && filterIndex_ <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex_ - 1]);
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(QtText::ToQ(defaultExt_));
     if (!filename_.empty())
@@ -82,18 +79,4 @@ void cCommonDlg::Cancel() {
         return;
     filename_.clear();
     cancelButton_ = true;
-}
-
-void cCommonDlg::PresetAnswer(const std::u16string& path) {
-    answers.Push(path);
-}
-void cCommonDlg::ClearPresets() {
-    answers.Clear();
-}
-
-const QString& cCommonDlg::LastTitle() {
-    return lastTitle;
-}
-const QStringList& cCommonDlg::LastFilters() {
-    return lastFilters;
 }

@@ -9,7 +9,8 @@ class QWidget;
 
 // The file open and save dialogs of the windows. A window sets the owner, the
 // filter and the title, shows the dialog and reads Filename back: an empty
-// Filename after the call means that no file was chosen.
+// Filename after the call means that no file was chosen. A test answers the
+// dialogs in advance through Presets.
 class cCommonDlg {
 public:
     cCommonDlg();
@@ -47,13 +48,6 @@ public:
 
     // Qt's form of a "desc|pattern;pattern|..." filter: "desc (pattern pattern);;...".
     static QStringList QtFilters(const std::u16string& filter);
-
-    // Tests: the next dialogs answer these paths without showing; "" cancels.
-    static void PresetAnswer(const std::u16string& path);
-    static void ClearPresets();
-    // Tests: the title and Qt filters of the last dialog shown or answered.
-    static const QString& LastTitle();
-    static const QStringList& LastFilters();
 
 private:
     void Show(bool save);

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
+class ConversionRunner;
 class FileError;
 class RFrame;
+class SafeTextEdit;
 
 // The interactive converter: the source text, the options, the converted
 // text, and the menus that open the program's other tools. Its option states
@@ -29,10 +32,10 @@ public:
     ~FrmMain() override;
 
     std::array<QLabel*, 5> lbl{};
-    QPlainTextEdit* Text1;
-    QPlainTextEdit* Text2;
+    SafeTextEdit* Text1;
+    SafeTextEdit* Text2;
     RFrame* NoScriptFrame;
-    QPlainTextEdit* txtNoScript;
+    SafeTextEdit* txtNoScript;
     QPushButton* CmdNoScript;
     std::array<QCheckBox*, 6> Check{};
     QComboBox* CboCode;
@@ -53,6 +56,8 @@ public:
 
     // The preview pages shown so far; deleted when the window closes.
     const std::vector<std::u16string>& PreviewFiles() const { return previewFiles_; }
+    // True while a long conversion runs in the background or waits for a pause in typing.
+    bool Converting() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +78,11 @@ private:
     void ShowNoScriptFrame(bool show);
     void Text1Changed();
     void Text2Changed();
+    void OptionsChanged();
+    void RealTimeConvert();
+    void StartRealTime();
+    void RunConversion(std::function<std::u16string()> work);
+    void ShowBusy(bool busy);
     void ConvertClick();
     void ClearClick();
     void CopyClick();
@@ -80,6 +90,8 @@ private:
     void UpdatePaste();
     void PreviewClick();
     void OpenClick();
+    void LoadFile(const std::u16string& path);
+    void ReplaceSource(const std::u16string& text);
     void SaveClick();
     void SimpleMailTagClick();
     void DetailedMailTagClick();
@@ -89,5 +101,13 @@ private:
     void DeletePreviewFiles();
 
     QStackedWidget* convertedArea_;
+    ConversionRunner* runner_;
+    // Real-time conversion of a large text waits for a pause in typing.
+    QTimer* typingPause_;
+    // A conversion that lasts shows the busy cursor and says so.
+    QTimer* busyDelay_;
+    bool busyShown_ = false;
+    // Counts changes of the source, so a late result of an older text is dropped.
+    unsigned long long sourceVersion_ = 0;
     std::vector<std::u16string> previewFiles_;
 };

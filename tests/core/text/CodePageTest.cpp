@@ -69,6 +69,39 @@ TEST(CodePageTest, StatefulCodePagesEndInTheirInitialState) {
     EXPECT_EQ(CodePage::Encode(u"あ", "ISO-2022-JP", Unencodable::Error), "\x1B$B$\"\x1B(B");
 }
 
+// A reference for a character ISO-2022-JP cannot hold is written in the
+// ASCII state, whatever stands around it, so the page decodes to exactly the
+// text with its references; given in parts, the text encodes the same.
+TEST(CodePageTest, ReferencesInAStatefulCodePageStandInTheAsciiState) {
+    const struct {
+        std::u16string text;
+        std::u16string shown; // as written, references and all
+    } kinds[] = {
+        {u"", u""},
+        {u"a", u"a"},
+        {u"日本", u"日本"},
+        {u"ｱ", u"&#65393;"},
+        {u"\u2170", u"&#8560;"},
+        {u"\U0001F600", u"&#128512;"},
+    };
+    for (const auto& before : kinds) {
+        for (const auto& after : kinds) {
+            const std::u16string text = before.text + u"\u2170" + after.text;
+            const std::u16string shown = before.shown + u"&#8560;" + after.shown;
+            const std::string bytes =
+                CodePage::Encode(text, "ISO-2022-JP", Unencodable::CharacterReference);
+            EXPECT_EQ(CodePage::Decode(bytes, "ISO-2022-JP"), shown) << bytes;
+            CodePage::Encoder encoder("ISO-2022-JP", Unencodable::CharacterReference);
+            std::string inParts;
+            encoder.Append(before.text, std::nullopt, inParts);
+            encoder.Append(u"\u2170", std::nullopt, inParts);
+            encoder.Append(after.text, std::nullopt, inParts);
+            encoder.Finish(inParts);
+            EXPECT_EQ(CodePage::Decode(inParts, "ISO-2022-JP"), shown) << inParts;
+        }
+    }
+}
+
 TEST(CodePageTest, UndecodableBytesAreAnErrorNamingTheCodePage) {
     const struct {
         std::string bytes;

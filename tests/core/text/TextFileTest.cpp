@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,85 @@ TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
     }
 }
 
+// A file in a code page other than UTF-8 is read a chunk at a time too, and
+// gives the same text wherever a chunk ends: inside a two-byte character, an
+// escape sequence of a stateful code page or a CR LF.
+TEST_F(TextFileTest, CodePageFilesAreReadInChunks) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::u16string text;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"CP932",
+         "\r\n\x82\xA0\x93\xFA\r\n\xB1"
+         "a\r\n",
+         u"あ日\r\nｱa", u"\r\n"},
+        {"ISO-2022-JP", "\x1B$B$\"\x1B(B\ra\x1B$BF|\x1B(B\r", u"あ\r\na日", u"\r"},
+    };
+    for (const auto& c : cases) {
+        coretest::TemporarySettings settings(std::string("[Setting.Main]\nCodePage=") + c.codePage);
+        WriteBytes(file, c.bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            TextFileReader reader(path, chunk);
+            std::u16string text;
+            while (reader.AppendNext(text)) {
+            }
+            EXPECT_TRUE(text == c.text) << c.codePage << " in " << chunk;
+            EXPECT_EQ(reader.Format().encoding, c.codePage);
+            EXPECT_TRUE(reader.Format().lineBreak == c.lineBreak) << chunk;
+        }
+        WriteBytes(file, c.bytes + "\x80\x80");
+        try {
+            ReadTextFile(path);
+            ADD_FAILURE() << "no error in " << c.codePage;
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.Description().ends_with("(byte " + std::to_string(c.bytes.size()) +
+                                                      ") is not valid " + c.codePage))
+                << error.Description();
+        }
+    }
+    // A long page comes in more than one piece, so it is never whole in memory.
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    std::string page;
+    while (page.size() < 3'000'000)
+        page += "<p>\x93\xFA\x96\x7B</p>\r\n";
+    WriteBytes(file, page);
+    TextFileReader reader(path);
+    std::u16string text;
+    int pieces = 0;
+    for (; reader.AppendNext(text); ++pieces)
+        text.clear();
+    EXPECT_GT(pieces, 1);
+}
+
+// What would read back as another encoding is not written so: a page in a
+// single-byte code page that begins with the bytes of a byte-order mark has
+// its first character as a reference, and a file with a NUL in every other
+// byte is UTF-16 without its mark.
+TEST_F(TextFileTest, NoFileReadsBackInAnotherEncoding) {
+    coretest::TemporarySettings cp1252("[Setting.Main]\nCodePage=CP1252\n");
+    const TextFormat format{"CP1252", u"\n"};
+    for (const std::u16string start : {u"\u00FF\u00FE", u"\u00EF\u00BB\u00BF"}) {
+        WriteTextFile(path, start + u"x", &format, true);
+        EXPECT_EQ(ReadTextFile(path),
+                  u"&#" + Utf::FromUtf8(std::to_string(start[0])) + u";" + start.substr(1) + u"x");
+        EXPECT_THROW(WriteTextFile(path, start + u"x", &format), FileError);
+    }
+    const TextFormat utf8{"UTF-8", u"\n"};
+    WriteTextFile(path, u"\uFEFFx", &utf8, true);
+    EXPECT_EQ(ReadBytes(file), "&#65279;x\n");
+
+    WriteBytes(file, std::string("<\0p\0>\0a\0", 8));
+    try {
+        ReadTextFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_NE(error.Description().find("looks like UTF-16 without a byte-order mark"),
+                  std::string::npos);
+    }
+}
+
 // A text abandoned half written (its making failed) leaves the old file, and
 // nothing beside it, although its first parts have reached the disk.
 TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
@@ -176,19 +258,68 @@ TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// A file whose size is not known beforehand (here a pipe) is read to its end.
-TEST_F(TextFileTest, AFileOfUnknownSizeIsReadToItsEnd) {
-    const std::string fifo = folder.File("pipe");
+// Only regular files are read or replaced. A FIFO (which would wait for a
+// writer forever), a device, a socket, a link to a descriptor and a dangling
+// link are refused with a clear message, and none of them is changed.
+TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
+    const std::string fifo = folder.File("fifo"), socket = folder.File("socket");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string content(100'000, 'p');
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WriteBytes(fifo, content);
-        ::_exit(0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink(fifo, folder.File("link-to-fifo"));
+    std::filesystem::create_symlink("/proc/self/fd/1", folder.File("stdout"));
+    std::filesystem::create_symlink(folder.File("missing"), folder.File("dangling"));
+    std::vector<std::string> specials = {fifo, socket, folder.File("link-to-fifo")};
+    // A device of its own, where the system lets this user make one.
+    if (::mknod(folder.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        specials.push_back(folder.File("null"));
+    const size_t files = FilesInFolder();
+
+    const auto refused = [](const auto& operation, const std::string& name) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), name + ": not a regular file");
+        }
+    };
+    for (const std::string& special : specials) {
+        const std::u16string name = Utf::FromUtf8(special);
+        refused([&] { ReadTextFile(name); }, special);
+        refused([&] { ReadFileBytes(name); }, special);
     }
-    EXPECT_TRUE(ReadFileBytes(Utf::FromUtf8(fifo)) == content);
-    ::waitpid(child, nullptr, 0);
+    specials.push_back(folder.File("stdout"));
+    specials.push_back(folder.File("dangling"));
+    for (const std::string& special : specials)
+        refused([&] { WriteTextFile(Utf::FromUtf8(special), u"x"); }, special);
+    ::close(listener);
+
+    EXPECT_EQ(FilesInFolder(), files);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_socket(socket));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("stdout")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("dangling")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
+
+// A read that fails, however early, leaves no descriptor open: a window or
+// the agent reads many files in its life.
+TEST_F(TextFileTest, FailedReadsCloseTheirFiles) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    for (const std::string& bytes : {std::string("\xFF\xFE"
+                                                 "a"),
+                                     std::string("ok\n\x80\n")}) {
+        WriteBytes(file, bytes);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_THROW(ReadTextFile(path), FileError);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(TextFileTest, ReadsTheCodePageOfTheSetting) {

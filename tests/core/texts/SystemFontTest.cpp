@@ -1,23 +1,20 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SystemFontTest : public ::testing::Test {
-protected:
-    ~SystemFontTest() override { SetSystemMessageFontProvider({}); }
+// The name chosen with these settings on a desktop with this message font.
+std::u16string Choose(const std::string& settingsText, const std::u16string& systemFont) {
+    coretest::TemporarySettings settings(settingsText);
+    FakeDesktop desktop;
+    desktop.messageFont = systemFont;
+    return GetSystemFontName();
+}
 
-    // The name chosen with these settings and this system message font.
-    std::u16string Choose(const std::string& settingsText, const std::u16string& systemFont) {
-        coretest::TemporarySettings settings(settingsText);
-        SetSystemMessageFontProvider([systemFont] { return systemFont; });
-        return GetSystemFontName();
-    }
-};
-
-TEST_F(SystemFontTest, ChoosesByTheSettingsAndTheSystemFont) {
+TEST(SystemFontTest, ChoosesByTheSettingsAndTheSystemFont) {
     const struct {
         std::string settings;
         std::u16string system;
@@ -37,16 +34,18 @@ TEST_F(SystemFontTest, ChoosesByTheSettingsAndTheSystemFont) {
         EXPECT_EQ(Choose(c.settings, c.system), c.expected) << c.settings;
 }
 
-TEST_F(SystemFontTest, TheChoiceIsKeptForTheProcessButAnEmptyOneIsNot) {
+TEST(SystemFontTest, TheChoiceIsKeptForTheDesktopButAnEmptyOneIsNot) {
     coretest::TemporarySettings settings;
-    std::u16string system;
-    SetSystemMessageFontProvider([&system] { return system; });
+    FakeDesktop desktop;
     EXPECT_EQ(GetSystemFontName(), u"");
-    system = u"Noto Sans";
+    desktop.messageFont = u"Noto Sans";
     EXPECT_EQ(GetSystemFontName(), u"Noto Sans");
-    system = u"Other";
+    desktop.messageFont = u"Other";
     AppSettings().WriteINI(u"Setting.Main", u"UseFontName", u"IPAGothic");
     EXPECT_EQ(GetSystemFontName(), u"Noto Sans");
+    // Another desktop is asked again.
+    FakeDesktop next;
+    EXPECT_EQ(GetSystemFontName(), u"IPAGothic");
 }
 
 TEST(VersionTest, IsVistaOrLaterIsFalseHere) {

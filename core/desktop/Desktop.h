@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the program asks of the desktop it runs on, in one place. The core
+// asks through this interface without knowing Qt; the window layer installs
+// the Qt implementation before its first window, and tests install a fake.
+// Until one is installed the program sees what a command line without a
+// display has: no message font, no events to pump, nothing that opens
+// documents, no clipboard.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The family of the desktop's general font, the one its message boxes
+    // use; empty when unknown.
+    virtual std::u16string SystemMessageFont() = 0;
+    // Handles the window events that arrived while the program waits for
+    // something (a started program), so its windows stay usable.
+    virtual void PumpEvents() = 0;
+    // Opens a document path or an address ("https:", "mailto:") in the
+    // program the desktop associates with it; false when nothing took it.
+    virtual bool OpenDocument(const std::u16string& pathOrUrl) = 0;
+    // The clipboard's text, or nothing when it holds no text.
+    virtual std::optional<std::u16string> ClipboardText() = 0;
+    // Puts the text on the clipboard; false when the clipboard did not take it.
+    virtual bool SetClipboardText(const std::u16string& text) = 0;
+
+    // The desktop the program asks now.
+    static Desktop& Current();
+    // Asks this desktop from now on. It is not owned and must stay until it
+    // is replaced; nullptr goes back to the desktop without a display.
+    static void Install(Desktop* desktop);
+    // Changes with every installation, so what was learnt from one desktop
+    // (the message font) is asked again of the next.
+    static std::uint64_t Generation();
+};
+
+// Installs a desktop for the life of this object, then puts back the one
+// that was there before.
+class ScopedDesktop {
+public:
+    explicit ScopedDesktop(Desktop& desktop) : previous_(&Desktop::Current()) {
+        Desktop::Install(&desktop);
+    }
+    ~ScopedDesktop() { Desktop::Install(previous_); }
+    ScopedDesktop(const ScopedDesktop&) = delete;
+    ScopedDesktop& operator=(const ScopedDesktop&) = delete;
+
+private:
+    Desktop* previous_;
+};

@@ -1,0 +1,3 @@
+int LowerValue() {
+    return 1;
+}

@@ -1,0 +1,5 @@
+int LowerValue();
+
+int UpperValue() {
+    return LowerValue() + 1;
+}

@@ -1,0 +1,5 @@
+int UpperValue();
+
+int CallsUp() {
+    return UpperValue();
+}

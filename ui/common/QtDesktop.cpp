@@ -1,0 +1,51 @@
+#include "ui/common/QtDesktop.h"
+
+#include "ui/common/QtText.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// A path stays a path even when it holds a ":"; anything else with a
+// scheme ("https:", "mailto:") is an address.
+QUrl UrlOf(const QString& target) {
+    const QUrl url(target);
+    if (!target.startsWith(QChar(u'/')) && !QFileInfo::exists(target) && !url.scheme().isEmpty())
+        return url;
+    return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+}
+
+} // namespace
+
+std::u16string QtDesktop::SystemMessageFont() {
+    return QtText::FromQ(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+}
+
+void QtDesktop::PumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+
+bool QtDesktop::OpenDocument(const std::u16string& pathOrUrl) {
+    return QDesktopServices::openUrl(UrlOf(QtText::ToQ(pathOrUrl)));
+}
+
+std::optional<std::u16string> QtDesktop::ClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return QtText::FromQ(data->text());
+}
+
+bool QtDesktop::SetClipboardText(const std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString shown = QtText::ToQ(text);
+    clipboard->setText(shown, QClipboard::Clipboard);
+    return clipboard->text(QClipboard::Clipboard) == shown;
+}

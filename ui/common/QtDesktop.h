@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/desktop/Desktop.h"
+
+// The desktop as Qt sees it: its general font, its event loop, the programs
+// it associates with documents and addresses (a file opens in the program
+// for its type, a web address in the browser, a mailto: address in the mail
+// program) and the clipboard. Needs the QApplication.
+class QtDesktop final : public Desktop {
+public:
+    std::u16string SystemMessageFont() override;
+    void PumpEvents() override;
+    bool OpenDocument(const std::u16string& pathOrUrl) override;
+    std::optional<std::u16string> ClipboardText() override;
+    bool SetClipboardText(const std::u16string& text) override;
+};
