@@ -302,7 +302,7 @@ Request Link(const char16_t* address, Style style, const char16_t* text, int for
 TEST(MailTagBuilder, EveryFormatAndStyleReadsAsThePlainLink) {
     coretest::TemporarySettings settings;
     Generator generate(20261225);
-    Random::Seed(7);
+    const Random::FixedSeed seed(7);
     for (int round = 0; round < 40; ++round) {
         for (int format = 0; format <= 4; ++format) {
             for (Style style : {Style::Address, Style::PlainText, Style::HtmlText}) {
@@ -354,7 +354,7 @@ TEST(MailTagBuilder, WithoutFieldsTheTargetIsTheAddressAsTyped) {
 
 TEST(MailTagBuilder, LookAlikesReachTheShownAddressButNeverTheTarget) {
     coretest::TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
-    Random::Seed(11);
+    const Random::FixedSeed seed(11);
     for (int format = 0; format <= 4; ++format) {
         Request r = Link(u"info@example.jp", Style::Address, u"", format);
         r.ocr = true;

@@ -1,15 +1,15 @@
 #include "ui/mailtag/FrmCreMA.h"
 
 #include "UiTest.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/HtmlDecode.h"
-#include "ui/common/BrowseForFolders.h"
-#include "ui/common/Desktop.h"
-#include "ui/common/MsgBox.h"
+#include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,21 +38,12 @@ class FrmCreMATest : public testing::Test {
 protected:
     void SetUp() override {
         SetIsJapanese(true);
-        MsgBox::ClearHistory();
-        MsgBox::ClearPresets();
-        BrowseForFolders::ClearPresets();
-        Desktop::SetOpenerForTests([this](const std::u16string& target) {
-            opened.push_back(target);
-            if (onOpen)
-                onOpen();
-            return true;
-        });
+        Presets::Clear();
         Open();
     }
     void TearDown() override {
         wizard.reset();
-        Desktop::SetOpenerForTests({});
-        MsgBox::ClearPresets();
+        Presets::Clear();
     }
 
     FrmCreMA& Open() {
@@ -68,9 +59,9 @@ protected:
     // The questions and warnings shown since the last call, oldest first.
     QStringList Shown() {
         QStringList texts;
-        for (const MsgBox::Shown& shown : MsgBox::History())
-            texts << shown.text;
-        MsgBox::ClearHistory();
+        const std::vector<Presets::Asked>& record = Presets::Record();
+        for (; seen_ < record.size(); ++seen_)
+            texts << record[seen_].text;
         return texts;
     }
 
@@ -121,9 +112,35 @@ protected:
     }
 
     coretest::TemporarySettings settings;
+    // A desktop that records the pages opened and may act while one opens.
+    class Recorder final : public Desktop {
+    public:
+        std::u16string SystemMessageFont() override { return {}; }
+        void PumpEvents() override {}
+        bool OpenDocument(const std::u16string& pathOrUrl) override {
+            opened.push_back(pathOrUrl);
+            if (onOpen)
+                onOpen();
+            return true;
+        }
+        std::optional<std::u16string> ClipboardText() override { return clipboard; }
+        bool SetClipboardText(const std::u16string& text) override {
+            clipboard = text;
+            return true;
+        }
+        std::vector<std::u16string> opened;
+        std::function<void()> onOpen;
+        std::optional<std::u16string> clipboard;
+
+    private:
+        ScopedDesktop installed_{*this};
+    } desktop;
+    std::vector<std::u16string>& opened = desktop.opened;
+    std::function<void()>& onOpen = desktop.onOpen;
     std::unique_ptr<FrmCreMA> wizard;
-    std::vector<std::u16string> opened;
-    std::function<void()> onOpen;
+
+private:
+    std::size_t seen_ = 0;
 };
 
 TEST_F(FrmCreMATest, OpensOnTheWelcomePageWithTheStoredFormat) {
@@ -216,10 +233,10 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
     const QString question =
         QStringLiteral("入力された文字列はメールアドレスでない可能性があります。\n続行しますか？");
     wizard->Txt02->setText(QStringLiteral(" not an address "));
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     Next();
     EXPECT_EQ(Page(), 2);
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+    Presets::AnswerMessage(QMessageBox::Yes);
     Next();
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(Shown(), (QStringList{question, question}));
@@ -229,7 +246,7 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
     Back();
     wizard->Txt02->setText(QStringLiteral("a@b.jp"));
     wizard->TxtCc->setText(QStringLiteral("nobody"));
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     Next();
     EXPECT_EQ(Page(), 2);
     ASSERT_EQ(Shown().size(), 1);
@@ -242,10 +259,10 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
 TEST_F(FrmCreMATest, TheBrowseButtonFillsTheFolderUnlessCancelled) {
     Next();
     Click(wizard->Opt01[1]);
-    BrowseForFolders::PresetAnswer(u"/srv/pages");
+    Presets::AnswerFolder(u"/srv/pages");
     wizard->Cmd01->click();
     EXPECT_EQ(wizard->Txt[0]->text(), QStringLiteral("/srv/pages"));
-    BrowseForFolders::PresetAnswer(u"");
+    Presets::AnswerFolder(u"");
     wizard->Cmd01->click();
     EXPECT_EQ(wizard->Txt[0]->text(), QStringLiteral("/srv/pages"));
 }
@@ -295,10 +312,10 @@ TEST_F(FrmCreMATest, TheHeaderFieldsJoinTheTarget) {
 
 TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     // Before a tag exists: the abort question; No keeps the wizard open.
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     wizard->Cmd[2]->click();
     EXPECT_TRUE(wizard->isVisible());
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+    Presets::AnswerMessage(QMessageBox::Yes);
     QTest::keyClick(wizard.get(), Qt::Key_Escape);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(Shown(), (QStringList{Abort, Abort}));
@@ -310,12 +327,12 @@ TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     Build(4, 0);
     QTest::keyClick(wizard.get(), Qt::Key_Escape); // Cancel is disabled here
     EXPECT_TRUE(Shown().isEmpty());
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     EXPECT_FALSE(Finish());
     EXPECT_EQ(Shown(), QStringList{NotCopied});
     wizard->Cmd07[0]->click();
     EXPECT_EQ(wizard->Lbl[18]->text(), QStringLiteral("作成したタグはコピーされました。"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QtText::ToQ(Tag()));
+    EXPECT_EQ(desktop.clipboard, Tag());
     EXPECT_TRUE(Finish());
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(StoredFormat(), u"4");
@@ -326,7 +343,7 @@ TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     ToFormatPage();
     Build(3, 0);
     wizard->Txt07->clear();
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+    Presets::AnswerMessage(QMessageBox::Yes);
     wizard->close();
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(Shown(), QStringList{Abort});
@@ -358,7 +375,7 @@ TEST_F(FrmCreMATest, AFailedSaveIsReportedAndTheTagIsNotLostWithoutAQuestion) {
     Build(2, 0);
     EXPECT_EQ(wizard->Lbl[17]->text(), QStringLiteral("作成したタグのセーブに失敗しました。"));
     EXPECT_FALSE(Tag().empty());
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     EXPECT_FALSE(Finish());
     EXPECT_EQ(Shown(), QStringList{NotCopied});
 }
@@ -387,12 +404,12 @@ TEST_F(FrmCreMATest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     Next();
     Next();
     ASSERT_EQ(Page(), 6);
-    MsgBox::PresetAnswer(QMessageBox::No);
+    Presets::AnswerMessage(QMessageBox::No);
     Next();
     EXPECT_EQ(Page(), 6);
     EXPECT_EQ(coretest::ReadBytes(path.toStdString()), "keep me");
     EXPECT_TRUE(wizard->Cmd[0]->isEnabled());
-    MsgBox::PresetAnswer(QMessageBox::Yes);
+    Presets::AnswerMessage(QMessageBox::Yes);
     Next();
     EXPECT_EQ(Page(), 8);
     EXPECT_EQ(coretest::ReadBytes(path.toStdString()), QtText::ToQ(Tag()).toStdString() + "\n");
@@ -409,7 +426,7 @@ TEST_F(FrmCreMATest, PreviewFilesStayUntilTheWizardCloses) {
     EXPECT_NE(coretest::ReadBytes(page.toStdString()).find(QtText::ToQ(Tag()).toStdString()),
               std::string::npos);
     const std::vector<std::u16string> files = wizard->PreviewFiles();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 1u);
     for (const std::u16string& file : files)
         EXPECT_TRUE(QFileInfo::exists(QtText::ToQ(file)));
     wizard->Cmd07[0]->click();

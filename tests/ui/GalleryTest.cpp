@@ -3,6 +3,7 @@
 #include "tests/support/CoreTestFiles.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/QtText.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"

@@ -2,6 +2,7 @@
 
 #include "core/MailTagBuilder.h"
 #include "core/cExecute.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
@@ -13,12 +14,11 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/main/MainConversion.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -72,8 +72,8 @@ QString Name(const char* base, int index) {
 }
 
 // A multi-line edit box with both scroll bars.
-QPlainTextEdit* NewEditBox(const QString& name) {
-    auto* box = new QPlainTextEdit;
+SafeTextEdit* NewEditBox(const QString& name) {
+    auto* box = new SafeTextEdit;
     box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     return box;
@@ -455,20 +455,15 @@ void FrmCreMA::StyleClick(int style) {
 }
 
 void FrmCreMA::CopyClick() {
-    QClipboard* clipboard = QApplication::clipboard();
-    const QString text = QtText::ToQ(QtText::TextOf(Txt07));
-    clipboard->clear();
-    clipboard->setText(text);
-    if (clipboard->text() == text)
+    if (Desktop::Current().SetClipboardText(QtText::TextOf(Txt07)))
         Lbl[18]->setText(QStringLiteral("作成したタグはコピーされました。"));
 }
 
 void FrmCreMA::PreviewClick() {
-    const std::u16string tempFile = mPath::MakeTempFileName();
-    if (tempFile.empty())
+    // Made in a folder no other user can enter.
+    const std::u16string page = mPath::MakePreviewFile();
+    if (page.empty())
         return;
-    const std::u16string page = tempFile + u".htm";
-    previewFiles_.push_back(tempFile);
     previewFiles_.push_back(page);
     try {
         const TextFormat format{CodePage::Name(), u"\r\n"};

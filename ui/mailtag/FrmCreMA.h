@@ -11,10 +11,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class RFrame;
+class SafeTextEdit;
 class cSearchMA;
 
 // The mail tag wizard: builds one protected mail link in nine pages (welcome,
@@ -38,7 +38,7 @@ public:
     QLineEdit* Txt02;
     QLineEdit* TxtSubject;
     QLineEdit* TxtCc;
-    QPlainTextEdit* TxtBody;
+    SafeTextEdit* TxtBody;
     // Page 3: the output format and its explanation (Lbl[21]).
     QComboBox* Combo;
     // Page 4: the style, its picture and the look-alike step.
@@ -46,9 +46,9 @@ public:
     QCheckBox* Chk03;
     QLabel* Img03;
     // Page 5: the link text.
-    QPlainTextEdit* Txt04;
+    SafeTextEdit* Txt04;
     // Page 8: what happened (Lbl[17]), the tag, the copy status (Lbl[18]).
-    QPlainTextEdit* Txt07;
+    SafeTextEdit* Txt07;
     std::array<QPushButton*, 2> Cmd07{};
     std::array<QLabel*, 22> Lbl{};
 
