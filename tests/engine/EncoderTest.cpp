@@ -75,7 +75,14 @@ TEST(Encoder, EveryLatin1CharacterDecodesBackInTheNamedForm) {
         text += c;
     const std::u16string out = Convert({.encodeType = 1}, text);
     EXPECT_EQ(EngineTest::DecodeReferences(out, false), text);
-    EXPECT_EQ(Count(out, u"&"), text.size());
+    // Except those a browser reads differently from their reference: a
+    // carriage return alone and U+0080 to U+009F stay as they are.
+    std::u16string kept;
+    for (char16_t c : out)
+        if (c == u'\r' || (c >= 0x80 && c < 0xA0))
+            kept += c;
+    EXPECT_EQ(kept.size(), 33u);
+    EXPECT_EQ(Count(out, u"&"), text.size() - kept.size());
 }
 
 // Draws of the mixed form over many copies of one character.
