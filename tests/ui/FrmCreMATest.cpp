@@ -1,10 +1,10 @@
 #include "ui/mailtag/FrmCreMA.h"
 
 #include "UiTest.h"
-#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/HtmlDecode.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
@@ -112,31 +112,9 @@ protected:
     }
 
     coretest::TemporarySettings settings;
-    // A desktop that records the pages opened and may act while one opens.
-    class Recorder final : public Desktop {
-    public:
-        std::u16string SystemMessageFont() override { return {}; }
-        void PumpEvents() override {}
-        bool OpenDocument(const std::u16string& pathOrUrl) override {
-            opened.push_back(pathOrUrl);
-            if (onOpen)
-                onOpen();
-            return true;
-        }
-        std::optional<std::u16string> ClipboardText() override { return clipboard; }
-        bool SetClipboardText(const std::u16string& text) override {
-            clipboard = text;
-            return true;
-        }
-        std::vector<std::u16string> opened;
-        std::function<void()> onOpen;
-        std::optional<std::u16string> clipboard;
-
-    private:
-        ScopedDesktop installed_{*this};
-    } desktop;
+    FakeDesktop desktop;
     std::vector<std::u16string>& opened = desktop.opened;
-    std::function<void()>& onOpen = desktop.onOpen;
+    std::function<void()>& onOpen = desktop.whileOpening;
     std::unique_ptr<FrmCreMA> wizard;
 
 private:
