@@ -618,6 +618,23 @@ TEST_F(FrmMainTest, HelpOpensThePageBesideTheProgram) {
     f.CHelp[0]->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], HelpFile::Path());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
+    FrmMain& f = Open();
+    desktop.opens = false;
+    f.CHelp[0]->trigger();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes()[0].text.contains(QtText::ToQ(HelpFile::Path())));
+
+    QtText::SetText(f.Text1, u"x");
+    Click(f.Cmd[0]);
+    Click(f.Cmd[3]);
+    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Boxes()[1].text.contains(QtText::ToQ(opened[1])));
 }
 
 } // namespace

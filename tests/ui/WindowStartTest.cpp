@@ -29,12 +29,10 @@ TEST(WindowStart, InteractiveStartsOpenTheMainWindowAndTheAgentHasNone) {
 // line gets a message saying so instead of some other window.
 TEST(WindowStart, APageToCheckIsAnsweredWithAMessage) {
     Presets::Clear();
-    Presets::SetRecording(true);
     EXPECT_EQ(WindowStart::CreateStartWindow(Window::RiskCheck, u"/tmp/page.html"), nullptr);
     ASSERT_EQ(Presets::Record().size(), 1u);
     EXPECT_EQ(Presets::Record()[0].text, WindowLook::Text(106).arg("/tmp/page.html"));
     EXPECT_EQ(Presets::Record()[0].icon, QMessageBox::Warning);
-    Presets::SetRecording(false);
     Presets::Clear();
 }
 

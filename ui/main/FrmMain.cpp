@@ -521,7 +521,8 @@ void FrmMain::PreviewClick() {
     }
     // Browsers hand the page to a running instance and return at once, so the
     // files stay until this window closes.
-    cExecute().ShellX(page, true);
+    if (!cExecute().ShellX(page, true))
+        ShowNotOpened(page);
 }
 
 void FrmMain::DeletePreviewFiles() {
@@ -600,5 +601,10 @@ void FrmMain::PutMailTag(const std::u16string& tag) {
 }
 
 void FrmMain::HelpClick() {
-    HelpFile::Open();
+    if (!HelpFile::Open())
+        ShowNotOpened(HelpFile::Path());
+}
+
+void FrmMain::ShowNotOpened(const std::u16string& page) {
+    MsgBox::Show(this, WindowLook::Text(107).arg(QtText::ToQ(page)), QMessageBox::Warning);
 }

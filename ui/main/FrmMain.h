@@ -97,6 +97,8 @@ private:
     void DetailedMailTagClick();
     void PutMailTag(const std::u16string& tag);
     void HelpClick();
+    // The browser did not start: the user can still open the page by hand.
+    void ShowNotOpened(const std::u16string& page);
     void ShowFileError(const FileError& error);
     void DeletePreviewFiles();
 
