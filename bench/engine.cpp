@@ -40,7 +40,7 @@ const std::u16string& Page() {
 void ConvertPage(benchmark::State& state, int encodeType, bool convertTwoByte) {
     const std::u16string& page = Page();
     static const auto inputBytes = static_cast<std::int64_t>(Utf::ToUtf8(page).size());
-    Random::Seed(1);
+    const Random::FixedSeed seed(1);
     for (auto _ : state) {
         VentleCore core;
         core.EncodeType(encodeType);

@@ -4,6 +4,7 @@
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/FileError.h"
@@ -12,10 +13,6 @@
 #include "core/texts/Version.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace ModuleMain {
 
@@ -147,24 +144,6 @@ int ShowWindow(int argc, char** argv, Window window, const std::u16string& riskC
 int InteractiveStart(int argc, char** argv) {
     const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
     return ShowWindow(argc, argv, mainWindow ? Window::Main : Window::Menu);
-}
-
-// The mark of a running agent: an exclusive lock held for the life of this
-// process (the kernel frees it when the process dies). False when another
-// agent holds it.
-bool TakeAgentLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder =
-        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
-    const int fd =
-        ::open((folder + "Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true; // without a lock file the agent still runs, unguarded
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
@@ -307,7 +286,7 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
-        return TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+        return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:
     case Switch::EncodePage:

@@ -78,6 +78,63 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
+bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
+    return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
+}
+
+bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The HTML elements that never hold anything, so no end tag closes them.
+bool IsVoidElement(std::u16string_view name) {
+    return IsOneOf(name, {u"area"sv, u"base"sv, u"basefont"sv, u"bgsound"sv, u"br"sv, u"col"sv,
+                          u"embed"sv, u"frame"sv, u"hr"sv, u"img"sv, u"input"sv, u"keygen"sv,
+                          u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
+}
+
+// The start tags that end svg or math content where they stand: a browser
+// closes the foreign elements and reads the tag as HTML.
+bool IsForeignBreakout(std::u16string_view name) {
+    return IsOneOf(name,
+                   {u"b"sv,       u"big"sv,  u"blockquote"sv, u"body"sv,  u"br"sv,   u"center"sv,
+                    u"code"sv,    u"dd"sv,   u"div"sv,        u"dl"sv,    u"dt"sv,   u"em"sv,
+                    u"embed"sv,   u"h1"sv,   u"h2"sv,         u"h3"sv,    u"h4"sv,   u"h5"sv,
+                    u"h6"sv,      u"head"sv, u"hr"sv,         u"i"sv,     u"img"sv,  u"li"sv,
+                    u"listing"sv, u"menu"sv, u"meta"sv,       u"nobr"sv,  u"ol"sv,   u"p"sv,
+                    u"pre"sv,     u"ruby"sv, u"s"sv,          u"small"sv, u"span"sv, u"strong"sv,
+                    u"strike"sv,  u"sub"sv,  u"sup"sv,        u"table"sv, u"tt"sv,   u"u"sv,
+                    u"ul"sv,      u"var"sv});
+}
+
+void ToLowerAscii(std::u16string& text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+}
+
+// The comment states of an HTML tokenizer after "<!--", as far as they
+// decide where the comment ends: 0 inside, 1 after "-", 2 after "--", 3
+// after "--!", 4 right after "<!--", 5 right after "<!---". A ">" ends the
+// comment from 2 on.
+constexpr int CommentStart = 4;
+int NextCommentState(int state, char16_t c) {
+    if (c == u'-')
+        return state == CommentStart ? 5 : (state == 0 || state == 3) ? 1 : 2;
+    return c == u'!' && state == 2 ? 3 : 0;
+}
+
+// The length of the URL scheme at the front of a link target, and whether it
+// is javascript:.
+std::size_t SchemeOf(std::u16string_view target, bool& script) {
+    const std::size_t length = HtmlText::SchemeLength(target);
+    const std::size_t name = u"javascript:"sv.size();
+    script = length >= name &&
+             HtmlText::StartsWithIgnoringCase(target.substr(length - name), u"javascript:"sv) &&
+             (length == name || target[length - name - 1] <= u' ');
+    return length;
+}
+
 } // namespace
 
 VentleCore::VentleCore(const TwoByteRule& twoByte) : mTwoByteRule(&twoByte) {
@@ -164,7 +221,16 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
         countdown = std::max(countdown, 3);
     if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out))
         HrefArmed = true;
-    return ScanChar(rest, countdown > 0, out);
+    if (!HrefArmed || InHrefValue)
+        return ScanChar(rest, countdown > 0, out);
+    // The quote that may open an armed link target. No character of a URL
+    // scheme takes the percent form, which would make the link relative; the
+    // quote itself counts one down.
+    const std::size_t used = ScanChar(rest, countdown > 0, out);
+    if (InHrefValue)
+        countdown =
+            std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
+    return used;
 }
 
 // The characters from pos up to the next special one: what ScanChar does with
@@ -173,8 +239,8 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 // read once for the run. Returns where the run ends.
 std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
                                 int& countdown, OutputBuffer& out) {
-    // Only "</" can end a script or style element.
-    const bool rawText = mInRawText && TracksMarkup();
+    // Only "</" can end raw text, and "<" or ">" change a script's states.
+    const bool rawText = CopiesContent() && TracksMarkup();
     const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
     std::size_t end;
     if (copied)
@@ -188,6 +254,8 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     // An href value taken by the arming keeps its own quote handling.
     if (copied && !rawText && TagDepth > 0 && !HrefArmed)
         FollowCopiedMarkup(text.substr(pos, end - pos));
+    else if (rawText && content_ != Content::RawText)
+        FollowRawDashes(text.substr(pos, end - pos));
     // The prefix countdown covers only the characters of a scheme prefix, a
     // "/" or the digits of a percent escape, none of them special; a run ends
     // before a special character or at the end of the text, so no countdown is
@@ -233,7 +301,7 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
             break;
-        if (IsTwoByte(c))
+        if (KeptAsItIs(c))
             out.Put(c);
         else
             PutForm(forms.Next(draws), c, out);
@@ -254,7 +322,7 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
             break;
         if (kind & PrefixStart)
             countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (IsTwoByte(c))
+        if (KeptAsItIs(c))
             out.Put(c);
         else
             encode(c, kind, countdown);
@@ -272,7 +340,7 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
 std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
                                            int countdown, OutputBuffer& buffer) {
     using CharRef::Form;
-    const bool afterFragment = AfterFragment;
+    const bool afterFragment = PercentBarred();
     Random::Session draws;
     OutputRun out(buffer);
     return CountedRun(
@@ -304,7 +372,7 @@ void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
 // character.
 std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
                                   int countdown, OutputBuffer& out) {
-    const bool afterFragment = InHrefValue && AfterFragment;
+    const bool afterFragment = InHrefValue && PercentBarred();
     return CountedRun(text, pos, pass, countdown, out,
                       [&](char16_t c, std::uint8_t, int prefixLeft) {
                           EncodeChar(c, mEncodeType, prefixLeft > 0 || afterFragment, out);
@@ -313,21 +381,34 @@ std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pas
 
 // What FollowMarkup makes of a copied run inside markup: inside a quoted
 // attribute value only the closing quote, which is special, ends it; a
-// declaration has no state; in a comment only its last dashes count.
+// declaration has no state.
 void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
-    if (mMarkup == Markup::Comment)
+    if (mMarkup == Markup::Comment || mMarkup == Markup::CData)
         FollowCommentDashes(run);
     else if (mMarkup == Markup::Tag && mAttribute != Attribute::Quoted)
         for (char16_t c : run)
             FollowAttribute(c);
 }
 
-// What FollowMarkup makes of the dashes of a comment, over a whole run.
+// What FollowMarkup makes of a run of a comment or a CDATA section.
 void VentleCore::FollowCommentDashes(std::u16string_view run) {
+    // Any other character sets the state to 0: only what follows the last
+    // one counts.
+    const std::size_t other = run.find_last_not_of(u"-!]"sv);
+    if (other != std::u16string_view::npos) {
+        mCommentDashes = 0;
+        run.remove_prefix(other + 1);
+    }
+    for (char16_t c : run)
+        FollowMarkup(c);
+}
+
+// The dashes at the end of a run of a script's contents, for its "-->".
+void VentleCore::FollowRawDashes(std::u16string_view run) {
     const std::size_t other = run.find_last_not_of(u'-');
     const std::size_t dashes =
-        other == std::u16string_view::npos ? mCommentDashes + run.size() : run.size() - other - 1;
-    mCommentDashes = static_cast<int>(std::min<std::size_t>(dashes, 2));
+        other == std::u16string_view::npos ? rawDashes_ + run.size() : run.size() - other - 1;
+    rawDashes_ = static_cast<int>(std::min<std::size_t>(dashes, 2));
 }
 
 // Whether the quote c may open an href value (the output before it must still
@@ -370,7 +451,10 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
             AppendLineBreak(out);
             return 2;
         }
-        break;
+        // A browser reads a carriage return alone as a line feed, its reference
+        // as a carriage return.
+        out.Put(c);
+        return 1;
     case u'\'':
     case u'"':
         if (HrefArmed && (c == u'"' || IsScriptForm())) {
@@ -380,17 +464,27 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'<':
+        if (TracksMarkup() && !InHrefValue) {
+            if (const std::size_t opening = OpenMarkup(rest)) {
+                out.Put(rest.substr(0, opening));
+                return opening;
+            }
+        }
+        break;
     case u'>':
-        if (TracksMarkup() && !InHrefValue && (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
+        if (TracksMarkup() && !InHrefValue && CloseMarkup()) {
             out.Put(c);
             return 1;
         }
         break;
     case u'@':
-        if (mOnlyConvertHTMLTagElements && !InHrefValue)
+        // A reference stands for "@" only in text and attribute values, not in
+        // a tag or attribute name or a comment.
+        if (!InHrefValue && (mOnlyConvertHTMLTagElements ||
+                             (TracksMarkup() && TagDepth > 0 && !InAttributeValue())))
             out.Put(c);
         else
-            EncodeChar(c, 1, false, out);
+            EncodeChar(c, 1, scriptUrl_, out);
         return 1;
     case u'#':
         if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
@@ -417,8 +511,9 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
 }
 
 void VentleCore::AppendLineBreak(OutputBuffer& out) const {
-    // A break tag inside markup would change the tag, not show a line break.
-    if (!mInsertBRTag || (TracksMarkup() && TagDepth > 0))
+    // A break tag anywhere but in body text would change the page: inside a
+    // tag, as text of a textarea, or closing svg content.
+    if (!mInsertBRTag || (TracksMarkup() && !InBodyText()))
         out.Put(u"\r\n"sv);
     else if (IsScriptForm())
         out.Put(u"<br />"sv);
@@ -428,14 +523,18 @@ void VentleCore::AppendLineBreak(OutputBuffer& out) const {
 
 void VentleCore::ToggleHrefValue() {
     if (InHrefValue) {
-        InHrefValue = HrefArmed = AfterFragment = false;
+        InHrefValue = HrefArmed = AfterFragment = scriptUrl_ = false;
         mAttribute = Attribute::BeforeName;
     } else {
         InHrefValue = true;
     }
 }
 
-bool VentleCore::IsTwoByte(char16_t c) {
+bool VentleCore::KeptAsItIs(char16_t c) {
+    // A browser reads the references of U+0000 and of U+0080 to U+009F as
+    // other characters.
+    if (c < 0xA0)
+        return c >= 0x80 || c == 0;
     // A reference to half a surrogate pair shows as a replacement character.
     if (IsSurrogate(c))
         return true;
@@ -444,13 +543,13 @@ bool VentleCore::IsTwoByte(char16_t c) {
 
 void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
     if (InHrefValue) {
-        if (IsTwoByte(c))
+        if (KeptAsItIs(c))
             out.Put(c);
         else
-            EncodeChar(c, mEncodeType, noPercent || AfterFragment, out);
+            EncodeChar(c, mEncodeType, noPercent || PercentBarred(), out);
         return;
     }
-    if (mOnlyConvertHTMLTagElements || TagDepth > 0 || IsTwoByte(c))
+    if (mOnlyConvertHTMLTagElements || TagDepth > 0 || KeptAsItIs(c))
         out.Put(c);
     else
         EncodeChar(c, mEncodeType, noPercent, out);
@@ -525,60 +624,108 @@ void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
     out.Put(CharRef::WriteDecimal, c);
 }
 
-// "<" opens markup only where a browser starts a tag, a comment or a
-// declaration; inside open markup it is part of it.
-bool VentleCore::OpenMarkup(std::u16string_view rest) {
-    if (TagDepth > 0 || rest.size() < 2)
-        return false;
+// "<" opens markup only where a browser starts a tag, a comment, a CDATA
+// section or a declaration; inside open markup it is part of it. Returns how
+// many characters the opening takes (0: none).
+std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
+    if (TagDepth > 0 || !OpensMarkupHere(rest))
+        return 0;
     const char16_t next = rest[1];
     const bool endTag = next == u'/';
+    std::size_t opening = 1;
     if (HtmlText::IsAsciiLetter(next) ||
-        (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2])))
+        (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
         mMarkup = Markup::Tag;
-    else if (StartsWith(rest, u"<!--"sv))
+        ReadTagName(rest, endTag);
+    } else if (StartsWith(rest, u"<!--"sv)) {
         mMarkup = Markup::Comment;
-    else if (endTag || next == u'!' || next == u'?')
+        opening = 4;
+    } else if (StartsWith(rest, u"<![CDATA["sv) && !foreign_.empty() &&
+               foreign_.back().space != Namespace::Html) {
+        mMarkup = Markup::CData;
+        opening = 9;
+    } else if (endTag || next == u'!' || next == u'?') {
         mMarkup = Markup::Declaration;
-    else
-        return false;
+    } else {
+        return 0;
+    }
     ++TagDepth;
     mAttribute = Attribute::TagName;
-    mCommentDashes = 0;
-    mRawTextElement = {};
-    // Both names start with "s": other tags skip the name tests.
-    if (mMarkup == Markup::Tag && (next == u's' || next == u'S')) {
-        for (std::u16string_view name : {u"script"sv, u"style"sv})
-            if (HtmlText::StartsWithTagName(rest.substr(1), name))
-                mRawTextElement = name;
+    mCommentDashes = mMarkup == Markup::Comment ? CommentStart : 0;
+    selfClosing_ = false;
+    // The end tag of a title or textarea ends its text.
+    content_ = Content::Data;
+    return opening;
+}
+
+// In the text of a title or textarea only its end tag is markup.
+bool VentleCore::OpensMarkupHere(std::u16string_view rest) const {
+    if (rest.size() < 2)
+        return false;
+    return content_ != Content::RcData || IsEndTagOf(rest, contentEnd_);
+}
+
+void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
+    endTag_ = endTag;
+    const std::u16string_view attributes = rest.substr(endTag ? 2 : 1);
+    std::size_t length = 0;
+    for (; length < attributes.size(); ++length) {
+        const char16_t c = attributes[length];
+        if (HtmlText::IsBlank(c) || c == u'/' || c == u'>')
+            break;
+        if (length < tagName_.size())
+            tagName_[length] =
+                c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
     }
-    return true;
+    tagNameLength_ = static_cast<std::uint8_t>(std::min(length, tagName_.size()));
+    htmlEncoding_ = false;
+    // Only inside math: an annotation-xml is read as HTML with one of these
+    // encodings, and a font with these attributes ends the math content.
+    if (endTag || foreign_.empty())
+        return;
+    const std::u16string_view tag = attributes.substr(length);
+    std::u16string value;
+    if (TagName() == u"annotation-xml"sv && HtmlText::AttributeValue(tag, u"encoding"sv, value)) {
+        ToLowerAscii(value);
+        htmlEncoding_ = value == u"text/html"sv || value == u"application/xhtml+xml"sv;
+    } else if (TagName() == u"font"sv) {
+        for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
+            htmlEncoding_ |= HtmlText::AttributeValue(tag, attribute, value);
+    }
 }
 
 // ">" closes markup only where a browser ends it: not inside a quoted
-// attribute value, and in a comment only as "-->".
+// attribute value, in a comment only as "-->" or "--!>" (or right after
+// "<!--"), and a CDATA section only as "]]>".
 bool VentleCore::CloseMarkup() {
     if (TagDepth <= 0)
         return false;
     if (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted)
         return false;
-    if (mMarkup == Markup::Comment && mCommentDashes < 2)
+    if ((mMarkup == Markup::Comment || mMarkup == Markup::CData) && mCommentDashes < 2)
         return false;
     --TagDepth;
-    mInRawText = TagDepth == 0 && !mRawTextElement.empty();
+    if (TagDepth == 0 && mMarkup == Markup::Tag)
+        TagEnded();
     return true;
 }
 
 void VentleCore::FollowMarkup(char16_t c) {
     if (mMarkup == Markup::Comment)
-        mCommentDashes = c == u'-' ? std::min(mCommentDashes + 1, 2) : 0;
+        mCommentDashes = NextCommentState(mCommentDashes, c);
+    else if (mMarkup == Markup::CData)
+        mCommentDashes = c == u']' ? std::min(mCommentDashes + 1, 2) : 0;
     else if (mMarkup == Markup::Tag)
         FollowAttribute(c);
 }
 
 // The tag states of an HTML tokenizer, as far as they decide where a quoted
-// attribute value starts and ends.
+// attribute value starts and ends, and whether the tag closes itself.
 void VentleCore::FollowAttribute(char16_t c) {
     const bool blank = HtmlText::IsBlank(c);
+    selfClosing_ =
+        c == u'/' && (mAttribute == Attribute::TagName || mAttribute == Attribute::BeforeName ||
+                      mAttribute == Attribute::Name);
     switch (mAttribute) {
     case Attribute::TagName:
         if (blank || c == u'/')
@@ -613,15 +760,179 @@ void VentleCore::FollowAttribute(char16_t c) {
     }
 }
 
-// The contents of a script or style element are copied unchanged up to its end
-// tag: browsers read no references there.
+bool VentleCore::InAttributeValue() const {
+    return mMarkup == Markup::Tag &&
+           (mAttribute == Attribute::BeforeValue || mAttribute == Attribute::Quoted ||
+            mAttribute == Attribute::Unquoted);
+}
+
+// Where a line break is part of the page's flowing text: not in markup, in
+// the text of a title or textarea, nor in svg or math (an HTML integration
+// point holds flowing text again).
+bool VentleCore::InBodyText() const {
+    return TagDepth <= 0 && content_ == Content::Data &&
+           (foreign_.empty() || foreign_.back().space == Namespace::Html ||
+            foreign_.back().htmlPoint);
+}
+
+// The contents of raw text elements (script, style and the like) are copied
+// unchanged up to their end tag, plaintext to the end: browsers read no
+// references there.
 bool VentleCore::InRawText(std::u16string_view rest) {
-    if (!mInRawText || !TracksMarkup())
+    if (!CopiesContent() || !TracksMarkup())
         return false;
-    if (StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), mRawTextElement)) {
-        mInRawText = false;
-        mRawTextElement = {};
+    switch (content_) {
+    case Content::PlainText:
+        return true;
+    case Content::RawText:
+        if (!IsEndTagOf(rest, contentEnd_))
+            return true;
+        content_ = Content::Data;
         return false;
+    default:
+        return FollowScript(rest);
     }
-    return true;
+}
+
+// The states of a script's contents for a special character: inside "<!--"
+// a "<script" start tag hides the next "</script>", so that the script ends
+// only at the one after it. Returns whether the script goes on.
+bool VentleCore::FollowScript(std::u16string_view rest) {
+    const char16_t c = rest[0];
+    const int dashes = rawDashes_;
+    rawDashes_ = 0;
+    if (c == u'>' && dashes >= 2)
+        content_ = Content::ScriptData;
+    if (c != u'<')
+        return true;
+    const bool endTag = IsEndTagOf(rest, u"script"sv);
+    switch (content_) {
+    case Content::ScriptData:
+        if (StartsWith(rest, u"<!--"sv))
+            content_ = Content::ScriptEscaped;
+        break;
+    case Content::ScriptEscaped:
+        if (!endTag && HtmlText::StartsWithTagName(rest.substr(1), u"script"sv))
+            content_ = Content::ScriptDoubleEscaped;
+        break;
+    default:
+        if (endTag)
+            content_ = Content::ScriptEscaped;
+        return true;
+    }
+    if (!endTag)
+        return true;
+    content_ = Content::Data;
+    return false;
+}
+
+// What a tag that has just ended does to the way the text after it is read.
+void VentleCore::TagEnded() {
+    if (endTag_)
+        EndTag();
+    else
+        StartTag();
+}
+
+void VentleCore::StartTag() {
+    if (ForeignRulesFor(true)) {
+        if (!BreaksOutOfForeign()) {
+            if (!selfClosing_) {
+                const Namespace space = foreign_.back().space;
+                const bool svg = space == Namespace::Svg;
+                foreign_.push_back(
+                    {std::u16string(TagName()), space,
+                     svg ? IsOneOf(TagName(), {u"foreignobject"sv, u"desc"sv, u"title"sv})
+                         : TagName() == u"annotation-xml"sv && htmlEncoding_,
+                     !svg && IsOneOf(TagName(), {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
+            }
+            return;
+        }
+        PopToHtml();
+    }
+    if (TagName() == u"svg"sv || TagName() == u"math"sv) {
+        if (!selfClosing_)
+            foreign_.push_back({std::u16string(TagName()),
+                                TagName() == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false,
+                                false});
+        return;
+    }
+    // Inside svg or math HTML elements are followed too, so that their end
+    // tags find the foreign ones again.
+    if (!foreign_.empty() && !IsVoidElement(TagName()))
+        foreign_.push_back({std::u16string(TagName()), Namespace::Html, false, false});
+    EnterContent();
+}
+
+void VentleCore::EndTag() {
+    if (foreign_.empty())
+        return;
+    for (std::size_t i = foreign_.size(); i-- > 0;) {
+        if (foreign_[i].name == TagName()) {
+            foreign_.resize(i);
+            return;
+        }
+    }
+    if ((TagName() == u"br"sv || TagName() == u"p"sv) && ForeignRulesFor(false))
+        PopToHtml();
+}
+
+// Whether a tag is read by the rules of svg and math content: inside them,
+// except where HTML applies again (text integration points of math take
+// start tags but mglyph and malignmark as HTML; an annotation-xml takes svg).
+bool VentleCore::ForeignRulesFor(bool startTag) const {
+    if (foreign_.empty())
+        return false;
+    const OpenElement& node = foreign_.back();
+    if (node.space == Namespace::Html || node.htmlPoint)
+        return false;
+    if (!startTag)
+        return true;
+    if (node.mathTextPoint)
+        return TagName() == u"mglyph"sv || TagName() == u"malignmark"sv;
+    return !(node.name == u"annotation-xml"sv && TagName() == u"svg"sv);
+}
+
+bool VentleCore::BreaksOutOfForeign() const {
+    return IsForeignBreakout(TagName()) || (TagName() == u"font"sv && htmlEncoding_);
+}
+
+void VentleCore::PopToHtml() {
+    while (!foreign_.empty() && foreign_.back().space != Namespace::Html &&
+           !foreign_.back().htmlPoint && !foreign_.back().mathTextPoint)
+        foreign_.pop_back();
+}
+
+// An HTML start tag that changes how the text after it is read.
+void VentleCore::EnterContent() {
+    const std::u16string_view name = TagName();
+    const auto enter = [&](std::u16string_view element, Content content) {
+        if (name != element)
+            return false;
+        content_ = content;
+        contentEnd_ = element;
+        rawDashes_ = 0;
+        return true;
+    };
+    // Most tags take one test of their first letter.
+    switch (name.empty() ? u'\0' : name[0]) {
+    case u's':
+        enter(u"script"sv, Content::ScriptData) || enter(u"style"sv, Content::RawText);
+        break;
+    case u'x':
+        enter(u"xmp"sv, Content::RawText);
+        break;
+    case u'i':
+        enter(u"iframe"sv, Content::RawText);
+        break;
+    case u'n':
+        enter(u"noembed"sv, Content::RawText) || enter(u"noframes"sv, Content::RawText);
+        break;
+    case u't':
+        enter(u"title"sv, Content::RcData) || enter(u"textarea"sv, Content::RcData);
+        break;
+    case u'p':
+        enter(u"plaintext"sv, Content::PlainText);
+        break;
+    }
 }

@@ -4,10 +4,13 @@
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class OutputBuffer;
 class OutputRun;
@@ -58,14 +61,38 @@ private:
     friend struct VentleCoreTestAccess;
 
     // The kind of markup open while TagDepth is above 0.
-    enum class Markup { Tag, Declaration, Comment };
+    enum class Markup { Tag, Declaration, Comment, CData };
+    // What the text outside markup is to a browser: text whose references it
+    // reads (Data, and RcData, where no tag but the end tag counts), or text
+    // copied as it stands (from RawText on), in the script element with the
+    // states of its "<!--" sections.
+    enum class Content : std::uint8_t {
+        Data,
+        RcData,
+        RawText,
+        ScriptData,
+        ScriptEscaped,
+        ScriptDoubleEscaped,
+        PlainText
+    };
+    enum class Namespace : std::uint8_t { Html, Svg, MathMl };
+    // An element open inside svg or math, as far as it decides how the
+    // markup inside it is read.
+    struct OpenElement {
+        std::u16string name;
+        Namespace space;
+        // Where the HTML rules apply again inside svg or math.
+        bool htmlPoint;
+        bool mathTextPoint;
+    };
     // Where inside a tag the scanner is, as far as attribute values go.
     enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
     enum class Pass { Main, NoScript };
 
     bool IsScriptForm() const { return mEncodeType > 2; }
     bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
-    bool IsTwoByte(char16_t c);
+    bool KeptAsItIs(char16_t c);
+    bool PercentBarred() const { return AfterFragment || scriptUrl_; }
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
@@ -102,11 +129,29 @@ private:
     bool NumericIsDecimal() const;
     void NumericRef(char16_t c, bool noPercent, OutputBuffer& out);
 
-    bool OpenMarkup(std::u16string_view rest);
+    std::size_t OpenMarkup(std::u16string_view rest);
+    bool OpensMarkupHere(std::u16string_view rest) const;
+    void ReadTagName(std::u16string_view rest, bool endTag);
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
     void FollowAttribute(char16_t c);
     bool InRawText(std::u16string_view rest);
+    bool FollowScript(std::u16string_view rest);
+    void FollowRawDashes(std::u16string_view run);
+    bool InAttributeValue() const;
+    bool InBodyText() const;
+    bool CopiesContent() const { return content_ >= Content::RawText; }
+    // No name the scanner knows is as long as the buffer: a longer one is
+    // told from all of them by its first characters.
+    std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
+
+    void TagEnded();
+    void StartTag();
+    void EndTag();
+    bool ForeignRulesFor(bool startTag) const;
+    bool BreaksOutOfForeign() const;
+    void PopToHtml();
+    void EnterContent();
 
     int mEncodeType = 0;
     short mUseHexCode = 0;
@@ -129,9 +174,26 @@ private:
     Markup mMarkup = Markup::Tag;
     Attribute mAttribute = Attribute::TagName;
     char16_t mAttributeQuote = 0;
+    // The last dashes of a comment ("--!" counts 3), or brackets of a CDATA
+    // section.
     int mCommentDashes = 0;
-    // The name that ends a script or style element: set from its start tag on,
-    // and mInRawText while its contents are copied.
-    std::u16string_view mRawTextElement;
-    bool mInRawText = false;
+    // The tag being read: its name in lower case, whether it ends an element,
+    // whether it closes itself ("/>"), and the encoding attribute read ahead
+    // for the one element that needs it.
+    std::array<char16_t, 16> tagName_{};
+    std::uint8_t tagNameLength_ = 0;
+    bool endTag_ = false;
+    bool selfClosing_ = false;
+    bool htmlEncoding_ = false;
+    Content content_ = Content::Data;
+    // The end tag name that ends RcData or RawText.
+    std::u16string_view contentEnd_;
+    // The dashes before the current character in a script's contents.
+    int rawDashes_ = 0;
+    // The elements open since the outermost svg or math, innermost last;
+    // empty in HTML content.
+    std::vector<OpenElement> foreign_;
+    // The link target being converted is a javascript: URL, which no
+    // percent escape may touch.
+    bool scriptUrl_ = false;
 };

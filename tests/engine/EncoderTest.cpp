@@ -75,7 +75,14 @@ TEST(Encoder, EveryLatin1CharacterDecodesBackInTheNamedForm) {
         text += c;
     const std::u16string out = Convert({.encodeType = 1}, text);
     EXPECT_EQ(EngineTest::DecodeReferences(out, false), text);
-    EXPECT_EQ(Count(out, u"&"), text.size());
+    // Except those a browser reads differently from their reference: a
+    // carriage return alone and U+0080 to U+009F stay as they are.
+    std::u16string kept;
+    for (char16_t c : out)
+        if (c == u'\r' || (c >= 0x80 && c < 0xA0))
+            kept += c;
+    EXPECT_EQ(kept.size(), 33u);
+    EXPECT_EQ(Count(out, u"&"), text.size() - kept.size());
 }
 
 // Draws of the mixed form over many copies of one character.
@@ -101,7 +108,7 @@ void ExpectShare(int count, int n, double p) {
 }
 
 TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
-    Random::Seed(20261222);
+    Random::FixedSeed seed(20261222);
     const int n = 3000;
     for (int encodeType : {2, 4}) {
         const Tally named = MixedTally(u'\u00E9', encodeType, n);
@@ -117,7 +124,7 @@ TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
 }
 
 TEST(Encoder, MixedFormNeverLeavesMarkupCharactersUnchanged) {
-    Random::Seed(7);
+    Random::FixedSeed seed(7);
     const int n = 3000;
     const Tally lt = MixedTally(u'<', 2, n);
     EXPECT_EQ(lt.unchanged, 0);
@@ -134,7 +141,7 @@ TEST(Encoder, ScriptFormWithUnchangedCharactersStillEscapesMarkup) {
 }
 
 TEST(Encoder, RandomNumericFormGivesDecimalTwiceAsOftenAsHex) {
-    Random::Seed(99);
+    Random::FixedSeed seed(99);
     const int n = 3000;
     const std::u16string out = Convert({.useHexCode = 3}, std::u16string(n, u'a'));
     const int hex = static_cast<int>(Count(out, u"&#x61;"));

@@ -102,9 +102,9 @@ TEST(Scanner, ASinkGetsTheResultInParts) {
     std::u16string text;
     for (int i = 0; i < 3000; ++i)
         text += u"<a href=\"mailto:u@x.jp\">x</a> \r\n";
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     const std::u16string whole = Convert(keepTagsConvertLinks, text);
-    Random::Seed(5);
+    seed.Restart();
     VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
     std::u16string joined;
     int parts = 0;
@@ -128,7 +128,7 @@ TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
 }
 
 TEST(Scanner, PercentFormInsideLinkTargets) {
-    Random::Seed(3);
+    Random::FixedSeed seed(3);
     const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
     const std::u16string target = u"mailto:info@example.com";
     int percent = 0;
@@ -148,7 +148,7 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
 // In the mixed form a character of a link target is kept, a decimal
 // reference or a percent escape, a third of the time each.
 TEST(Scanner, MixedFormInsideLinkTargets) {
-    Random::Seed(11);
+    Random::FixedSeed seed(11);
     const Options options{
         .encodeType = 2, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
     const std::u16string out =
@@ -160,7 +160,7 @@ TEST(Scanner, MixedFormInsideLinkTargets) {
 }
 
 TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
-    Random::Seed(4);
+    Random::FixedSeed seed(4);
     const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
     const std::u16string target = u"https://ex.jp/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u";
     std::u16string escaped;
@@ -183,7 +183,7 @@ TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
 // reader its percent escapes after that, so an escape already in the target
 // must still read as one once the references are decoded.
 TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     const std::u16string targets[] = {
         u"mailto:x@y.z?subject=Hello%20there%2C%3f",
         u"/a%2Fb/%41%2ftp://c", // "f" of an escape may also start a scheme prefix
@@ -219,7 +219,7 @@ TEST(Scanner, WhatCountsAsMarkup) {
         {"a quote inside an unquoted value", keepTags, u"<a b=c\"d>e\">",
          u"<a b=c\"d>&#101;&#34;&#62;"},
         {"a quote not after =", keepTags, u"<a \"b>c", u"<a \"b>&#99;"},
-        {"comment", keepTags, u"<!-- a>b #x u@v -->c", u"<!-- a>b #x u&#64;v -->&#99;"},
+        {"comment", keepTags, u"<!-- a>b #x u@v -->c", u"<!-- a>b #x u@v -->&#99;"},
         {"empty comment", keepTags, u"<!-->c", u"<!-->&#99;"},
         {"script contents", keepTags, u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>e",
          u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>&#101;"},
@@ -264,7 +264,7 @@ TEST(Scanner, LineBreaks) {
         {"break tag in a plain form", {.brTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
         {"no break tag", {}, u"a\r\nb", u"&#97;\r\n&#98;"},
         {"line feed alone", {.brTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
-        {"carriage return alone", {.brTag = true}, u"a\rb", u"&#97;&#13;&#98;"},
+        {"carriage return alone", {.brTag = true}, u"a\rb", u"&#97;\r&#98;"},
         {"no break tag inside a tag",
          {.notConvertTag = true, .brTag = true},
          u"<a\r\nhref=\"x\">\r\n",

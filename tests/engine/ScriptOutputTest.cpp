@@ -51,7 +51,7 @@ TEST(ScriptOutput, DoubleQuotesBecomeApostrophes) {
 }
 
 TEST(ScriptOutput, PieceLengthsRangeFromOneToHalf) {
-    Random::Seed(11);
+    Random::FixedSeed seed(11);
     // Lengths count the characters before escaping: ten backslashes cut like ten letters.
     for (const std::u16string text : {u"abcdefghij", u"\\\\\\\\\\\\\\\\\\\\"}) {
         std::set<std::size_t> lengths;
@@ -68,7 +68,7 @@ TEST(ScriptOutput, PieceLengthsRangeFromOneToHalf) {
 }
 
 TEST(ScriptOutput, PiecesAreValidJavaScriptStrings) {
-    Random::Seed(12);
+    Random::FixedSeed seed(12);
     const std::u16string text =
         u"a\\b\r\nc\u2028d\u2029e</script><\\/x>\\\\\"q\"\n\U0001F600\U0001F600\U0001F600";
     std::u16string expected = text;

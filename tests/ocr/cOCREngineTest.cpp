@@ -159,7 +159,7 @@ TEST_F(OcrEngineTest, ConfiguredPathsResolveAgainstTheProgramFolder) {
 TEST_F(OcrEngineTest, ShippedDictionaryGivesEveryEntrySeveralLookAlikes) {
     const std::u16string shipped = Utf::FromUtf8(VENTLE_BIN_DIR "/default_ocrdic.dat");
     Reset(Settings(2));
-    Random::Seed(4); // the same draws on every run of the test
+    Random::FixedSeed seed(4); // the same draws on every run of the test
     cIniControl dictionary(shipped);
     int entries = 0;
     for (int n = 1;; ++n) {

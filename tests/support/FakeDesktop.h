@@ -23,6 +23,23 @@ public:
         clipboard = text;
         return true;
     }
+    bool TrayAvailable() override { return trayAvailable; }
+    bool TakeAgentLock() override {
+        if (agentLocked)
+            return false;
+        agentLocked = true;
+        return true;
+    }
+    bool StartAgent() override {
+        ++agentsStarted;
+        return agentStarts;
+    }
+    bool AutostartEnabled() override { return autostart; }
+    std::u16string SetAutostart(bool enabled) override {
+        if (autostartFailure.empty())
+            autostart = enabled;
+        return autostartFailure;
+    }
 
     std::u16string messageFont;
     int pumped = 0;
@@ -30,6 +47,12 @@ public:
     std::vector<std::u16string> opened;
     std::optional<std::u16string> clipboard;
     bool clipboardTakes = true;
+    bool trayAvailable = true;
+    bool agentLocked = false; // another agent (or this one) holds the lock
+    int agentsStarted = 0;
+    bool agentStarts = true;
+    bool autostart = false;
+    std::u16string autostartFailure; // the reason SetAutostart gives; empty: it works
 
 private:
     ScopedDesktop installed_{*this};

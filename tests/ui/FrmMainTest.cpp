@@ -24,14 +24,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -247,15 +251,19 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     f.Text1->setPlainText(QStringLiteral("x\ny"));
     Click(f.Cmd[0]);
     Click(f.Cmd[2]);
-    EXPECT_EQ(QtText::FromQ(QApplication::clipboard()->text()), Shown(f.Text2));
+    // The clipboard gets this platform's line breaks, the box keeps CR LF.
+    EXPECT_EQ(QApplication::clipboard()->text(), QtText::ToEdit(Shown(f.Text2)));
+    EXPECT_NE(Shown(f.Text2).find(u"\r\n"), std::u16string::npos);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
 
-    // The menu copy is never disabled: an empty text still goes to the clipboard.
+    // The menu copy is never disabled, but with nothing converted it copies
+    // nothing and says nothing.
+    const QString before = QApplication::clipboard()->text();
     Click(f.Cmd[1]);
     EXPECT_EQ(f.lbl[3]->text(), QString());
     f.CEdit[2]->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
-    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    EXPECT_EQ(QApplication::clipboard()->text(), before);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
 
     QApplication::clipboard()->setText(QStringLiteral("pasted, \"text\"\r\nline 2"));
     emit f.MEdit->aboutToShow();
@@ -289,6 +297,131 @@ TEST_F(FrmMainTest, EveryEditBoxSurvivesAPasteWithoutText) {
         f.CEdit[1]->trigger();
         EXPECT_EQ(Shown(box), u"") << box->objectName().toStdString();
     }
+}
+
+// Every way the source is replaced, as a test drives it.
+std::vector<std::pair<const char*, std::function<void(FrmMain&, const QString&)>>>
+SourceReplacements() {
+    return {
+        {"Open",
+         [](FrmMain& f, const QString& file) {
+             Presets::AnswerFile(QtText::FromQ(file));
+             f.CFile[2]->trigger();
+         }},
+        {"Edit > Paste",
+         [](FrmMain& f, const QString&) {
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             f.CEdit[1]->trigger();
+         }},
+        {"simple mail tag",
+         [](FrmMain& f, const QString&) {
+             Presets::AnswerInput(QStringLiteral("a@b.jp"));
+             f.MHtmlSub[0]->trigger();
+         }},
+        {"typing", [](FrmMain& f, const QString&) { QTest::keyClicks(f.Text1, "!"); }},
+    };
+}
+
+TEST_F(FrmMainTest, ANewSourceClearsTheOldResult) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger(); // a mail tag is not converted at once
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    for (const auto& [name, replace] : SourceReplacements()) {
+        QtText::SetText(f.Text1, u"old source");
+        Click(f.Cmd[0]);
+        ASSERT_FALSE(Shown(f.Text2).empty()) << name;
+        replace(f, file);
+        EXPECT_NE(Shown(f.Text1), u"old source") << name;
+        EXPECT_EQ(Shown(f.Text2), u"") << name;
+        EXPECT_FALSE(f.Cmd[2]->isEnabled()) << name;
+        EXPECT_FALSE(f.Cmd[3]->isEnabled()) << name;
+        EXPECT_FALSE(f.CFile[3]->isEnabled()) << name;
+    }
+}
+
+TEST_F(FrmMainTest, RealTimeConversionFollowsTheOptions) {
+    FrmMain& f = Open();
+    Click(f.Check[5]);
+    UseNumericOutput();
+    QtText::SetText(f.Text1, u"<b>a@b</b>\r\n");
+    Click(f.Check[4]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", true, true, 0));
+    Click(f.Check[0]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", false, false, 0));
+    Click(f.Check[2]);
+    EXPECT_NE(Shown(f.Text2).find(u"<br"), std::u16string::npos);
+    f.Combo->setCurrentIndex(3);
+    EXPECT_NE(Shown(f.Text2).find(u"document.write"), std::u16string::npos);
+}
+
+TEST_F(FrmMainTest, EveryReplacementOfTheSourceCanBeUndone) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger();
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    auto replacements = SourceReplacements();
+    replacements.pop_back();
+    replacements.push_back({"Clear", [](FrmMain& f, const QString&) { Click(f.Cmd[1]); }});
+    for (const auto& [name, replace] : replacements) {
+        f.Text1->setPlainText(QString());
+        QTest::keyClicks(f.Text1, QStringLiteral("typed\u00a0text"));
+        replace(f, file);
+        ASSERT_NE(Shown(f.Text1), u"typed\u00a0text") << name;
+        f.Text1->setFocus();
+        QTest::keyClick(f.Text1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(f.Text1), u"typed\u00a0text") << name;
+    }
+}
+
+TEST_F(FrmMainTest, AFileDroppedOnTheSourceIsLoadedAsOpenDoes) {
+    FrmMain& f = Open();
+    const QString file = File("dropped.txt");
+    WriteBytes(file, "line 1\nline 2");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(QUrl::fromLocalFile(file).toString());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &drop);
+    EXPECT_EQ(Shown(f.Text1), u"line 1\r\nline 2");
+}
+
+// A long conversion runs while the window goes on handling events; a result
+// that comes back after the source changed is dropped.
+TEST_F(FrmMainTest, ALargeTextIsConvertedWhileTheWindowStaysLive) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    Click(f.Check[5]);
+    std::u16string large;
+    while (large.size() < 100000)
+        large += u"mail me at someone@example.jp, \"quoted\" <b>text</b>\r\n";
+    QtText::SetText(f.Text1, large);
+    Click(f.Cmd[0]);
+    EXPECT_EQ(Shown(f.Text2), u"") << "converted before the click returned";
+    EXPECT_TRUE(f.Converting());
+    EXPECT_FALSE(f.menuBar()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(large, true, true, 0));
+    EXPECT_TRUE(f.menuBar()->isEnabled());
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+
+    // The source changes while the conversion runs: its result is not shown.
+    Click(f.Cmd[0]);
+    QTest::keyClicks(f.Text1, QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), u"");
+
+    // Real-time conversion of a large text waits for a pause in typing.
+    Click(f.Check[4]);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    QTest::keyClicks(f.Text1, QStringLiteral("yz"));
+    EXPECT_EQ(Shown(f.Text2), u"");
+    EXPECT_TRUE(f.Converting());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(QtText::TextOf(f.Text1), true, true, 0));
 }
 
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
@@ -485,6 +618,23 @@ TEST_F(FrmMainTest, HelpOpensThePageBesideTheProgram) {
     f.CHelp[0]->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], HelpFile::Path());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
+    FrmMain& f = Open();
+    desktop.opens = false;
+    f.CHelp[0]->trigger();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes()[0].text.contains(QtText::ToQ(HelpFile::Path())));
+
+    QtText::SetText(f.Text1, u"x");
+    Click(f.Cmd[0]);
+    Click(f.Cmd[3]);
+    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Boxes()[1].text.contains(QtText::ToQ(opened[1])));
 }
 
 } // namespace

@@ -8,6 +8,7 @@ target_link_libraries(test_ui PRIVATE VentleWindows VentleHtmlTree Qt6::Test GTe
 target_compile_definitions(test_ui PRIVATE
   VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"
+  VENTLE_EXE="$<TARGET_FILE:Ventle>"
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60

@@ -17,6 +17,7 @@
 #include "ui/common/cCommonDlg.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
+#include "ui/main/ConversionRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -39,6 +41,13 @@ namespace {
 constexpr int Px(int twips) {
     return twips / 15;
 }
+
+// A source this long (in characters) is converted in the background, and in
+// real-time mode only after a pause in typing.
+constexpr int LargeText = 20000;
+constexpr int TypingPauseMs = 300;
+// How long a conversion may take before the window says it is busy.
+constexpr int BusyDelayMs = 200;
 
 constexpr int LeftWidth = Px(3975);
 constexpr int RightWidth = Px(2895);
@@ -99,6 +108,13 @@ FrmMain::FrmMain(QWidget* parent)
                               Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Ventlecraft"));
+    runner_ = new ConversionRunner(this);
+    typingPause_ = new QTimer(this);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(TypingPauseMs);
+    busyDelay_ = new QTimer(this);
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(BusyDelayMs);
     CreateControls();
     CreateMenus();
     WindowLook::ApplyFont(this);
@@ -109,6 +125,7 @@ FrmMain::FrmMain(QWidget* parent)
 }
 
 FrmMain::~FrmMain() {
+    ShowBusy(false);
     DeletePreviewFiles();
 }
 
@@ -140,6 +157,7 @@ QWidget* FrmMain::CreateLeftColumn() {
     NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
     NoScriptFrame->Caption(WindowLook::Text(195));
     txtNoScript = NewEditBox(QStringLiteral("txtNoScript"), Px(3735), Px(1695));
+    Text1->AcceptFileDrops(true);
     (new QVBoxLayout(NoScriptFrame))->addWidget(txtNoScript);
 
     // The no-script frame lies over the converted text while it is shown.
@@ -258,6 +276,21 @@ void FrmMain::ConnectHandlers() {
     connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::ComboChanged);
     connect(CmdNoScript, &QPushButton::clicked, this,
             [this] { ShowNoScriptFrame(NoScriptFrame->isHidden()); });
+    for (QCheckBox* option : {Check[0], Check[1], Check[2], Check[3], Check[4]})
+        connect(option, &QCheckBox::toggled, this, &FrmMain::OptionsChanged);
+    connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+    connect(CboCode, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+    connect(typingPause_, &QTimer::timeout, this, &FrmMain::StartRealTime);
+    connect(runner_, &ConversionRunner::BusyChanged, this, [this](bool busy) {
+        busy ? busyDelay_->start() : busyDelay_->stop();
+        // Other tools convert too, and the engine serves one conversion at a time.
+        menuBar()->setEnabled(!busy);
+        if (!busy)
+            ShowBusy(false);
+    });
+    connect(busyDelay_, &QTimer::timeout, this, [this] { ShowBusy(true); });
+    connect(Text1, &SafeTextEdit::FileDropped, this,
+            [this](const QString& path) { LoadFile(QtText::FromQ(path)); });
     connect(Text1, &QPlainTextEdit::textChanged, this, &FrmMain::Text1Changed);
     connect(Text2, &QPlainTextEdit::textChanged, this, &FrmMain::Text2Changed);
     connect(Cmd[0], &QPushButton::clicked, this, &FrmMain::ConvertClick);
@@ -357,13 +390,67 @@ void FrmMain::Text1Changed() {
     Cmd[0]->setEnabled(!empty);
     CEdit[0]->setEnabled(!empty);
     lbl[3]->clear();
-    if (!Check[4]->isChecked())
-        return;
-    if (empty) {
+    ++sourceVersion_;
+    // A result of the text that was there before no longer applies.
+    if (!Text2->document()->isEmpty())
+        Text2->clear();
+    if (Check[4]->isChecked())
+        RealTimeConvert();
+}
+
+void FrmMain::OptionsChanged() {
+    if (Check[4]->isChecked())
+        RealTimeConvert();
+}
+
+bool FrmMain::Converting() const {
+    return runner_->Busy() || typingPause_->isActive();
+}
+
+void FrmMain::RealTimeConvert() {
+    typingPause_->stop();
+    if (Text1->document()->isEmpty()) {
+        runner_->DropWaiting();
         Text2->clear();
         return;
     }
-    QtText::SetText(Text2, MainConversion::ConvertRealTime(QtText::TextOf(Text1), Options()));
+    if (Text1->document()->characterCount() > LargeText) {
+        typingPause_->start();
+        return;
+    }
+    StartRealTime();
+}
+
+void FrmMain::StartRealTime() {
+    RunConversion([text = QtText::TextOf(Text1), options = Options()] {
+        return MainConversion::ConvertRealTime(text, options);
+    });
+}
+
+void FrmMain::RunConversion(std::function<std::u16string()> work) {
+    typingPause_->stop();
+    if (Text1->document()->characterCount() <= LargeText && !runner_->Busy()) {
+        QtText::SetText(Text2, work());
+        return;
+    }
+    runner_->Run(std::move(work), [this, version = sourceVersion_](const std::u16string& result) {
+        if (version == sourceVersion_)
+            QtText::SetText(Text2, result);
+    });
+}
+
+void FrmMain::ShowBusy(bool busy) {
+    if (busy == busyShown_)
+        return;
+    busyShown_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        lbl[3]->setText(WindowLook::Text(105));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (lbl[3]->text() == WindowLook::Text(105))
+        lbl[3]->clear();
 }
 
 void FrmMain::Text2Changed() {
@@ -377,19 +464,30 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    QtText::SetText(Text2, MainConversion::Convert(QtText::TextOf(Text1), Options(),
-                                                   QtText::TextOf(txtNoScript)));
+    RunConversion([text = QtText::TextOf(Text1), options = Options(),
+                   noScript = QtText::TextOf(txtNoScript)] {
+        return MainConversion::Convert(text, options, noScript);
+    });
+}
+
+void FrmMain::ReplaceSource(const std::u16string& text) {
+    Text1->ReplaceAll(QtText::ToEdit(text));
 }
 
 void FrmMain::ClearClick() {
-    Text1->clear();
+    // Each box can take its text back with Undo.
+    Text1->ReplaceAll(QString());
+    txtNoScript->ReplaceAll(QString());
     Text2->clear();
-    txtNoScript->clear();
 }
 
 void FrmMain::CopyClick() {
+    lbl[3]->clear();
+    if (Text2->document()->isEmpty())
+        return;
     QClipboard* clipboard = QApplication::clipboard();
-    const QString text = QtText::ToQ(QtText::TextOf(Text2));
+    // The clipboard carries this platform's line breaks.
+    const QString text = QtText::ToEdit(QtText::TextOf(Text2));
     clipboard->clear();
     clipboard->setText(text);
     // A clipboard that did not take the text is reported by an empty status line.
@@ -404,7 +502,7 @@ void FrmMain::UpdatePaste() {
 void FrmMain::PasteClick() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasText())
-        QtText::SetText(Text1, QtText::FromQ(data->text()));
+        ReplaceSource(QtText::FromQ(data->text()));
 }
 
 void FrmMain::PreviewClick() {
@@ -423,7 +521,8 @@ void FrmMain::PreviewClick() {
     }
     // Browsers hand the page to a running instance and return at once, so the
     // files stay until this window closes.
-    cExecute().ShellX(page, true);
+    if (!cExecute().ShellX(page, true))
+        ShowNotOpened(page);
 }
 
 void FrmMain::DeletePreviewFiles() {
@@ -453,10 +552,13 @@ std::u16string AskTextFile(QWidget* owner, bool save) {
 
 void FrmMain::OpenClick() {
     const std::u16string path = AskTextFile(this, false);
-    if (path.empty())
-        return;
+    if (!path.empty())
+        LoadFile(path);
+}
+
+void FrmMain::LoadFile(const std::u16string& path) {
     try {
-        QtText::SetText(Text1, ReadTextFile(path));
+        ReplaceSource(ReadTextFile(path));
     } catch (const FileError& error) {
         ShowFileError(error);
     }
@@ -487,7 +589,7 @@ void FrmMain::DetailedMailTagClick() {
 }
 
 void FrmMain::PutMailTag(const std::u16string& tag) {
-    QtText::SetText(Text1, tag);
+    ReplaceSource(tag);
     Text2->clear();
     // Keeps the tag a tag and encodes the quoted address.
     if (!Check[0]->isChecked())
@@ -499,5 +601,10 @@ void FrmMain::PutMailTag(const std::u16string& tag) {
 }
 
 void FrmMain::HelpClick() {
-    HelpFile::Open();
+    if (!HelpFile::Open())
+        ShowNotOpened(HelpFile::Path());
+}
+
+void FrmMain::ShowNotOpened(const std::u16string& page) {
+    MsgBox::Show(this, WindowLook::Text(107).arg(QtText::ToQ(page)), QMessageBox::Warning);
 }

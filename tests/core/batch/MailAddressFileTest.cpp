@@ -54,9 +54,9 @@ TEST(MailAddressFile, SameResultAsOnePassPerAddress) {
                                    "\nUseHexCode=1\n");
         const auto& folder = settings.Folder();
         WriteTextFile(folder.U16("in.htm"), Page);
-        Random::Seed(11);
+        Random::FixedSeed seed(11);
         EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
-        Random::Seed(11);
+        seed.Restart();
         EXPECT_EQ(ReadTextFile(folder.U16("out.htm")), PassPerAddress(Page, encodeType))
             << encodeType;
     }
@@ -69,7 +69,7 @@ TEST(MailAddressFile, EmptyMailtoTargetIsRewrittenInTheTurnOfTheExtraStrings) {
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:\">write</a> Secret");
     WriteBytes(folder.File("extra.txt"), "Secret\n");
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"",
                               folder.U16("extra.txt"));
     const std::u16string out = ReadTextFile(folder.U16("out.htm"));

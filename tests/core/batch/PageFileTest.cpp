@@ -24,11 +24,11 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     WriteTextFile(folder.U16("in.htm"), page, nullptr, true);
     page = ReadTextFile(folder.U16("in.htm"));
 
-    Random::Seed(3);
+    Random::FixedSeed seed(3);
     std::vector<std::size_t> progress;
     EncodePageFile(folder.U16("in.htm"), u"out.htm", false, u"", u"",
                    [&](std::size_t done, std::size_t) { progress.push_back(done); });
-    Random::Seed(3);
+    seed.Restart();
     VentleCore core(CodePage::ProgramTwoByteRule());
     core.NotConvertHTMLTag(true);
     core.ConvertINQuotes(true);
