@@ -3,6 +3,8 @@
 #include "tests/support/CoreTestFiles.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/QtText.h"
+#include "ui/common/SafeTextEdit.h"
+#include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
 
@@ -13,7 +15,9 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -31,6 +35,9 @@ namespace {
 QSize NeededSize(QWidget* widget) {
     QStyle* style = widget->style();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A wrapping label needs the height of its lines at the width it has.
+        if (label->wordWrap())
+            return {label->width(), label->heightForWidth(label->width())};
         const QSize text = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
         const int frame = 2 * (label->frameWidth() + label->margin());
         return text + QSize(frame, frame);
@@ -132,6 +139,41 @@ TEST_P(GalleryTest, MainWindow) {
 TEST_P(GalleryTest, DetailedMailTagDialog) {
     FrmMailAddr dlg;
     Photograph(&dlg, QStringLiteral("FrmMailAddr"));
+}
+
+// The wizard has fixed Japanese texts; every page it can show, each style picture.
+TEST_P(GalleryTest, MailTagWizard) {
+    FrmCreMA wizard;
+    auto next = [&wizard] { wizard.Cmd[1]->click(); };
+    auto shoot = [&wizard](const QString& page) {
+        Photograph(&wizard, QStringLiteral("FrmCreMA-") + page);
+    };
+    shoot(QStringLiteral("0"));
+    next();
+    wizard.Opt01[1]->setChecked(true);
+    wizard.Txt[1]->setText(QStringLiteral("a/b.htm"));
+    next(); // refused: the reason shows on the page
+    shoot(QStringLiteral("1"));
+    wizard.Opt01[0]->setChecked(true);
+    next();
+    wizard.Txt02->setText(QStringLiteral("info@example.jp"));
+    shoot(QStringLiteral("2"));
+    next();
+    wizard.Combo->setCurrentIndex(4);
+    shoot(QStringLiteral("3"));
+    next();
+    for (int style = 0; style < 3; ++style) {
+        wizard.Opt03[style]->setChecked(true);
+        shoot(QStringLiteral("4-%1").arg(style));
+    }
+    next();
+    wizard.Txt04->setPlainText(QStringLiteral("お問い合わせは<b>こちら</b>"));
+    shoot(QStringLiteral("5"));
+    next();
+    shoot(QStringLiteral("6"));
+    next();
+    wizard.Cmd07[0]->click();
+    shoot(QStringLiteral("8"));
 }
 
 TEST_P(GalleryTest, AboutBox) {
