@@ -465,9 +465,17 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    RunConversion([text = QtText::TextOf(Text1), options = Options(),
-                   noScript = QtText::TextOf(txtNoScript)] {
-        return MainConversion::Convert(text, options, noScript);
+    RunConversion([this, text = QtText::TextOf(Text1), options = Options(),
+                   noScript = QtText::TextOf(txtNoScript)]() -> std::u16string {
+        try {
+            return MainConversion::Convert(text, options, noScript);
+        } catch (const FileError& error) {
+            // The look-alike defence reads the custom strings file; the
+            // message is shown on the window's thread.
+            QMetaObject::invokeMethod(
+                this, [this, error] { ShowFileError(error); }, Qt::QueuedConnection);
+            return {};
+        }
     });
 }
 
