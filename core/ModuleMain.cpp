@@ -4,6 +4,7 @@
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/FileError.h"
@@ -12,10 +13,6 @@
 #include "core/texts/Version.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace ModuleMain {
 
@@ -92,7 +89,11 @@ const char UsageJapanese[] =
     "  -T  OCR対策を行う文字列のファイル（1行に1つ）\n"
     "\n"
     "相対パスの元ファイルは現在のフォルダ、出力先は元ファイルのフォルダを基準にします。\n"
-    "出力先は元ファイルと同じでもかまいません。ファイルのエラーでは終了コード1で終わります。\n"
+    "出力先は元ファイルと同じでもかまいません。「-"
+    "」は元ファイルでは標準入力、出力先では標準出力です。\n"
+    "通常のファイルだけを読み書きします。出力先はその隣に作る新しいファイルで置き換えるため、\n"
+    "出力先のフォルダに書き込めることが必要です。アクセス権、所有者、拡張属性は保たれます。\n"
+    "ファイルのエラーでは終了コード1で終わります。\n"
     "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
@@ -124,8 +125,11 @@ const char UsageEnglish[] =
     "  -T  file of strings to protect with the OCR defence, one per line\n"
     "\n"
     "A relative source is taken against the current folder, a relative destination\n"
-    "against the source's folder; the destination may be the source. A file error\n"
-    "ends the run with exit status 1.\n"
+    "against the source's folder; the destination may be the source. \"-\" is standard\n"
+    "input as the source and standard output as the destination. Only regular files\n"
+    "are read or replaced. The destination is replaced through a new file beside it,\n"
+    "so its folder must be writable; its permissions, owner and extended attributes\n"
+    "are kept. A file error ends the run with exit status 1.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -140,24 +144,6 @@ int ShowWindow(int argc, char** argv, Window window, const std::u16string& riskC
 int InteractiveStart(int argc, char** argv) {
     const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
     return ShowWindow(argc, argv, mainWindow ? Window::Main : Window::Menu);
-}
-
-// The mark of a running agent: an exclusive lock held for the life of this
-// process (the kernel frees it when the process dies). False when another
-// agent holds it.
-bool TakeAgentLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder =
-        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
-    const int fd =
-        ::open((folder + "Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true; // without a lock file the agent still runs, unguarded
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
@@ -300,7 +286,7 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
-        return TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+        return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:
     case Switch::EncodePage:

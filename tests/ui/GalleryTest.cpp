@@ -4,6 +4,8 @@
 #include "ui/common/Frmver.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
+#include "ui/common/SafeTextEdit.h"
+#include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
 
@@ -15,7 +17,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -35,6 +39,9 @@ namespace {
 QSize NeededSize(QWidget* widget) {
     QStyle* style = widget->style();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A wrapping label needs the height of its lines at the width it has.
+        if (label->wordWrap())
+            return {label->width(), label->heightForWidth(label->width())};
         const QSize text = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
         const int frame = 2 * (label->frameWidth() + label->margin());
         return text + QSize(frame, frame);
@@ -212,6 +219,41 @@ TEST_P(GalleryTest, MainWindow) {
 TEST_P(GalleryTest, DetailedMailTagDialog) {
     FrmMailAddr dlg;
     Photograph(&dlg, QStringLiteral("FrmMailAddr"));
+}
+
+// The wizard has fixed Japanese texts; every page it can show, each style picture.
+TEST_P(GalleryTest, MailTagWizard) {
+    FrmCreMA wizard;
+    auto next = [&wizard] { wizard.Cmd[1]->click(); };
+    auto shoot = [&wizard](const QString& page) {
+        Photograph(&wizard, QStringLiteral("FrmCreMA-") + page);
+    };
+    shoot(QStringLiteral("0"));
+    next();
+    wizard.Opt01[1]->setChecked(true);
+    wizard.Txt[1]->setText(QStringLiteral("a/b.htm"));
+    next(); // refused: the reason shows on the page
+    shoot(QStringLiteral("1"));
+    wizard.Opt01[0]->setChecked(true);
+    next();
+    wizard.Txt02->setText(QStringLiteral("info@example.jp"));
+    shoot(QStringLiteral("2"));
+    next();
+    wizard.Combo->setCurrentIndex(4);
+    shoot(QStringLiteral("3"));
+    next();
+    for (int style = 0; style < 3; ++style) {
+        wizard.Opt03[style]->setChecked(true);
+        shoot(QStringLiteral("4-%1").arg(style));
+    }
+    next();
+    wizard.Txt04->setPlainText(QStringLiteral("お問い合わせは<b>こちら</b>"));
+    shoot(QStringLiteral("5"));
+    next();
+    shoot(QStringLiteral("6"));
+    next();
+    wizard.Cmd07[0]->click();
+    shoot(QStringLiteral("8"));
 }
 
 TEST_P(GalleryTest, AboutBox) {

@@ -15,6 +15,7 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
@@ -297,8 +298,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later :
-         {CFile[0], CFile[5], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {CFile[0], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -331,6 +331,7 @@ void FrmMain::ConnectHandlers() {
     connect(Cmd[3], &QPushButton::clicked, this, &FrmMain::PreviewClick);
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[10], &QAction::triggered, this, &FrmMain::close);
     connect(CEdit[0], &QAction::triggered, this, &FrmMain::ConvertClick);
     connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);
@@ -512,9 +513,17 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    RunConversion([text = QtText::TextOf(Text1), options = Options(),
-                   noScript = QtText::TextOf(txtNoScript)] {
-        return MainConversion::Convert(text, options, noScript);
+    RunConversion([this, text = QtText::TextOf(Text1), options = Options(),
+                   noScript = QtText::TextOf(txtNoScript)]() -> std::u16string {
+        try {
+            return MainConversion::Convert(text, options, noScript);
+        } catch (const FileError& error) {
+            // The look-alike defence reads the custom strings file; the
+            // message is shown on the window's thread.
+            QMetaObject::invokeMethod(
+                this, [this, error] { ShowFileError(error); }, Qt::QueuedConnection);
+            return {};
+        }
     });
 }
 
