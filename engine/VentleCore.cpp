@@ -154,8 +154,7 @@ void VentleCore::InitializeProperty() {
 
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
-    if (!mConvertTwoByte)
-        mByteWidths.Refresh(*mTwoByteRule);
+    RefreshWidths();
     std::u16string converted;
     ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
@@ -187,10 +186,19 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
         sink(ConvertStrings(std::u16string(text), NoScriptStr));
         return;
     }
-    if (!mConvertTwoByte)
-        mByteWidths.Refresh(*mTwoByteRule);
+    RefreshWidths();
     OutputBuffer buffer(sink);
     ScanText(text, Pass::Main, buffer);
+}
+
+void VentleCore::RefreshWidths() {
+    if (mConvertTwoByte) {
+        pairsConverted_ = false;
+        return;
+    }
+    mByteWidths.Refresh(*mTwoByteRule);
+    // A code page that cannot hold a supplementary character takes its reference.
+    pairsConverted_ = !mByteWidths.NeedsMoreThanOneByte(0xD800);
 }
 
 void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& out) {
@@ -251,6 +259,10 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         end = EncodeMixedLinkRun(text, pos, pass, countdown, out);
     else
         end = EncodeRun(text, pos, pass, countdown, out);
+    // An encoding run ends before a special character, the end of the text,
+    // or a surrogate pair that takes a reference.
+    if (!copied && end < text.size() && !(KindOf(text[end]) & Special))
+        end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
     if (copied && !rawText && TagDepth > 0 && !HrefArmed)
         FollowCopiedMarkup(text.substr(pos, end - pos));
@@ -301,10 +313,13 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
             break;
-        if (KeptAsItIs(c))
+        if (KeptAsItIs(c)) {
+            if (pairsConverted_ && IsSurrogate(c))
+                break;
             out.Put(c);
-        else
+        } else {
             PutForm(forms.Next(draws), c, out);
+        }
     }
     return pos;
 }
@@ -322,10 +337,13 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
             break;
         if (kind & PrefixStart)
             countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (KeptAsItIs(c))
+        if (KeptAsItIs(c)) {
+            if (pairsConverted_ && IsSurrogate(c))
+                break;
             out.Put(c);
-        else
+        } else {
             encode(c, kind, countdown);
+        }
         if (countdown > 0)
             --countdown;
     }
@@ -360,6 +378,28 @@ std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t
             PutForm(static_cast<Form>((static_cast<int>(drawn) & ~mask) | (numericForm & mask)), c,
                     out);
         });
+}
+
+// A supplementary character that the code page cannot hold: one reference of
+// its code point, as the form asks (a reference of each half would read as
+// two replacement characters). Half a pair is kept as it is.
+std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out) {
+    const char16_t high = text[pos];
+    const bool paired = high <= 0xDBFF && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
+                        text[pos + 1] <= 0xDFFF;
+    if (!paired) {
+        out.Put(high);
+        return pos + 1;
+    }
+    const bool mixed = mEncodeType == 2 || mEncodeType == 4;
+    if (mEncodeType == 3 || (mixed && Random::BelowThree() == 0)) {
+        out.Put(text.substr(pos, 2));
+        return pos + 2;
+    }
+    const char32_t code = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (text[pos + 1] - 0xDC00);
+    const int numeric = mUseHexCode == 3 ? Random::BelowThree() : mUseHexCode;
+    out.Put(CharRef::SupplementaryRef(code, numeric == 2));
+    return pos + 2;
 }
 
 void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {

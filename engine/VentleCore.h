@@ -92,6 +92,8 @@ private:
     bool IsScriptForm() const { return mEncodeType > 2; }
     bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
     bool KeptAsItIs(char16_t c);
+    void RefreshWidths();
+    std::size_t EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     bool PercentBarred() const { return AfterFragment || scriptUrl_; }
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
@@ -163,6 +165,8 @@ private:
     // Only read while ConvertTwoByte is off.
     const TwoByteRule* mTwoByteRule;
     ByteWidths mByteWidths;
+    // The code page cannot hold supplementary characters.
+    bool pairsConverted_ = false;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
     int TagDepth = 0;

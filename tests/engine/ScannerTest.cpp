@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 #include "engine/CharRef.h"
 #include "engine/Random.h"
+#include "tests/support/HtmlTree.h"
 
 #include <gtest/gtest.h>
 
@@ -320,3 +321,42 @@ TEST(Scanner, TwoByteRuleFollowsAChangeOfItsIdentity) {
 }
 
 } // namespace
+
+// Under a code page that holds no supplementary character, one takes one
+// reference of its code point, which a browser reads as that character (in
+// copied markup it is copied like any other).
+TEST(Scanner, SupplementaryCharactersTakeOneReference) {
+    SwitchableRule rule;
+    rule.name = "narrow";
+    const std::u16string text = u"a\U0001F600<p title=\"\U0001D11E\">";
+    const struct {
+        int encodeType;
+        short useHexCode;
+        std::u16string_view expected;
+    } cases[] = {
+        {0, 0, u"&#97;&#128512;<p title=\"\U0001D11E\">"},
+        {1, 2, u"&#x61;&#x1F600;<p title=\"\U0001D11E\">"},
+        {3, 0, u"a\U0001F600<p title='\U0001D11E'>"},
+    };
+    for (const auto& c : cases) {
+        VentleCore core(rule);
+        core.ConvertTwoByte(false);
+        core.NotConvertHTMLTag(true);
+        core.EncodeType(c.encodeType);
+        core.UseHexCode(c.useHexCode);
+        const std::u16string out = core.ConvertStrings(text, u"");
+        if (c.encodeType < 3) {
+            EXPECT_EQ(out, c.expected);
+            EXPECT_EQ(HtmlTree::Dump(out), HtmlTree::Dump(text));
+        } else {
+            EXPECT_EQ(EngineTest::JoinDocumentWrites(out), c.expected);
+        }
+    }
+    // Half a pair stays as it is.
+    VentleCore core(rule);
+    core.ConvertTwoByte(false);
+    EXPECT_EQ(core.ConvertStrings(u"\xD800"
+                                  u"b\xDC00",
+                                  u""),
+              u"\xD800&#98;\xDC00");
+}

@@ -2,6 +2,7 @@
 
 #include "core/desktop/Desktop.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ public:
     void PumpEvents() override { ++pumped; }
     bool OpenDocument(const std::u16string& pathOrUrl) override {
         opened.push_back(pathOrUrl);
+        if (whileOpening)
+            whileOpening();
         return opens;
     }
     std::optional<std::u16string> ClipboardText() override { return clipboard; }
@@ -45,6 +48,8 @@ public:
     int pumped = 0;
     bool opens = true;
     std::vector<std::u16string> opened;
+    // Runs while a document opens: what a person does in the meantime.
+    std::function<void()> whileOpening;
     std::optional<std::u16string> clipboard;
     bool clipboardTakes = true;
     bool trayAvailable = true;
