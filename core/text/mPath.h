@@ -55,7 +55,8 @@ std::u16string MakePreviewFile();
 // same string.
 std::u16string SplitFirstLine(const std::u16string& text, std::u16string& rest);
 
-// The bytes to hand to the system for a path (UTF-8), and back.
+// The bytes to hand to the system for a path (UTF-8), and back. A name that is
+// not valid UTF-8 survives the round trip byte for byte.
 std::string ToNative(const std::u16string& path);
 std::u16string FromNative(const std::string& path);
 

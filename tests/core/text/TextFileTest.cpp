@@ -3,6 +3,7 @@
 #include "core/text/FileError.h"
 #include "tests/support/CoreTestFiles.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using coretest::ReadBytes;
@@ -429,6 +431,60 @@ TEST_F(TextFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
     EXPECT_EQ(ReadBytes(file), "new\n");
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// Extended attributes (where access lists and security labels live) stay
+// with the file when it is replaced.
+TEST_F(TextFileTest, ReplacingKeepsExtendedAttributes) {
+    WriteBytes(file, "old\n");
+    const std::string note = "kept";
+    if (::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    WriteTextFile(path, u"new");
+    std::string value(16, '\0');
+    const ssize_t length = ::getxattr(file.c_str(), "user.note", value.data(), value.size());
+    ASSERT_GE(length, 0) << std::strerror(errno);
+    value.resize(static_cast<size_t>(length));
+    EXPECT_EQ(value, note);
+    EXPECT_EQ(ReadBytes(file), "new\n");
+}
+
+// A file can only be replaced atomically by a new file beside it: in a
+// folder the user cannot write, the message says so, and the file stays.
+TEST_F(TextFileTest, AnUnwritableFolderIsNamedAsTheReason) {
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    const std::string locked = folder.File("locked");
+    std::filesystem::create_directory(locked);
+    const std::string page = locked + "/page.htm";
+    WriteBytes(page, "old\n");
+    std::filesystem::permissions(page, std::filesystem::perms(0666));
+    std::filesystem::permissions(locked, std::filesystem::perms(0555));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The superuser writes anywhere; another user does not.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        std::string message = "no error";
+        try {
+            WriteTextFile(Utf::FromUtf8(page), u"new");
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+        const bool sent = ::write(pipe[1], message.data(), message.size()) >= 0;
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipe[1]);
+    std::string message(512, '\0');
+    const ssize_t length = ::read(pipe[0], message.data(), message.size());
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    message.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    EXPECT_EQ(message, page + ": cannot create a temporary file beside it (Permission denied)");
+    EXPECT_EQ(ReadBytes(page), "old\n");
 }
 
 // A write that fails halfway (here: the file size limit stops it after 1000

@@ -149,6 +149,17 @@ TEST(mPathTest, TemporaryFiles) {
         ::unsetenv("TMPDIR");
 }
 
+// A name the system gives in bytes that are not UTF-8 goes back to it byte for
+// byte, and valid names are plain UTF-16.
+TEST(mPathTest, NativeNamesSurviveWhateverTheirBytes) {
+    for (const std::string name :
+         {"/tmp/caf\xE9.htm", "/x/\xFF\xFE", "\xE6\x97", "/ok/日本.htm", "\xED\xB2\x80", "a\xC3"}) {
+        EXPECT_EQ(mPath::ToNative(mPath::FromNative(name)), name) << name;
+    }
+    EXPECT_EQ(mPath::FromNative("/ok/日本.htm"), u"/ok/日本.htm");
+    EXPECT_NE(mPath::FromNative("caf\xE9"), mPath::FromNative("caf\xEA"));
+}
+
 // Preview pages are made new in a folder only this user can enter: a folder
 // of that name that someone else prepared in a shared place is not used.
 TEST(mPathTest, PreviewFilesAreMadeInAPrivateFolder) {
