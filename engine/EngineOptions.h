@@ -57,6 +57,16 @@ constexpr EngineOptions Address(int encodeType, short useHexCode) {
             .insertBRTag = true};
 }
 
+// A copied text the clipboard agent converts: markup kept, link targets
+// converted.
+constexpr EngineOptions Clipboard(int encodeType, short useHexCode, bool convertTwoByte) {
+    return {.encodeType = encodeType,
+            .useHexCode = useHexCode,
+            .notConvertHTMLTag = true,
+            .convertTwoByte = convertTwoByte,
+            .convertINQuotes = true};
+}
+
 // The mail link of the mail tag wizard, in the form chosen there.
 constexpr EngineOptions MailLink(int encodeType) {
     return Address(encodeType, 0);
