@@ -153,7 +153,7 @@ protected:
 TEST_F(LinkLabelTest, DefaultsAndLook) {
     EXPECT_EQ(link.Text(), QStringLiteral("Label1"));
     EXPECT_EQ(link.Links(), u"");
-    EXPECT_EQ(link.LinkColor(), QColor(0, 0, 255));
+    EXPECT_EQ(link.LinkColor(), link.palette().color(QPalette::Link));
     EXPECT_EQ(link.BackStyle(), 1);
     EXPECT_EQ(link.BorderStyle(), 0);
     EXPECT_TRUE(link.Font().underline());
@@ -161,6 +161,20 @@ TEST_F(LinkLabelTest, DefaultsAndLook) {
     EXPECT_EQ(link.findChild<QLabel*>()->text(), QStringLiteral("https://example.org/"));
     link.resize(200, 30);
     EXPECT_EQ(link.findChild<QLabel*>()->size(), QSize(200, 30));
+}
+
+TEST_F(LinkLabelTest, ColoursFollowThePaletteUntilSet) {
+    QPalette dark = link.palette();
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    link.setPalette(dark);
+    QLabel* label = link.findChild<QLabel*>();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x8a, 0xb4, 0xf8));
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x3a, 0x3a, 0x3a));
+    link.LinkColor(QColor(255, 0, 0));
+    link.setPalette(QPalette());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(link.LinkColor(), QColor(255, 0, 0));
 }
 
 TEST_F(LinkLabelTest, ClickOpensTheTargetThenRaisesTheEvents) {

@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -52,11 +53,9 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 // The engine's result for the plain (no OCR) options the window maps.
 std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQuotes,
                         int encodeType, const std::u16string& noScript = u"") {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(notConvertTag);
-    core.ConvertINQuotes(inQuotes);
-    core.EncodeType(encodeType);
-    core.UseHexCode(0);
+    VentleCore core(
+        {.encodeType = encodeType, .notConvertHTMLTag = notConvertTag, .convertINQuotes = inQuotes},
+        CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScript);
 }
 
@@ -601,6 +600,34 @@ TEST_F(FrmMainTest, SettingsAreWrittenOnCloseAndReadAtTheNextLoad) {
     EXPECT_EQ(f.CboCode->currentIndex(), 3);
     EXPECT_FALSE(f.MHtmlSub[3]->isChecked());
     EXPECT_TRUE(f.CmdNoScript->isEnabled());
+}
+
+TEST_F(FrmMainTest, TheWindowKeepsItsPlaceAndItsTextBoxesTakeTheRoom) {
+    FrmMain& f = Open();
+    const QSize designed = f.size();
+    const int text1 = f.Text1->height();
+    const int check = f.Check[0]->width();
+    f.resize(designed + QSize(200, 150));
+    f.move(40, 30);
+    QApplication::processEvents();
+    EXPECT_GT(f.Text1->height(), text1);
+    EXPECT_GT(f.Text1->width(), QSize(f.Text1->sizeHint()).width());
+    EXPECT_EQ(f.Check[0]->width(), check);
+    f.close();
+    EXPECT_EQ(ReadSetting(Keys::MainWindowPlace), QtText::FromQ(QStringLiteral("40,30,%1,%2")
+                                                                    .arg(designed.width() + 200)
+                                                                    .arg(designed.height() + 150)));
+
+    FrmMain& again = Open();
+    EXPECT_EQ(again.pos(), QPoint(40, 30));
+    EXPECT_EQ(again.size(), designed + QSize(200, 150));
+    again.close();
+
+    // A place beyond the screen (one that is gone) is brought back onto it.
+    Setting(Keys::MainWindowPlace, u"5000,-3000,40000,30000");
+    FrmMain& moved = Open();
+    const QRect screen = moved.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(moved.frameGeometry())) << moved.frameGeometry().x();
 }
 
 TEST_F(FrmMainTest, ListPositionsOutsideTheListsFallBackToTheDefaults) {

@@ -2,8 +2,11 @@
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 #include "ui/common/Frmver.h"
+#include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,12 +24,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 // Every window in both languages: saved as PNGs for a person to look at, and
 // checked for texts that do not fit their controls.
@@ -89,17 +95,87 @@ std::vector<std::string> ClippedTexts(QWidget* window) {
     return clipped;
 }
 
+// The controls that lie, wholly or in part, outside the screen's work area.
+std::vector<std::string> ControlsOffScreen(QWidget* window) {
+    const QRect screen = window->screen()->availableGeometry();
+    std::vector<std::string> off;
+    auto check = [&](QWidget* widget) {
+        const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        if (widget->isVisible() && !screen.contains(place))
+            off.push_back(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                              .arg(widget->objectName().isEmpty()
+                                       ? QString::fromLatin1(widget->metaObject()->className())
+                                       : widget->objectName())
+                              .arg(place.x())
+                              .arg(place.y())
+                              .arg(place.width())
+                              .arg(place.height())
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .toStdString());
+    };
+    check(window);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!widget->isWindow())
+            check(widget);
+    return off;
+}
+
+// Links drawn in a colour of their own are not legible in every theme.
+std::vector<std::string> LinksNotInThePaletteColour(QWidget* window) {
+    std::vector<std::string> wrong;
+    for (LinkLabel* link : window->findChildren<LinkLabel*>()) {
+        const QColor expected = link->palette().color(QPalette::Link);
+        for (QLabel* label : link->findChildren<QLabel*>())
+            if (label->palette().color(QPalette::WindowText) != expected)
+                wrong.push_back(link->objectName().toStdString() + " is drawn in " +
+                                label->palette().color(QPalette::WindowText).name().toStdString());
+    }
+    return wrong;
+}
+
+// Pictures are named after the language, the palette and the scale they were taken in.
 QString GalleryFile(const QString& name) {
     QDir().mkpath(QStringLiteral(VENTLE_GALLERY_DIR));
-    return QStringLiteral(VENTLE_GALLERY_DIR "/%1-%2.png").arg(name, IsJapanese() ? "ja" : "en");
+    QString look = IsJapanese() ? QStringLiteral("ja") : QStringLiteral("en");
+    if (QApplication::palette().color(QPalette::Window).lightness() < 128)
+        look += QStringLiteral("-dark");
+    if (qApp->devicePixelRatio() != 1.0)
+        look += QStringLiteral("-x%1").arg(qApp->devicePixelRatio());
+    return QStringLiteral(VENTLE_GALLERY_DIR "/%1-%2.png").arg(name, look);
 }
 
 void Photograph(QWidget* window, const QString& name) {
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().save(GalleryFile(name))) << name.toStdString();
+    const std::string where =
+        name.toStdString() + " (" + QFileInfo(GalleryFile(name)).baseName().toStdString() + "): ";
     for (const std::string& problem : ClippedTexts(window))
-        ADD_FAILURE() << name.toStdString() << (IsJapanese() ? " (ja): " : " (en): ") << problem;
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : ControlsOffScreen(window))
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : LinksNotInThePaletteColour(window))
+        ADD_FAILURE() << where << problem;
+}
+
+// A dark theme as a desktop might set it.
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::LinkVisited, QColor(0xc5, 0x8a, 0xf9));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
+    return dark;
 }
 
 // A menu opened over its window, so its items are in the picture too.
@@ -111,9 +187,15 @@ void PhotographMenu(QMenu* menu, const QString& name) {
     menu->hide();
 }
 
-class GalleryTest : public testing::TestWithParam<bool> {
+// In each language, in the desktop's light palette and in a dark one.
+class GalleryTest : public testing::TestWithParam<std::tuple<bool, bool>> {
 protected:
-    void SetUp() override { SetIsJapanese(GetParam()); }
+    void SetUp() override {
+        SetIsJapanese(std::get<0>(GetParam()));
+        if (std::get<1>(GetParam()))
+            QApplication::setPalette(DarkPalette());
+    }
+    void TearDown() override { QApplication::setPalette(QPalette()); }
 
     coretest::TemporarySettings settings;
 };
@@ -176,14 +258,22 @@ TEST_P(GalleryTest, MailTagWizard) {
     shoot(QStringLiteral("8"));
 }
 
+TEST_P(GalleryTest, FileToolDialogs) {
+    FrmFileEncrypt encrypt;
+    Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
+    FrmRemoveMailtoLink removal;
+    Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
+}
+
 TEST_P(GalleryTest, AboutBox) {
     Frmver box;
     Photograph(&box, QStringLiteral("Frmver"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Japanese" : "English");
+INSTANTIATE_TEST_SUITE_P(Looks, GalleryTest, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Japanese" : "English") +
+                                    (std::get<1>(info.param) ? "Dark" : "Light");
                          });
 
 } // namespace

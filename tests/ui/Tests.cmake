@@ -20,3 +20,7 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
   set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
 endif()
+# The gallery once more at a scale factor of 2 on a 1600x1000 screen.
+add_test(NAME ui_gallery_scale2 COMMAND test_ui --gtest_filter=*Gallery*)
+set_tests_properties(ui_gallery_scale2 PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ui/screen-1600x1000.json;QT_SCALE_FACTOR=2;LC_ALL=C.UTF-8")

@@ -8,6 +8,10 @@
 
 SafeTextEdit::SafeTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 
+QSize SafeTextEdit::sizeHint() const {
+    return preferredSize_.isValid() ? preferredSize_ : QPlainTextEdit::sizeHint();
+}
+
 void SafeTextEdit::ReplaceAll(const QString& text) {
     QTextCursor cursor(document());
     cursor.beginEditBlock();

@@ -18,4 +18,8 @@ QString JapaneseText(int id);
 // GetSystemFontName when it names one.
 void ApplyFont(QWidget* window);
 
+// Keeps a window whole on the work area of its screen: a window larger than
+// the area shrinks (not below its minimum size), one that sticks out moves in.
+void FitOnScreen(QWidget* window);
+
 } // namespace WindowLook

@@ -15,6 +15,8 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
@@ -31,10 +33,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -57,13 +61,42 @@ QString Name(const char* base, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
 }
 
-// A multi-line edit box with both scroll bars.
+// A multi-line edit box with both scroll bars, of its designed size; on a
+// small screen it gives up height down to a few lines, and it takes the extra
+// room of a larger window. Tab moves on to the next control.
 SafeTextEdit* NewEditBox(const QString& name, int width, int height) {
     auto* box = new SafeTextEdit;
     box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setMinimumSize(width, height);
+    box->setTabChangesFocus(true);
+    box->setMinimumSize(width, height / 3);
+    box->PreferredSize(QSize(width, height));
     return box;
+}
+
+// "left,top,width,height" of a window's place, as the settings file keeps it.
+std::u16string PlaceText(const QRect& place) {
+    return QtText::FromQ(QStringLiteral("%1,%2,%3,%4")
+                             .arg(place.x())
+                             .arg(place.y())
+                             .arg(place.width())
+                             .arg(place.height()));
+}
+
+std::optional<QRect> PlaceOf(const std::u16string& text) {
+    const QStringList parts = QtText::ToQ(text).split(QChar(u','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 QLabel* NewLabel(const QString& name, int textId, QWidget* buddy = nullptr) {
@@ -106,7 +139,7 @@ std::u16string Number(int value) {
 FrmMain::FrmMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint) {
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Ventlecraft"));
     runner_ = new ConversionRunner(this);
@@ -122,7 +155,7 @@ FrmMain::FrmMain(QWidget* parent)
     ConnectHandlers();
     LoadSettings();
     CHelp[0]->setEnabled(HelpFile::Exists());
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    RestorePlace();
 }
 
 FrmMain::~FrmMain() {
@@ -133,11 +166,12 @@ FrmMain::~FrmMain() {
 void FrmMain::CreateControls() {
     auto* central = new QWidget;
     auto* columns = new QHBoxLayout;
-    columns->addWidget(CreateLeftColumn());
+    // The text boxes take the room a larger window has.
+    columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
     auto* window = new QVBoxLayout(central);
-    window->addLayout(columns);
+    window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
     setCentralWidget(central);
 }
@@ -153,7 +187,7 @@ QWidget* FrmMain::CreateLeftColumn() {
     auto* convertedLayout = new QVBoxLayout(converted);
     convertedLayout->setContentsMargins(0, 0, 0, 0);
     convertedLayout->addWidget(lbl[1]);
-    convertedLayout->addWidget(Text2);
+    convertedLayout->addWidget(Text2, 1);
 
     NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
     NoScriptFrame->Caption(WindowLook::Text(195));
@@ -174,8 +208,8 @@ QWidget* FrmMain::CreateLeftColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lbl[0]);
-    layout->addWidget(Text1);
-    layout->addWidget(convertedArea_);
+    layout->addWidget(Text1, 1);
+    layout->addWidget(convertedArea_, 1);
     layout->addWidget(CmdNoScript);
     return column;
 }
@@ -266,7 +300,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {CFile[0], CFile[6], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -300,6 +334,8 @@ void FrmMain::ConnectHandlers() {
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
+    connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
+    connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });
     connect(CFile[10], &QAction::triggered, this, &FrmMain::close);
     connect(CEdit[0], &QAction::triggered, this, &FrmMain::ConvertClick);
     connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);
@@ -341,8 +377,24 @@ void FrmMain::SaveSettings() {
     WriteSetting(Keys::MakeTagAutoEncoding, MHtmlSub[3]->isChecked() ? u"True" : u"False");
 }
 
+void FrmMain::RestorePlace() {
+    resize(sizeHint());
+    if (const std::optional<QRect> place = PlaceOf(ReadSetting(Keys::MainWindowPlace))) {
+        resize(place->size());
+        move(place->topLeft());
+    }
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A remembered place may lie on a screen that is gone or smaller now.
+    if (!event->spontaneous())
+        WindowLook::FitOnScreen(this);
+}
+
 void FrmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
+    WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
     DeletePreviewFiles();
     event->accept();
 }

@@ -61,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
@@ -70,6 +71,7 @@ private:
     void ConnectHandlers();
     void LoadSettings();
     void SaveSettings();
+    void RestorePlace();
 
     MainOptions Options() const;
     void Check0Changed();
