@@ -78,6 +78,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
+    WindowLook::UseQtTexts();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
     EndOfRun::Watch();
