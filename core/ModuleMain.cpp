@@ -1,5 +1,6 @@
 #include "core/ModuleMain.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
@@ -7,12 +8,16 @@
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/AtomicFile.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
+#include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 namespace ModuleMain {
 
@@ -176,17 +181,33 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     }
 }
 
-// Runs the processor; false after a file error, which has been reported.
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "Ventle: %s\n", message.c_str());
+}
+
+// Runs the processor; false after an error, which has been reported with the
+// file it concerns. Only the failures of the files and the code page, and a
+// page too large for memory, are reported: anything else is a fault of the
+// program and ends it as such.
 bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
     // An interrupted run leaves no half-written file beside its destination.
     AtomicFile::RemoveTemporaryFilesOnSignals();
+    const BatchArguments arguments = ParseBatchArguments(batchSwitch, args);
+    // The errors that do not name a file of their own concern the source.
+    const auto source = [&] {
+        return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
+    };
     try {
-        RunProcessor(batchSwitch, ParseBatchArguments(batchSwitch, args));
+        RunProcessor(batchSwitch, arguments);
         return true;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Ventle: %s\n", error.what());
-        return false;
+    } catch (const FileError& error) {
+        ReportError(error.what());
+    } catch (const CodePage::Error& error) {
+        ReportError(source() + ": " + error.what());
+    } catch (const std::bad_alloc&) {
+        ReportError(source() + ": not enough memory");
     }
+    return false;
 }
 
 std::u16string Joined(const std::vector<std::u16string>& words) {

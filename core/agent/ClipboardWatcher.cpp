@@ -118,11 +118,10 @@ std::u16string ClipboardWatcher::ConvertWithSettings(const std::u16string& text,
     std::u16string source = text;
     if (ocr)
         cOCREngine().Execute_OCR_step(source, source);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.ConvertTwoByte(ReadSettingBool(Keys::ConvertTwoByteWord));
-    core.EncodeType(static_cast<int>(ReadSettingNumber(Keys::EncodeTypeAgent)));
-    core.UseHexCode(static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent)));
+    VentleCore core(
+        EnginePresets::Clipboard(static_cast<int>(ReadSettingNumber(Keys::EncodeTypeAgent)),
+                                 static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent)),
+                                 ReadSettingBool(Keys::ConvertTwoByteWord)),
+        CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(source, u"");
 }

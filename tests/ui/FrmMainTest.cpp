@@ -54,11 +54,9 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 // The engine's result for the plain (no OCR) options the window maps.
 std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQuotes,
                         int encodeType, const std::u16string& noScript = u"") {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(notConvertTag);
-    core.ConvertINQuotes(inQuotes);
-    core.EncodeType(encodeType);
-    core.UseHexCode(0);
+    VentleCore core(
+        {.encodeType = encodeType, .notConvertHTMLTag = notConvertTag, .convertINQuotes = inQuotes},
+        CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScript);
 }
 

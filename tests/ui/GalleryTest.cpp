@@ -5,6 +5,8 @@
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
@@ -254,6 +256,13 @@ TEST_P(GalleryTest, MailTagWizard) {
     next();
     wizard.Cmd07[0]->click();
     shoot(QStringLiteral("8"));
+}
+
+TEST_P(GalleryTest, FileToolDialogs) {
+    FrmFileEncrypt encrypt;
+    Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
+    FrmRemoveMailtoLink removal;
+    Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
 }
 
 TEST_P(GalleryTest, AboutBox) {

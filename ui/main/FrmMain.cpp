@@ -15,6 +15,8 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
@@ -300,7 +302,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {CFile[0], CFile[6], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -337,6 +339,8 @@ void FrmMain::ConnectHandlers() {
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
+    connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
+    connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });
     connect(CFile[10], &QAction::triggered, this, &FrmMain::close);
     connect(CEdit[0], &QAction::triggered, this, &FrmMain::ConvertClick);
     connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);

@@ -300,8 +300,7 @@ TEST(CodePageTest, AppendAsLinesGivesEveryLineTheFilesLineBreak) {
 // The program's rule follows the code page of the moment, also for an engine
 // that converted under another one before.
 TEST(CodePage, ProgramTwoByteRuleFollowsAChangeOfCodePage) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, CodePage::ProgramTwoByteRule());
     const std::u16string text = u"\u00E9\uFF71\u3042";
     {
         coretest::TemporarySettings utf8;
