@@ -21,6 +21,7 @@
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -302,7 +303,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], CFile[6], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {CFile[0], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -337,6 +338,7 @@ void FrmMain::ConnectHandlers() {
     connect(Cmd[2], &QPushButton::clicked, this, &FrmMain::CopyClick);
     connect(Cmd[3], &QPushButton::clicked, this, &FrmMain::PreviewClick);
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
+    connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
