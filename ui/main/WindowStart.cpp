@@ -3,6 +3,7 @@
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
 #include "ui/main/EndOfRun.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
