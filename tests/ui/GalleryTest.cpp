@@ -8,6 +8,7 @@
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
@@ -268,6 +269,12 @@ TEST_P(GalleryTest, AgentNotice) {
     FrmAgent agent(desktop);
     agent.ShowNotice(); // slid up into the work area
     Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
+TEST_P(GalleryTest, GeneralSettings) {
+    FakeDesktop desktop;
+    FrmSetting dlg(nullptr, &desktop);
+    Photograph(&dlg, QStringLiteral("FrmSetting"));
 }
 
 TEST_P(GalleryTest, FileToolDialogs) {
