@@ -211,11 +211,7 @@ void PageSteps(benchmark::State& state) {
     WriteTextFile(source, GeneratedPage(20, 20, 5), nullptr, true);
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
     const std::u16string text = ReadTextFile(source);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     const std::u16string converted = core.ConvertStrings(text, u"");
     for (auto _ : state) {
         switch (state.range(0)) {

@@ -42,12 +42,9 @@ void ConvertPage(benchmark::State& state, int encodeType, bool convertTwoByte) {
     static const auto inputBytes = static_cast<std::int64_t>(Utf::ToUtf8(page).size());
     const Random::FixedSeed seed(1);
     for (auto _ : state) {
-        VentleCore core;
-        core.EncodeType(encodeType);
-        core.UseHexCode(1);
-        core.NotConvertHTMLTag(true);
-        core.ConvertINQuotes(true);
-        core.ConvertTwoByte(convertTwoByte);
+        EngineOptions options = EnginePresets::WholePage.InForm(encodeType);
+        options.convertTwoByte = convertTwoByte;
+        VentleCore core(options);
         benchmark::DoNotOptimize(core.ConvertStrings(page, u""));
     }
     state.SetBytesProcessed(state.iterations() * inputBytes);

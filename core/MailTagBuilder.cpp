@@ -27,12 +27,7 @@ std::u16string WithLookAlikes(const std::u16string& text) {
 // The main engine of a build: tags stay tags, their quoted values are
 // converted, line breaks get break tags.
 VentleCore MainEngine(int format) {
-    VentleCore engine(CodePage::ProgramTwoByteRule());
-    engine.ConvertINQuotes(true);
-    engine.NotConvertHTMLTag(true);
-    engine.InsertBRTag(true);
-    engine.EncodeType(format);
-    return engine;
+    return VentleCore(EnginePresets::MailLink(format), CodePage::ProgramTwoByteRule());
 }
 
 std::u16string BuildAddressLink(const Request& request) {
@@ -42,12 +37,9 @@ std::u16string BuildAddressLink(const Request& request) {
         return engine.ConvertStrings(link, u"");
     // The target is encoded first, so the look-alikes only reach the shown
     // address; the last pass leaves the encoded target alone.
-    VentleCore targetEngine(CodePage::ProgramTwoByteRule());
-    targetEngine.OnlyConvertHTMLTagElements(true);
-    targetEngine.UseHexCode(1);
-    targetEngine.EncodeType(2);
+    VentleCore targetEngine(EnginePresets::LinkTargetsOnly(2, 1), CodePage::ProgramTwoByteRule());
     const std::u16string protectedLink = WithLookAlikes(targetEngine.ConvertStrings(link, u""));
-    engine.ConvertINQuotes(false);
+    engine.SetOptions(EnginePresets::AroundLinks(engine.Options()));
     return engine.ConvertStrings(protectedLink, u"");
 }
 
@@ -57,7 +49,7 @@ std::u16string BuildPlainTextLink(const Request& request) {
     VentleCore engine = MainEngine(request.format);
     const std::u16string opening = engine.ConvertStrings(OpeningTag(request), u"");
     const std::u16string text = request.ocr ? WithLookAlikes(request.text) : request.text;
-    engine.NotConvertHTMLTag(false);
+    engine.SetOptions(EnginePresets::AsText(engine.Options()));
     return opening + engine.ConvertStrings(text, u"") + u"</a>";
 }
 

@@ -70,14 +70,14 @@ namespace Detail {
 template <unsigned Base> class DigitPool {
 public:
     int Next() {
-        if (mLeft == 0)
+        if (left_ == 0)
             Refill();
-        --mLeft;
-        const auto digit = static_cast<int>(mValue % Base);
-        mValue /= Base;
+        --left_;
+        const auto digit = static_cast<int>(value_ % Base);
+        value_ /= Base;
         return digit;
     }
-    void Clear() { mLeft = 0; }
+    void Clear() { left_ = 0; }
 
 private:
     static constexpr unsigned CountDigits() {
@@ -97,8 +97,8 @@ private:
     // The pool's state stays out of memory in a tight loop only while the
     // refill does not take its address.
     void Refill() {
-        mValue = Fresh();
-        mLeft = Digits;
+        value_ = Fresh();
+        left_ = Digits;
     }
     [[gnu::noinline]] static std::uint64_t Fresh() {
         std::uint64_t value;
@@ -108,8 +108,8 @@ private:
         return value;
     }
 
-    std::uint64_t mValue = 0;
-    unsigned mLeft = 0;
+    std::uint64_t value_ = 0;
+    unsigned left_ = 0;
 };
 
 inline DigitPool<2> twos;
@@ -129,21 +129,21 @@ inline int BelowThree() {
 // draws may be made while a session is open.
 class Session {
 public:
-    Session() : mThrees(Detail::threes), mSixes(Detail::sixes) {}
+    Session() : threes_(Detail::threes), sixes_(Detail::sixes) {}
     ~Session() {
-        Detail::threes = mThrees;
-        Detail::sixes = mSixes;
+        Detail::threes = threes_;
+        Detail::sixes = sixes_;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int BelowThree() { return mThrees.Next(); }
+    int BelowThree() { return threes_.Next(); }
     // A uniform draw in [0, 6): two independent choices, of three and of two.
-    int BelowSix() { return mSixes.Next(); }
+    int BelowSix() { return sixes_.Next(); }
 
 private:
-    Detail::DigitPool<3> mThrees;
-    Detail::DigitPool<6> mSixes;
+    Detail::DigitPool<3> threes_;
+    Detail::DigitPool<6> sixes_;
 };
 
 } // namespace Random

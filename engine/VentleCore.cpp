@@ -137,18 +137,16 @@ std::size_t SchemeOf(std::u16string_view target, bool& script) {
 
 } // namespace
 
-VentleCore::VentleCore(const TwoByteRule& twoByte) : mTwoByteRule(&twoByte) {
+VentleCore::VentleCore(const EngineOptions& options, const TwoByteRule& twoByte)
+    : twoByteRule_(&twoByte) {
     InitializeProperty();
+    options_ = options;
 }
 
 void VentleCore::InitializeProperty() {
-    mOnlyConvertHTMLTagElements = false;
-    mNotConvertHTMLTag = false;
-    mConvertTwoByte = true;
-    mConvertINQuotes = false;
-    mInsertBRTag = false;
-    HrefArmed = false;
-    AfterFragment = false;
+    options_ = {.encodeType = options_.encodeType, .useHexCode = options_.useHexCode};
+    hrefArmed_ = false;
+    afterFragment_ = false;
     Random::SeedFromClock();
 }
 
@@ -192,13 +190,13 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
 }
 
 void VentleCore::RefreshWidths() {
-    if (mConvertTwoByte) {
+    if (options_.convertTwoByte) {
         pairsConverted_ = false;
         return;
     }
-    mByteWidths.Refresh(*mTwoByteRule);
+    byteWidths_.Refresh(*twoByteRule_);
     // A code page that cannot hold a supplementary character takes its reference.
-    pairsConverted_ = !mByteWidths.NeedsMoreThanOneByte(0xD800);
+    pairsConverted_ = !byteWidths_.NeedsMoreThanOneByte(0xD800);
 }
 
 void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& out) {
@@ -225,17 +223,17 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
                                     OutputBuffer& out) {
     // A digit of an escape already in a link target written in the percent
     // form would turn "%20" into "%" "%32" "0": the escape would be lost.
-    if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
+    if (inHrefValue_ && HtmlText::StartsWithPercentEscape(rest))
         countdown = std::max(countdown, 3);
-    if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out))
-        HrefArmed = true;
-    if (!HrefArmed || InHrefValue)
+    if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
+        hrefArmed_ = true;
+    if (!hrefArmed_ || inHrefValue_)
         return ScanChar(rest, countdown > 0, out);
     // The quote that may open an armed link target. No character of a URL
     // scheme takes the percent form, which would make the link relative; the
     // quote itself counts one down.
     const std::size_t used = ScanChar(rest, countdown > 0, out);
-    if (InHrefValue)
+    if (inHrefValue_)
         countdown =
             std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
     return used;
@@ -249,13 +247,14 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
                                 int& countdown, OutputBuffer& out) {
     // Only "</" can end raw text, and "<" or ">" change a script's states.
     const bool rawText = CopiesContent() && TracksMarkup();
-    const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
+    const bool copied =
+        rawText || (!inHrefValue_ && (options_.onlyConvertHTMLTagElements || tagDepth_ > 0));
     std::size_t end;
     if (copied)
         end = CopyRun(text, pos, out);
     else if (NumericIsDecimal())
         end = EncodeDecimalRun(text, pos, out);
-    else if (mUseHexCode == 1 && OrdinaryForms().drawn)
+    else if (options_.useHexCode == 1 && OrdinaryForms().drawn)
         end = EncodeMixedLinkRun(text, pos, pass, countdown, out);
     else
         end = EncodeRun(text, pos, pass, countdown, out);
@@ -264,7 +263,7 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
     if (!copied && end < text.size() && !(KindOf(text[end]) & Special))
         end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
-    if (copied && !rawText && TagDepth > 0 && !HrefArmed)
+    if (copied && !rawText && tagDepth_ > 0 && !hrefArmed_)
         FollowCopiedMarkup(text.substr(pos, end - pos));
     else if (rawText && content_ != Content::RawText)
         FollowRawDashes(text.substr(pos, end - pos));
@@ -291,10 +290,10 @@ std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, Outpu
 // (no character of a run starts markup), else always the same.
 VentleCore::RunForms VentleCore::OrdinaryForms() const {
     using CharRef::Form;
-    const bool drawn = mEncodeType == 2 || mEncodeType == 4;
-    return {drawn, mEncodeType == 3   ? Form::Kept
-                   : mEncodeType == 0 ? Form::Decimal
-                                      : Form::NamedElseDecimal};
+    const bool drawn = options_.encodeType == 2 || options_.encodeType == 4;
+    return {drawn, options_.encodeType == 3   ? Form::Kept
+                   : options_.encodeType == 0 ? Form::Decimal
+                                              : Form::NamedElseDecimal};
 }
 
 CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
@@ -391,13 +390,13 @@ std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, Ou
         out.Put(high);
         return pos + 1;
     }
-    const bool mixed = mEncodeType == 2 || mEncodeType == 4;
-    if (mEncodeType == 3 || (mixed && Random::BelowThree() == 0)) {
+    const bool mixed = options_.encodeType == 2 || options_.encodeType == 4;
+    if (options_.encodeType == 3 || (mixed && Random::BelowThree() == 0)) {
         out.Put(text.substr(pos, 2));
         return pos + 2;
     }
     const char32_t code = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (text[pos + 1] - 0xDC00);
-    const int numeric = mUseHexCode == 3 ? Random::BelowThree() : mUseHexCode;
+    const int numeric = options_.useHexCode == 3 ? Random::BelowThree() : options_.useHexCode;
     out.Put(CharRef::SupplementaryRef(code, numeric == 2));
     return pos + 2;
 }
@@ -412,10 +411,10 @@ void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
 // character.
 std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
                                   int countdown, OutputBuffer& out) {
-    const bool afterFragment = InHrefValue && PercentBarred();
+    const bool afterFragment = inHrefValue_ && PercentBarred();
     return CountedRun(text, pos, pass, countdown, out,
                       [&](char16_t c, std::uint8_t, int prefixLeft) {
-                          EncodeChar(c, mEncodeType, prefixLeft > 0 || afterFragment, out);
+                          EncodeChar(c, options_.encodeType, prefixLeft > 0 || afterFragment, out);
                       });
 }
 
@@ -423,9 +422,9 @@ std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pas
 // attribute value only the closing quote, which is special, ends it; a
 // declaration has no state.
 void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
-    if (mMarkup == Markup::Comment || mMarkup == Markup::CData)
+    if (markup_ == Markup::Comment || markup_ == Markup::CData)
         FollowCommentDashes(run);
-    else if (mMarkup == Markup::Tag && mAttribute != Attribute::Quoted)
+    else if (markup_ == Markup::Tag && attribute_ != Attribute::Quoted)
         for (char16_t c : run)
             FollowAttribute(c);
 }
@@ -436,7 +435,7 @@ void VentleCore::FollowCommentDashes(std::u16string_view run) {
     // one counts.
     const std::size_t other = run.find_last_not_of(u"-!]"sv);
     if (other != std::u16string_view::npos) {
-        mCommentDashes = 0;
+        commentState_ = 0;
         run.remove_prefix(other + 1);
     }
     for (char16_t c : run)
@@ -456,15 +455,15 @@ void VentleCore::FollowRawDashes(std::u16string_view run) {
 bool VentleCore::Arms(char16_t c) const {
     bool quote;
     if (IsScriptForm())
-        quote = c == u'\'' && mConvertINQuotes;
-    else if (mOnlyConvertHTMLTagElements)
-        quote = c == u'"' && TagDepth > 0;
+        quote = c == u'\'' && options_.convertINQuotes;
+    else if (options_.onlyConvertHTMLTagElements)
+        quote = c == u'"' && tagDepth_ > 0;
     else
-        quote = c == u'"' && mConvertINQuotes;
+        quote = c == u'"' && options_.convertINQuotes;
     // While markup is tracked, only an attribute value of a tag is a link target.
     if (!quote || !TracksMarkup())
         return quote;
-    return TagDepth > 0 && mMarkup == Markup::Tag && mAttribute == Attribute::BeforeValue;
+    return tagDepth_ > 0 && markup_ == Markup::Tag && attribute_ == Attribute::BeforeValue;
 }
 
 std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
@@ -473,9 +472,9 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, Outpu
         return 1;
     }
     // An href value taken by the arming keeps its own quote handling.
-    const bool inTag = TagDepth > 0 && !HrefArmed;
+    const bool inTag = tagDepth_ > 0 && !hrefArmed_;
     const std::size_t used = EmitChar(rest, noPercent, out);
-    if (inTag && TagDepth > 0)
+    if (inTag && tagDepth_ > 0)
         for (char16_t c : rest.substr(0, used))
             FollowMarkup(c);
     return used;
@@ -497,14 +496,14 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         return 1;
     case u'\'':
     case u'"':
-        if (HrefArmed && (c == u'"' || IsScriptForm())) {
+        if (hrefArmed_ && (c == u'"' || IsScriptForm())) {
             ToggleHrefValue();
             out.Put(c);
             return 1;
         }
         break;
     case u'<':
-        if (TracksMarkup() && !InHrefValue) {
+        if (TracksMarkup() && !inHrefValue_) {
             if (const std::size_t opening = OpenMarkup(rest)) {
                 out.Put(rest.substr(0, opening));
                 return opening;
@@ -512,7 +511,7 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'>':
-        if (TracksMarkup() && !InHrefValue && CloseMarkup()) {
+        if (TracksMarkup() && !inHrefValue_ && CloseMarkup()) {
             out.Put(c);
             return 1;
         }
@@ -520,26 +519,27 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
     case u'@':
         // A reference stands for "@" only in text and attribute values, not in
         // a tag or attribute name or a comment.
-        if (!InHrefValue && (mOnlyConvertHTMLTagElements ||
-                             (TracksMarkup() && TagDepth > 0 && !InAttributeValue())))
+        if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
+                              (TracksMarkup() && tagDepth_ > 0 && !InAttributeValue())))
             out.Put(c);
         else
             EncodeChar(c, 1, scriptUrl_, out);
         return 1;
     case u'#':
-        if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
+        if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
+                              (options_.notConvertHTMLTag && tagDepth_ > 0))) {
             out.Put(c);
         } else {
-            EncodeChar(c, mEncodeType, true, out);
-            if (HrefArmed)
-                AfterFragment = true;
+            EncodeChar(c, options_.encodeType, true, out);
+            if (hrefArmed_)
+                afterFragment_ = true;
         }
         return 1;
     case u'&':
         // A reference already in the page is copied whole, so it keeps its
         // meaning (encoding its "&" would show the reference as text).
-        if (TracksMarkup() && (InHrefValue || TagDepth == 0)) {
-            if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
+        if (TracksMarkup() && (inHrefValue_ || tagDepth_ == 0)) {
+            if (const std::size_t length = HtmlText::ReferenceLength(rest, inHrefValue_)) {
                 out.Put(rest.substr(0, length));
                 return length;
             }
@@ -553,7 +553,7 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
 void VentleCore::AppendLineBreak(OutputBuffer& out) const {
     // A break tag anywhere but in body text would change the page: inside a
     // tag, as text of a textarea, or closing svg content.
-    if (!mInsertBRTag || (TracksMarkup() && !InBodyText()))
+    if (!options_.insertBRTag || (TracksMarkup() && !InBodyText()))
         out.Put(u"\r\n"sv);
     else if (IsScriptForm())
         out.Put(u"<br />"sv);
@@ -562,11 +562,11 @@ void VentleCore::AppendLineBreak(OutputBuffer& out) const {
 }
 
 void VentleCore::ToggleHrefValue() {
-    if (InHrefValue) {
-        InHrefValue = HrefArmed = AfterFragment = scriptUrl_ = false;
-        mAttribute = Attribute::BeforeName;
+    if (inHrefValue_) {
+        inHrefValue_ = hrefArmed_ = afterFragment_ = scriptUrl_ = false;
+        attribute_ = Attribute::BeforeName;
     } else {
-        InHrefValue = true;
+        inHrefValue_ = true;
     }
 }
 
@@ -578,21 +578,21 @@ bool VentleCore::KeptAsItIs(char16_t c) {
     // A reference to half a surrogate pair shows as a replacement character.
     if (IsSurrogate(c))
         return true;
-    return mConvertTwoByte ? c >= 0x8000 : mByteWidths.NeedsMoreThanOneByte(c);
+    return options_.convertTwoByte ? c >= 0x8000 : byteWidths_.NeedsMoreThanOneByte(c);
 }
 
 void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
-    if (InHrefValue) {
+    if (inHrefValue_) {
         if (KeptAsItIs(c))
             out.Put(c);
         else
-            EncodeChar(c, mEncodeType, noPercent || PercentBarred(), out);
+            EncodeChar(c, options_.encodeType, noPercent || PercentBarred(), out);
         return;
     }
-    if (mOnlyConvertHTMLTagElements || TagDepth > 0 || KeptAsItIs(c))
+    if (options_.onlyConvertHTMLTagElements || tagDepth_ > 0 || KeptAsItIs(c))
         out.Put(c);
     else
-        EncodeChar(c, mEncodeType, noPercent, out);
+        EncodeChar(c, options_.encodeType, noPercent, out);
 }
 
 void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out) {
@@ -640,16 +640,17 @@ void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputB
 
 // Whether NumericRef writes the decimal form, without a draw.
 bool VentleCore::NumericIsDecimal() const {
-    return mUseHexCode != 2 && mUseHexCode != 3 && !(mUseHexCode == 1 && InHrefValue);
+    return options_.useHexCode != 2 && options_.useHexCode != 3 &&
+           !(options_.useHexCode == 1 && inHrefValue_);
 }
 
 void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
-    int form = mUseHexCode == 3 ? Random::BelowThree() : mUseHexCode;
+    int form = options_.useHexCode == 3 ? Random::BelowThree() : options_.useHexCode;
     if (form == 2) {
         out.Put(CharRef::WriteHex, c);
         return;
     }
-    if (form == 1 && InHrefValue) {
+    if (form == 1 && inHrefValue_) {
         bool percent = Random::BelowTwo() == 1;
         if (noPercent)
             percent = false;
@@ -668,30 +669,30 @@ void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
 // section or a declaration; inside open markup it is part of it. Returns how
 // many characters the opening takes (0: none).
 std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
-    if (TagDepth > 0 || !OpensMarkupHere(rest))
+    if (tagDepth_ > 0 || !OpensMarkupHere(rest))
         return 0;
     const char16_t next = rest[1];
     const bool endTag = next == u'/';
     std::size_t opening = 1;
     if (HtmlText::IsAsciiLetter(next) ||
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
-        mMarkup = Markup::Tag;
+        markup_ = Markup::Tag;
         ReadTagName(rest, endTag);
     } else if (StartsWith(rest, u"<!--"sv)) {
-        mMarkup = Markup::Comment;
+        markup_ = Markup::Comment;
         opening = 4;
     } else if (StartsWith(rest, u"<![CDATA["sv) && !foreign_.empty() &&
                foreign_.back().space != Namespace::Html) {
-        mMarkup = Markup::CData;
+        markup_ = Markup::CData;
         opening = 9;
     } else if (endTag || next == u'!' || next == u'?') {
-        mMarkup = Markup::Declaration;
+        markup_ = Markup::Declaration;
     } else {
         return 0;
     }
-    ++TagDepth;
-    mAttribute = Attribute::TagName;
-    mCommentDashes = mMarkup == Markup::Comment ? CommentStart : 0;
+    ++tagDepth_;
+    attribute_ = Attribute::TagName;
+    commentState_ = markup_ == Markup::Comment ? CommentStart : 0;
     selfClosing_ = false;
     // The end tag of a title or textarea ends its text.
     content_ = Content::Data;
@@ -738,24 +739,24 @@ void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
 // attribute value, in a comment only as "-->" or "--!>" (or right after
 // "<!--"), and a CDATA section only as "]]>".
 bool VentleCore::CloseMarkup() {
-    if (TagDepth <= 0)
+    if (tagDepth_ <= 0)
         return false;
-    if (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted)
+    if (markup_ == Markup::Tag && attribute_ == Attribute::Quoted)
         return false;
-    if ((mMarkup == Markup::Comment || mMarkup == Markup::CData) && mCommentDashes < 2)
+    if ((markup_ == Markup::Comment || markup_ == Markup::CData) && commentState_ < 2)
         return false;
-    --TagDepth;
-    if (TagDepth == 0 && mMarkup == Markup::Tag)
+    --tagDepth_;
+    if (tagDepth_ == 0 && markup_ == Markup::Tag)
         TagEnded();
     return true;
 }
 
 void VentleCore::FollowMarkup(char16_t c) {
-    if (mMarkup == Markup::Comment)
-        mCommentDashes = NextCommentState(mCommentDashes, c);
-    else if (mMarkup == Markup::CData)
-        mCommentDashes = c == u']' ? std::min(mCommentDashes + 1, 2) : 0;
-    else if (mMarkup == Markup::Tag)
+    if (markup_ == Markup::Comment)
+        commentState_ = NextCommentState(commentState_, c);
+    else if (markup_ == Markup::CData)
+        commentState_ = c == u']' ? std::min(commentState_ + 1, 2) : 0;
+    else if (markup_ == Markup::Tag)
         FollowAttribute(c);
 }
 
@@ -764,53 +765,53 @@ void VentleCore::FollowMarkup(char16_t c) {
 void VentleCore::FollowAttribute(char16_t c) {
     const bool blank = HtmlText::IsBlank(c);
     selfClosing_ =
-        c == u'/' && (mAttribute == Attribute::TagName || mAttribute == Attribute::BeforeName ||
-                      mAttribute == Attribute::Name);
-    switch (mAttribute) {
+        c == u'/' && (attribute_ == Attribute::TagName || attribute_ == Attribute::BeforeName ||
+                      attribute_ == Attribute::Name);
+    switch (attribute_) {
     case Attribute::TagName:
         if (blank || c == u'/')
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::BeforeName:
         if (!blank && c != u'/')
-            mAttribute = Attribute::Name;
+            attribute_ = Attribute::Name;
         break;
     case Attribute::Name:
         if (c == u'=')
-            mAttribute = Attribute::BeforeValue;
+            attribute_ = Attribute::BeforeValue;
         else if (c == u'/')
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::BeforeValue:
         if (c == u'"' || c == u'\'') {
-            mAttribute = Attribute::Quoted;
-            mAttributeQuote = c;
+            attribute_ = Attribute::Quoted;
+            attributeQuote_ = c;
         } else if (!blank) {
-            mAttribute = Attribute::Unquoted;
+            attribute_ = Attribute::Unquoted;
         }
         break;
     case Attribute::Quoted:
-        if (c == mAttributeQuote)
-            mAttribute = Attribute::BeforeName;
+        if (c == attributeQuote_)
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::Unquoted:
         if (blank)
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     }
 }
 
 bool VentleCore::InAttributeValue() const {
-    return mMarkup == Markup::Tag &&
-           (mAttribute == Attribute::BeforeValue || mAttribute == Attribute::Quoted ||
-            mAttribute == Attribute::Unquoted);
+    return markup_ == Markup::Tag &&
+           (attribute_ == Attribute::BeforeValue || attribute_ == Attribute::Quoted ||
+            attribute_ == Attribute::Unquoted);
 }
 
 // Where a line break is part of the page's flowing text: not in markup, in
 // the text of a title or textarea, nor in svg or math (an HTML integration
 // point holds flowing text again).
 bool VentleCore::InBodyText() const {
-    return TagDepth <= 0 && content_ == Content::Data &&
+    return tagDepth_ <= 0 && content_ == Content::Data &&
            (foreign_.empty() || foreign_.back().space == Namespace::Html ||
             foreign_.back().htmlPoint);
 }

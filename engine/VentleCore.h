@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CharRef.h"
+#include "engine/EngineOptions.h"
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
@@ -20,28 +21,14 @@ class OutputRun;
 // address harvesters reading the source no longer find it.
 class VentleCore {
 public:
-    // twoByte answers what ConvertTwoByte off leaves unconverted: the
+    // twoByte answers what convertTwoByte off leaves unconverted: the
     // characters that need more than one byte in the output's code page.
-    explicit VentleCore(const TwoByteRule& twoByte = Utf8Rule());
+    explicit VentleCore(const EngineOptions& options = {}, const TwoByteRule& twoByte = Utf8Rule());
 
-    // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
-    // characters unchanged, 4 script and mixed, 5 script and named else numeric.
-    int EncodeType() const { return mEncodeType; }
-    void EncodeType(int value) { mEncodeType = value; }
-    // Numeric references: 0 decimal, 1 decimal with percent escapes inside link
-    // targets, 2 hexadecimal, 3 one of those at random for each reference.
-    short UseHexCode() const { return mUseHexCode; }
-    void UseHexCode(short value) { mUseHexCode = value; }
-    bool OnlyConvertHTMLTagElements() const { return mOnlyConvertHTMLTagElements; }
-    void OnlyConvertHTMLTagElements(bool value) { mOnlyConvertHTMLTagElements = value; }
-    bool NotConvertHTMLTag() const { return mNotConvertHTMLTag; }
-    void NotConvertHTMLTag(bool value) { mNotConvertHTMLTag = value; }
-    bool ConvertTwoByte() const { return mConvertTwoByte; }
-    void ConvertTwoByte(bool value) { mConvertTwoByte = value; }
-    bool ConvertINQuotes() const { return mConvertINQuotes; }
-    void ConvertINQuotes(bool value) { mConvertINQuotes = value; }
-    bool InsertBRTag() const { return mInsertBRTag; }
-    void InsertBRTag(bool value) { mInsertBRTag = value; }
+    const EngineOptions& Options() const { return options_; }
+    // New options for the next conversion; where the scanner is in the text
+    // stays as it was.
+    void SetOptions(const EngineOptions& options) { options_ = options; }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
     // UseHexCode and the markup position, and seeds the random generator.
@@ -60,7 +47,7 @@ public:
 private:
     friend struct VentleCoreTestAccess;
 
-    // The kind of markup open while TagDepth is above 0.
+    // The kind of markup open while tagDepth_ is above 0.
     enum class Markup { Tag, Declaration, Comment, CData };
     // What the text outside markup is to a browser: text whose references it
     // reads (Data, and RcData, where no tag but the end tag counts), or text
@@ -89,12 +76,14 @@ private:
     enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
     enum class Pass { Main, NoScript };
 
-    bool IsScriptForm() const { return mEncodeType > 2; }
-    bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
+    bool IsScriptForm() const { return options_.encodeType > 2; }
+    bool TracksMarkup() const {
+        return options_.notConvertHTMLTag || options_.onlyConvertHTMLTagElements;
+    }
     bool KeptAsItIs(char16_t c);
     void RefreshWidths();
     std::size_t EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out);
-    bool PercentBarred() const { return AfterFragment || scriptUrl_; }
+    bool PercentBarred() const { return afterFragment_ || scriptUrl_; }
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
@@ -155,32 +144,26 @@ private:
     void PopToHtml();
     void EnterContent();
 
-    int mEncodeType = 0;
-    short mUseHexCode = 0;
-    bool mOnlyConvertHTMLTagElements = false;
-    bool mNotConvertHTMLTag = false;
-    bool mConvertTwoByte = true;
-    bool mConvertINQuotes = false;
-    bool mInsertBRTag = false;
+    EngineOptions options_;
     // Only read while ConvertTwoByte is off.
-    const TwoByteRule* mTwoByteRule;
-    ByteWidths mByteWidths;
+    const TwoByteRule* twoByteRule_;
+    ByteWidths byteWidths_;
     // The code page cannot hold supplementary characters.
     bool pairsConverted_ = false;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
-    int TagDepth = 0;
-    bool InHrefValue = false;
-    bool HrefArmed = false;
-    bool AfterFragment = false;
+    int tagDepth_ = 0;
+    bool inHrefValue_ = false;
+    bool hrefArmed_ = false;
+    bool afterFragment_ = false;
 
-    // Where in the markup the scanner is; it carries over like TagDepth.
-    Markup mMarkup = Markup::Tag;
-    Attribute mAttribute = Attribute::TagName;
-    char16_t mAttributeQuote = 0;
+    // Where in the markup the scanner is; it carries over like tagDepth_.
+    Markup markup_ = Markup::Tag;
+    Attribute attribute_ = Attribute::TagName;
+    char16_t attributeQuote_ = 0;
     // The last dashes of a comment ("--!" counts 3), or brackets of a CDATA
     // section.
-    int mCommentDashes = 0;
+    int commentState_ = 0;
     // The tag being read: its name in lower case, whether it ends an element,
     // whether it closes itself ("/>"), and the encoding attribute read ahead
     // for the one element that needs it.

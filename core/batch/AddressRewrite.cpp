@@ -66,7 +66,7 @@ private:
     // The converted value of href="mailto:A", in the original quote.
     std::u16string LinkTarget(std::size_t target, char16_t quote) {
         return Cached({target, -1, false, quote}, [&] {
-            core_.EncodeType(MixedForm);
+            core_.SetOptions(core_.Options().InForm(MixedForm));
             const std::u16string tag =
                 core_.ConvertStrings(u"<a href=\"mailto:" + targets_[target] + u"\">", u"");
             // The value between the quotes that follow "href=".
@@ -78,7 +78,7 @@ private:
 
     std::u16string Converted(std::size_t target, int type, bool lookAlike) {
         return Cached({target, type, lookAlike, 0}, [&] {
-            core_.EncodeType(type);
+            core_.SetOptions(core_.Options().InForm(type));
             return core_.ConvertStrings(lookAlike ? LookAlike(target) : targets_[target], u"");
         });
     }

@@ -20,7 +20,7 @@ namespace {
 // configured form E, after the look-alike step when there is one.
 void RewriteAddress(const std::u16string& address, VentleCore& core, int plainEncodeType,
                     cOCREngine* ocr, BatchReplacer& page) {
-    core.EncodeType(2);
+    core.SetOptions(core.Options().InForm(2));
     const std::u16string link = core.ConvertStrings(u"<a href=\"mailto:" + address + u"\">", u"");
     // Keep href= and the quoted target: drop "<a " and the closing ">".
     page.ReplaceAll(u"href=\"mailto:" + address + u"\"", link.substr(3, link.size() - 4));
@@ -30,7 +30,7 @@ void RewriteAddress(const std::u16string& address, VentleCore& core, int plainEn
     // An address met again after its first turn has nothing left to replace.
     if (ocr && page.MayContain(address))
         ocr->Execute_OCR_step(address, plain);
-    core.EncodeType(plainEncodeType);
+    core.SetOptions(core.Options().InForm(plainEncodeType));
     page.ReplaceAll(address, core.ConvertStrings(plain, u""));
 }
 
@@ -56,13 +56,10 @@ std::u16string RewrittenPage(std::u16string page, const std::u16string& addresse
                              const std::u16string& extra, std::size_t limit,
                              const std::u16string& settingsFile, cOCREngine* ocr,
                              const ProgressCallback& progress) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.ConvertTwoByte(true);
-    core.InsertBRTag(true);
-    core.UseHexCode(static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
     const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    VentleCore core(EnginePresets::Address(plainEncodeType, static_cast<short>(ReadSettingNumber(
+                                                                Keys::UseHexCodeMainWindow))),
+                    CodePage::ProgramTwoByteRule());
 
     BatchReplacer text(std::move(page), addresses, limit);
     std::vector<std::u16string> turns = LineListItems(addresses);

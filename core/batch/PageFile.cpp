@@ -85,10 +85,7 @@ void ConvertAsRead(VentleCore& core, TextFileReader& reader, std::u16string text
 std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
                              const std::u16string& list, cOCREngine& ocr, std::size_t limit,
                              const ProgressCallback& progress) {
-    core.OnlyConvertHTMLTagElements(true);
-    core.ConvertTwoByte(true);
-    core.UseHexCode(1);
-    core.InsertBRTag(false);
+    core.SetOptions(EnginePresets::LinkTargetsOnly(0, 1));
     std::u16string converted;
     ConvertInPieces(core, text, progress,
                     [&converted](std::u16string_view part) { converted += part; });
@@ -125,7 +122,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         return;
     }
 
-    VentleCore core(CodePage::ProgramTwoByteRule());
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     std::u16string list;
     std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence) {
@@ -142,15 +139,8 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
                                  InFileBytes(progress, fileBytes, 0, 2));
         });
         core.InitializeProperty();
-        core.ConvertINQuotes(false);
-    } else {
-        core.ConvertINQuotes(true);
+        core.SetOptions(EnginePresets::AroundLinks(EnginePresets::WholePage));
     }
-    core.NotConvertHTMLTag(true);
-    core.ConvertTwoByte(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
-    core.InsertBRTag(false);
     // Each piece goes to the file as it is made: the converted page is never
     // whole in memory.
     TextFileWriter output(paths.Destination, &reader.Format(), true);

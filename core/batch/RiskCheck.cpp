@@ -30,7 +30,7 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
     std::optional<std::u16string> asText, asOther;
     const auto converted = [&](std::optional<std::u16string>& cache, int type) {
         if (!cache) {
-            core->EncodeType(type);
+            core->SetOptions(core->Options().InForm(type));
             cache = core->ConvertStrings(replacement, u"");
         }
         return *cache;
@@ -141,12 +141,7 @@ void CustomStore::Clear() {
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
                       const RepairOptions& options, std::mt19937& random) {
     const Random::Lend lend(random);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.ConvertTwoByte(true);
-    core.InsertBRTag(true);
-    core.UseHexCode(options.useHexCode);
+    VentleCore core(EnginePresets::Address(0, options.useHexCode), CodePage::ProgramTwoByteRule());
 
     std::vector<std::u16string> targets;
     for (const Entry& entry : entries)
@@ -176,6 +171,19 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
     if (options.status)
         options.status(u"実行中の作業：ファイルの書き出し");
     return text;
+}
+
+std::optional<FileStamp> StampOf(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::path native = mPath::ToNative(path);
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(native, error);
+    if (error)
+        return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(native, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
 }
 
 } // namespace RiskCheck

@@ -11,32 +11,17 @@ using EngineTest::Convert;
 using EngineTest::Count;
 using EngineTest::Options;
 
-TEST(Encoder, NewEngineHasTheDefaultOptions) {
-    VentleCore core;
-    EXPECT_EQ(core.EncodeType(), 0);
-    EXPECT_EQ(core.UseHexCode(), 0);
-    EXPECT_TRUE(core.ConvertTwoByte());
-    EXPECT_FALSE(core.OnlyConvertHTMLTagElements());
-    EXPECT_FALSE(core.NotConvertHTMLTag());
-    EXPECT_FALSE(core.ConvertINQuotes());
-    EXPECT_FALSE(core.InsertBRTag());
-}
-
 TEST(Encoder, InitializePropertyResetsTheSwitchesButKeepsTheForms) {
-    VentleCore core;
-    core.EncodeType(4);
-    core.UseHexCode(2);
-    core.NotConvertHTMLTag(true);
-    core.OnlyConvertHTMLTagElements(true);
-    core.ConvertINQuotes(true);
-    core.InsertBRTag(true);
-    core.ConvertTwoByte(false);
+    EXPECT_EQ(VentleCore().Options(), (EngineOptions{.encodeType = 0, .convertTwoByte = true}));
+    VentleCore core({.encodeType = 4,
+                     .useHexCode = 2,
+                     .onlyConvertHTMLTagElements = true,
+                     .notConvertHTMLTag = true,
+                     .convertTwoByte = false,
+                     .convertINQuotes = true,
+                     .insertBRTag = true});
     core.InitializeProperty();
-    EXPECT_EQ(core.EncodeType(), 4);
-    EXPECT_EQ(core.UseHexCode(), 2);
-    EXPECT_TRUE(core.ConvertTwoByte());
-    EXPECT_FALSE(core.NotConvertHTMLTag() || core.OnlyConvertHTMLTagElements() ||
-                 core.ConvertINQuotes() || core.InsertBRTag());
+    EXPECT_EQ(core.Options(), (EngineOptions{.encodeType = 4, .useHexCode = 2}));
 }
 
 TEST(Encoder, DeterministicForms) {

@@ -19,21 +19,23 @@ std::vector<Options> MarkupOptions() {
     for (int encodeType = 0; encodeType <= 2; ++encodeType)
         for (short useHexCode = 0; useHexCode <= 3; ++useHexCode) {
             sets.push_back(
-                {.encodeType = encodeType, .useHexCode = useHexCode, .notConvertTag = true});
+                {.encodeType = encodeType, .useHexCode = useHexCode, .notConvertHTMLTag = true});
             sets.push_back({.encodeType = encodeType,
                             .useHexCode = useHexCode,
-                            .notConvertTag = true,
-                            .inQuotes = true});
-            sets.push_back(
-                {.encodeType = encodeType, .useHexCode = useHexCode, .onlyTagElements = true});
+                            .notConvertHTMLTag = true,
+                            .convertINQuotes = true});
+            sets.push_back({.encodeType = encodeType,
+                            .useHexCode = useHexCode,
+                            .onlyConvertHTMLTagElements = true});
         }
     return sets;
 }
 
 std::string Describe(const Options& o) {
     return "form " + std::to_string(o.encodeType) + ", numeric " + std::to_string(o.useHexCode) +
-           (o.notConvertTag ? ", tags kept" : "") + (o.inQuotes ? ", links converted" : "") +
-           (o.onlyTagElements ? ", only links" : "");
+           (o.notConvertHTMLTag ? ", tags kept" : "") +
+           (o.convertINQuotes ? ", links converted" : "") +
+           (o.onlyConvertHTMLTagElements ? ", only links" : "");
 }
 
 void ExpectSameTree(const std::u16string& page, const Options& options) {
@@ -122,8 +124,8 @@ TEST(PageTree, ABreakTagOnlyWhereALineBreakIsBodyText) {
         u"<a\r\nhref=x>y</a><!--\r\n-->",
     };
     for (const std::u16string_view page : pages)
-        ExpectSameTree(std::u16string(page), {.notConvertTag = true, .brTag = true});
-    const std::u16string out = EngineTest::Convert({.notConvertTag = true, .brTag = true},
+        ExpectSameTree(std::u16string(page), {.notConvertHTMLTag = true, .insertBRTag = true});
+    const std::u16string out = EngineTest::Convert({.notConvertHTMLTag = true, .insertBRTag = true},
                                                    u"<svg><foreignObject>a\r\nb</foreignObject>"
                                                    u"</svg>c\r\nd");
     EXPECT_EQ(EngineTest::Count(out, u"<br />"), 2u) << HtmlTree::ToUtf8(out);

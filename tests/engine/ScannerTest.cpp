@@ -21,8 +21,8 @@ std::u16string Decimal(std::u16string_view text) {
     return out;
 }
 
-const Options keepTags{.notConvertTag = true};
-const Options keepTagsConvertLinks{.notConvertTag = true, .inQuotes = true};
+const Options keepTags{.notConvertHTMLTag = true};
+const Options keepTagsConvertLinks{.notConvertHTMLTag = true, .convertINQuotes = true};
 
 struct Case {
     const char* name;
@@ -45,11 +45,11 @@ TEST(Scanner, OptionTableForTheCommonSettings) {
         {"NotConvertHTMLTag, ConvertINQuotes", keepTagsConvertLinks, text,
          u"&#116;<a title=\"&#64;#\" href=\"&#104;\">&#117;&#35;</a>"},
         {"OnlyConvertHTMLTagElements",
-         {.onlyTagElements = true},
+         {.onlyConvertHTMLTagElements = true},
          text,
          u"t<a title=\"@#\" href=\"&#104;\">u#</a>"},
         {"OnlyConvertHTMLTagElements, no link",
-         {.onlyTagElements = true},
+         {.onlyConvertHTMLTagElements = true},
          u"a#b@c <i>x</i> &amp; d",
          u"a#b@c <i>x</i> &amp; d"},
     });
@@ -77,7 +77,7 @@ TEST(Scanner, ArmingOnHrefValues) {
 
 TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
     // Form 3 copies the characters, so the output reads href= as the text does.
-    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
@@ -88,7 +88,7 @@ TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
 // The output is collected in blocks and handed on: an "href=" that the end of
 // a block cuts in two still arms.
 TEST(Scanner, ArmingAcrossTheEndOfAnOutputBlock) {
-    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
     for (std::size_t prefix = 4080; prefix < 4100; ++prefix) {
         const std::u16string x(prefix, u'x');
         EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert(options, x + u"href='a@b'")),
@@ -106,7 +106,7 @@ TEST(Scanner, ASinkGetsTheResultInParts) {
     Random::FixedSeed seed(5);
     const std::u16string whole = Convert(keepTagsConvertLinks, text);
     seed.Restart();
-    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    VentleCore core(keepTagsConvertLinks);
     std::u16string joined;
     int parts = 0;
     core.ConvertStrings(text, u"", [&](std::u16string_view part) {
@@ -119,7 +119,7 @@ TEST(Scanner, ASinkGetsTheResultInParts) {
 
 TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
     const Options options{
-        .encodeType = 3, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+        .encodeType = 3, .useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
@@ -130,7 +130,7 @@ TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
 
 TEST(Scanner, PercentFormInsideLinkTargets) {
     Random::FixedSeed seed(3);
-    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const Options options{.useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string target = u"mailto:info@example.com";
     int percent = 0;
     const int runs = 200;
@@ -151,7 +151,7 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
 TEST(Scanner, MixedFormInsideLinkTargets) {
     Random::FixedSeed seed(11);
     const Options options{
-        .encodeType = 2, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+        .encodeType = 2, .useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string out =
         Convert(options, u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
     ASSERT_EQ(DecodeReferences(out, true), u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
@@ -162,7 +162,7 @@ TEST(Scanner, MixedFormInsideLinkTargets) {
 
 TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
     Random::FixedSeed seed(4);
-    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    const Options options{.useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string target = u"https://ex.jp/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u";
     std::u16string escaped;
     for (int run = 0; run < 100; ++run) {
@@ -197,7 +197,7 @@ TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
         for (const std::u16string& target : targets)
             for (int run = 0; run < 100; ++run) {
                 const Options options{
-                    .useHexCode = useHexCode, .notConvertTag = true, .inQuotes = true};
+                    .useHexCode = useHexCode, .notConvertHTMLTag = true, .convertINQuotes = true};
                 const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">");
                 const std::u16string value = out.substr(9, out.size() - 11);
                 ASSERT_EQ(asUrlReaderReadsIt(value), DecodeReferences(target, true))
@@ -238,7 +238,7 @@ TEST(Scanner, WhatCountsAsMarkup) {
 }
 
 TEST(Scanner, TagDepthNeverGoesBelowZero) {
-    VentleCore core = EngineTest::MakeCore(keepTags);
+    VentleCore core(keepTags);
     EXPECT_EQ(core.ConvertStrings(u">>", u""), u"&#62;&#62;");
     EXPECT_EQ(VentleCoreTestAccess::TagDepth(core), 0);
     EXPECT_EQ(core.ConvertStrings(u"<i", u""), u"<i");
@@ -246,13 +246,13 @@ TEST(Scanner, TagDepthNeverGoesBelowZero) {
 }
 
 TEST(Scanner, StateCarriesOverToTheNextCall) {
-    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    VentleCore core(keepTagsConvertLinks);
     core.ConvertStrings(u"<a title=\"x", u"");
     core.InitializeProperty();
-    core.NotConvertHTMLTag(true);
+    core.SetOptions(keepTags);
     EXPECT_EQ(core.ConvertStrings(u"y>z\">w", u""), u"y>z\">&#119;");
 
-    core.ConvertINQuotes(true);
+    core.SetOptions(keepTagsConvertLinks);
     core.ConvertStrings(u"<a href=\"m", u"");
     EXPECT_TRUE(VentleCoreTestAccess::InHrefValue(core));
     EXPECT_EQ(core.ConvertStrings(u"n\">o", u""), u"&#110;\">&#111;");
@@ -262,23 +262,23 @@ TEST(Scanner, StateCarriesOverToTheNextCall) {
 
 TEST(Scanner, LineBreaks) {
     ExpectCases({
-        {"break tag in a plain form", {.brTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
+        {"break tag in a plain form", {.insertBRTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
         {"no break tag", {}, u"a\r\nb", u"&#97;\r\n&#98;"},
-        {"line feed alone", {.brTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
-        {"carriage return alone", {.brTag = true}, u"a\rb", u"&#97;\r&#98;"},
+        {"line feed alone", {.insertBRTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
+        {"carriage return alone", {.insertBRTag = true}, u"a\rb", u"&#97;\r&#98;"},
         {"no break tag inside a tag",
-         {.notConvertTag = true, .brTag = true},
+         {.notConvertHTMLTag = true, .insertBRTag = true},
          u"<a\r\nhref=\"x\">\r\n",
          u"<a\r\nhref=\"x\">\r\n<br />"},
         {"no break tag inside a script",
-         {.notConvertTag = true, .brTag = true},
+         {.notConvertHTMLTag = true, .insertBRTag = true},
          u"<script>a\r\nb</script>",
          u"<script>a\r\nb</script>"},
     });
     const auto written = [](const Options& options, const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
-    EXPECT_EQ(written({.encodeType = 3, .brTag = true}, u"a\r\nb"), u"a<br />b");
+    EXPECT_EQ(written({.encodeType = 3, .insertBRTag = true}, u"a\r\nb"), u"a<br />b");
     EXPECT_EQ(written({.encodeType = 3}, u"a\r\nb\nc"), u"a\r\nb\nc");
 }
 
@@ -292,7 +292,7 @@ TEST(Scanner, TwoByteCharacters) {
          u"\U0001F600",
          u"\U0001F600"},
         {"two-byte in a link target",
-         {.notConvertTag = true, .inQuotes = true},
+         {.notConvertHTMLTag = true, .convertINQuotes = true},
          u"<a href=\"\uFF71a\">",
          u"<a href=\"\uFF71&#97;\">"},
     });
@@ -312,8 +312,7 @@ public:
 // an engine that converted under the other answers before.
 TEST(Scanner, TwoByteRuleFollowsAChangeOfItsIdentity) {
     SwitchableRule rule;
-    VentleCore core(rule);
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, rule);
     const std::u16string text = u"\u00E9\u3042";
     EXPECT_EQ(core.ConvertStrings(text, u""), text);
     rule.name = "narrow";
@@ -339,11 +338,11 @@ TEST(Scanner, SupplementaryCharactersTakeOneReference) {
         {3, 0, u"a\U0001F600<p title='\U0001D11E'>"},
     };
     for (const auto& c : cases) {
-        VentleCore core(rule);
-        core.ConvertTwoByte(false);
-        core.NotConvertHTMLTag(true);
-        core.EncodeType(c.encodeType);
-        core.UseHexCode(c.useHexCode);
+        VentleCore core({.encodeType = c.encodeType,
+                         .useHexCode = c.useHexCode,
+                         .notConvertHTMLTag = true,
+                         .convertTwoByte = false},
+                        rule);
         const std::u16string out = core.ConvertStrings(text, u"");
         if (c.encodeType < 3) {
             EXPECT_EQ(out, c.expected);
@@ -353,8 +352,7 @@ TEST(Scanner, SupplementaryCharactersTakeOneReference) {
         }
     }
     // Half a pair stays as it is.
-    VentleCore core(rule);
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, rule);
     EXPECT_EQ(core.ConvertStrings(u"\xD800"
                                   u"b\xDC00",
                                   u""),

@@ -12,6 +12,7 @@
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,6 +209,7 @@ TEST_F(FrmMenuTest, TakingOverWindowsOpenOwnerlessAndTheLauncherCloses) {
     } cases[] = {
         {FrmMenu::MailTag, [] { return Shown<FrmCreMA>().size() == 1; }},
         {FrmMenu::Convert, [] { return Shown<FrmMain>().size() == 1; }},
+        {FrmMenu::RiskCheck, [] { return Shown<FrmRiskCheck>().size() == 1; }},
         {FrmMenu::EncodePage, [] { return Shown<FrmFileEncrypt>().size() == 1; }},
         {FrmMenu::RemoveMailto, [] { return Shown<FrmRemoveMailtoLink>().size() == 1; }},
     };

@@ -13,6 +13,7 @@
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,10 +209,10 @@ void FrmMenu::OpenTask(int task) {
     case OcrSettings:
         // An agent started from the settings reads the language chosen here.
         WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
-        Warn(WindowLook::Text(108));
+        Warn(WindowLook::Text(110));
         break;
     case RiskCheck:
-        Warn(WindowLook::Text(108));
+        ShowInPlaceOfLauncher(new FrmRiskCheck);
         break;
     }
 }

@@ -29,11 +29,7 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     EncodePageFile(folder.U16("in.htm"), u"out.htm", false, u"", u"",
                    [&](std::size_t done, std::size_t) { progress.push_back(done); });
     seed.Restart();
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     EXPECT_TRUE(ReadTextFile(folder.U16("out.htm")) == core.ConvertStrings(page, u""));
     // Progress counts the bytes of the file, read as the page is converted.
     EXPECT_GE(progress.size(), 2u);

@@ -125,12 +125,7 @@ TEST_F(RiskCheckTest, EncodingMethodsKeepThePageAsTheBrowserShowsIt) {
 TEST_F(RiskCheckTest, EveryEncodeTypeKeepsThePageAsTheBrowserShowsIt) {
     for (int type = 0; type <= 5; ++type) {
         SCOPED_TRACE(type);
-        VentleCore core(CodePage::ProgramTwoByteRule());
-        core.NotConvertHTMLTag(true);
-        core.ConvertINQuotes(true);
-        core.ConvertTwoByte(true);
-        core.InsertBRTag(true);
-        core.UseHexCode(1);
+        VentleCore core(EnginePresets::Address(0, 1), CodePage::ProgramTwoByteRule());
         AddressForms forms;
         forms.textEncodeType = type;
         const std::u16string result = RewriteAddresses(page, addresses, core, forms);
@@ -156,9 +151,7 @@ TEST_F(RiskCheckTest, DeletionReplacesEveryOccurrenceAndTakesOutMailLinkTargets)
 }
 
 TEST_F(RiskCheckTest, LookAlikesGoOnlyWhereAPersonReadsTheText) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
+    VentleCore core(EnginePresets::Address(0, 0), CodePage::ProgramTwoByteRule());
     AddressForms forms;
     forms.textEncodeType = 2;
     forms.lookAlike = [](const std::u16string& text) {

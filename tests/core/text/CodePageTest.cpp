@@ -127,6 +127,16 @@ TEST(CodePageTest, UnencodableCharactersBecomeReferencesOrAnError) {
     EXPECT_THROW(CodePage::Encode(u"a", "NO-SUCH-CODE-PAGE", Unencodable::Error), CodePage::Error);
 }
 
+// CP932 writes "\u00A5" and "\u203E" as the bytes of "\\" and "~", which read
+// back as those: such a character is one the code page cannot hold.
+TEST(CodePageTest, ACharacterThatReadsBackAsAnotherIsNotHeld) {
+    EXPECT_EQ(CodePage::Encode(u"a\u00A5\\\u203E~日", "CP932", Unencodable::CharacterReference),
+              "a&#165;\\&#8254;~\x93\xFA");
+    EXPECT_THROW(CodePage::Encode(u"\u00A5", "CP932", Unencodable::Error), CodePage::Error);
+    // Where the bytes do read back as the character, it is written.
+    EXPECT_EQ(CodePage::Encode(u"\u00A5", "SHIFT_JIS", Unencodable::Error), "\\");
+}
+
 TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
     const struct {
         char16_t c;
@@ -300,8 +310,7 @@ TEST(CodePageTest, AppendAsLinesGivesEveryLineTheFilesLineBreak) {
 // The program's rule follows the code page of the moment, also for an engine
 // that converted under another one before.
 TEST(CodePage, ProgramTwoByteRuleFollowsAChangeOfCodePage) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, CodePage::ProgramTwoByteRule());
     const std::u16string text = u"\u00E9\uFF71\u3042";
     {
         coretest::TemporarySettings utf8;
