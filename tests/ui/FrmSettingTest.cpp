@@ -8,12 +8,14 @@
 #include "tests/support/FakeDesktop.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/main/FrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,16 @@ TEST_F(FrmSettingTest, TheMainWindowsMenuOpensIt) {
     ASSERT_TRUE(frm.MConfigSub[0]->isEnabled());
     ModalAnswer<FrmSetting> answer([](FrmSetting& dlg) { dlg.Cmd[1]->click(); });
     frm.MConfigSub[0]->trigger();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(answer.TimedOut());
+}
+
+TEST_F(FrmSettingTest, TheLaunchersTaskOpensIt) {
+    FrmMenu launcher;
+    launcher.show();
+    ModalAnswer<FrmSetting> answer([](FrmSetting& dlg) { dlg.Cmd[1]->click(); });
+    launcher.List->setCurrentRow(FrmMenu::Settings);
+    launcher.Cmd[0]->click();
     EXPECT_TRUE(answer.Answered());
     EXPECT_FALSE(answer.TimedOut());
 }
