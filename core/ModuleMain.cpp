@@ -85,6 +85,7 @@ const char UsageJapanese[] =
     "         "
     "mailtoリンクを削除し、リンク文字列にOCR対策を行ってから、メインウィンドウを開きます。\n"
     "  /B   クリップボード監視エージェントを起動します（起動済みなら何もしません）。\n"
+    "       /B --quit で起動中のエージェントを終了します（設定は保存されます）。\n"
     "  ファイル  そのHTMLファイルでHTMLリスクチェッカーを開きます。\n"
     "  （なし）  メインウィンドウまたはタスク選択画面を開きます。\n"
     "\n"
@@ -98,6 +99,7 @@ const char UsageJapanese[] =
     "」は元ファイルでは標準入力、出力先では標準出力です。\n"
     "通常のファイルだけを読み書きします。出力先はその隣に作る新しいファイルで置き換えるため、\n"
     "出力先のフォルダに書き込めることが必要です。アクセス権、所有者、拡張属性は保たれます。\n"
+    "結果が元ファイルの64倍（少なくとも1MiB）を超えるときは何も書かずに止まります。\n"
     "ファイルのエラーでは終了コード1で終わります。\n"
     "\n"
     "  --help     この説明を表示します。\n"
@@ -121,6 +123,7 @@ const char UsageEnglish[] =
     "         Removes the mailto links, gives their link texts the OCR defence,\n"
     "         then opens the main window.\n"
     "  /B   Starts the clipboard agent (does nothing when one is running).\n"
+    "       /B --quit ends the running agent, which saves its settings.\n"
     "  file Opens the HTML risk checker on that HTML file.\n"
     "  (none) Opens the main window or the task selection dialog.\n"
     "\n"
@@ -134,7 +137,8 @@ const char UsageEnglish[] =
     "input as the source and standard output as the destination. Only regular files\n"
     "are read or replaced. The destination is replaced through a new file beside it,\n"
     "so its folder must be writable; its permissions, owner and extended attributes\n"
-    "are kept. A file error ends the run with exit status 1.\n"
+    "are kept. A result that would exceed 64 times the source (and at least 1 MiB)\n"
+    "stops the run with nothing written. A file error ends the run with exit status 1.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -179,6 +183,14 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
         break;
     }
     }
+}
+
+// "/B --quit": the running agent is asked to end, saving its settings.
+int StopAgent() {
+    if (Desktop::Current().StopAgent())
+        return 0;
+    std::fputs("Ventle: no clipboard agent is running (or it did not end).\n", stderr);
+    return 1;
 }
 
 void ReportError(const std::string& message) {
@@ -307,6 +319,8 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
+        if (!args.empty() && args.front() == u"--quit")
+            return StopAgent();
         return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:

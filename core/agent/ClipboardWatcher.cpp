@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
+#include "core/text/FileError.h"
 #include "engine/VentleCore.h"
 #include "ocr/cOCREngine.h"
 
@@ -116,8 +117,15 @@ std::u16string ClipboardWatcher::Replace(const std::u16string& text, bool ocr) {
 
 std::u16string ClipboardWatcher::ConvertWithSettings(const std::u16string& text, bool ocr) {
     std::u16string source = text;
-    if (ocr)
-        cOCREngine().Execute_OCR_step(source, source);
+    if (ocr) {
+        try {
+            cOCREngine().Execute_OCR_step(source, source);
+        } catch (const FileError&) {
+            // The custom strings file cannot be read: the agent, which has
+            // no one to tell, encodes the text without look-alikes.
+            source = text;
+        }
+    }
     VentleCore core(
         EnginePresets::Clipboard(static_cast<int>(ReadSettingNumber(Keys::EncodeTypeAgent)),
                                  static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent)),

@@ -173,4 +173,17 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
     return text;
 }
 
+std::optional<FileStamp> StampOf(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::path native = mPath::ToNative(path);
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(native, error);
+    if (error)
+        return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(native, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
 } // namespace RiskCheck

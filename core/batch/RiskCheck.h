@@ -2,7 +2,9 @@
 
 #include "core/settings/cIniControl.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,5 +90,14 @@ struct RepairOptions {
 // applied, in store order. The draws come from random, whose state moves on.
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
                       const RepairOptions& options, std::mt19937& random);
+
+// What tells that a file changed since it was read: its size and time.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp&) const = default;
+};
+// The file's stamp now; nothing when it cannot be had.
+std::optional<FileStamp> StampOf(const std::u16string& path);
 
 } // namespace RiskCheck

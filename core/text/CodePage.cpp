@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -200,9 +202,53 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
 
 } // namespace
 
+namespace {
+
+// Whether every ASCII character is written as its own byte, as in most code
+// pages; such text needs no conversion.
+bool WritesAsciiAsItself(const std::string& name) {
+    std::u16string ascii(0x80, u'\0');
+    std::string same(0x80, '\0');
+    for (char16_t c = 0; c < 0x80; ++c) {
+        ascii[c] = c;
+        same[c] = static_cast<char>(c);
+    }
+    Converter converter(name, MemoryUtf16, name);
+    std::string_view input = AsBytes(ascii);
+    std::string bytes;
+    const bool converted = converter.Convert(input, bytes) == 0;
+    converter.Finish(bytes);
+    return converted && bytes == same;
+}
+
+} // namespace
+
+// What an encoder needs to know of its code page, found out once.
+struct Encoder::Facts {
+    explicit Facts(const std::string& name) : asciiAsItself(WritesAsciiAsItself(name)) {}
+    const bool asciiAsItself;
+    // Whether each unit reads back as itself: 0 not asked yet.
+    std::array<std::atomic<unsigned char>, 0x10000> roundTrips{};
+};
+
+namespace {
+
+Encoder::Facts& FactsOf(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Encoder::Facts>> known;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<Encoder::Facts>& facts = known[name];
+    if (!facts)
+        facts = std::make_unique<Encoder::Facts>(name);
+    return *facts;
+}
+
+} // namespace
+
 Encoder::Encoder(const std::string& name, Unencodable policy)
     : name_(name), policy_(policy),
-      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)) {}
+      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)),
+      facts_(converter_ ? &FactsOf(name) : nullptr) {}
 
 Encoder::~Encoder() = default;
 
@@ -218,15 +264,74 @@ void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view
         lineBreak ? Utf::WithLineBreaks(text, *lineBreak) : std::u16string();
     if (lineBreak)
         text = withBreaks;
+    // A character that would read back as another is one the code page
+    // cannot hold.
+    const auto held = [&](char16_t c) { return c < 0x80 || ReadsBackAsItself(c); };
+    const auto plain = [&](char16_t c) { return c < 0x80 && facts_->asciiAsItself; };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        if (plain(text[at])) {
+            while (end < text.size() && plain(text[end]))
+                ++end;
+            // ASCII stands for itself in the initial state.
+            converter_->Finish(out);
+            const size_t used = out.size();
+            out.resize(used + end - at);
+            std::transform(text.begin() + at, text.begin() + end, out.begin() + used,
+                           [](char16_t c) { return static_cast<char>(c); });
+        } else if (!held(text[at])) {
+            AppendSubstitute(text.substr(at), out);
+            ++end;
+        } else {
+            while (end < text.size() && !plain(text[end]) && held(text[end]))
+                ++end;
+            AppendConverted(text.substr(at, end - at), out);
+        }
+        at = end;
+    }
+}
+
+void Encoder::AppendConverted(std::u16string_view text, std::string& out) {
     std::string_view input = AsBytes(text);
     while (converter_->Convert(input, out) != 0) {
         const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
-        // What stands for the character is written in the initial state, in
-        // which a stateful code page reads ASCII as ASCII.
-        converter_->Finish(out);
-        out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
+        AppendSubstitute(rest, out);
         input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
     }
+}
+
+void Encoder::AppendSubstitute(std::u16string_view rest, std::string& out) {
+    // What stands for the character is written in the initial state, in
+    // which a stateful code page reads ASCII as ASCII.
+    converter_->Finish(out);
+    out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
+}
+
+// Some code pages write several characters as the same bytes (CP932 writes
+// "\u00A5" as the byte of "\\"); only the one those bytes decode to is held.
+// The answer for each unit is asked once per code page and kept. Surrogates
+// are left to the conversion, which takes pairs whole.
+bool Encoder::ReadsBackAsItself(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return true;
+    std::atomic<unsigned char>& known = facts_->roundTrips[c];
+    if (const unsigned char answer = known.load(std::memory_order_relaxed))
+        return answer == Yes;
+    bool same = true;
+    try {
+        Converter encoder(name_, MemoryUtf16, name_);
+        std::string_view input = AsBytes(std::u16string_view(&c, 1));
+        std::string bytes;
+        // One the code page cannot hold at all is the conversion's to report.
+        if (encoder.Convert(input, bytes) == 0) {
+            encoder.Finish(bytes);
+            same = Decode(bytes, name_) == std::u16string(1, c);
+        }
+    } catch (const Error&) {
+        same = false;
+    }
+    known.store(same ? Yes : No, std::memory_order_relaxed);
+    return same;
 }
 
 void Encoder::Finish(std::string& out) {

@@ -43,6 +43,8 @@ class Converter;
 // in the initial state, where ASCII reads as ASCII. Throws Error.
 class Encoder {
 public:
+    struct Facts;
+
     Encoder(const std::string& name, Unencodable policy);
     ~Encoder();
     Encoder(const Encoder&) = delete;
@@ -55,9 +57,15 @@ public:
     void Finish(std::string& out);
 
 private:
+    static constexpr unsigned char Yes = 1, No = 2;
+    void AppendConverted(std::u16string_view text, std::string& out);
+    void AppendSubstitute(std::u16string_view rest, std::string& out);
+    bool ReadsBackAsItself(char16_t c);
+
     std::string name_;
     Unencodable policy_;
     std::unique_ptr<Converter> converter_; // none for UTF-8
+    Facts* facts_;                         // of the code page, kept for the program's life
 };
 
 // Decodes a long file chunk by chunk in a code page other than UTF-8, the

@@ -1,15 +1,22 @@
+#include "agent/FrmAgent.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
+#include "ui/common/FileDropEdit.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/DlgAddRiskCheck.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +27,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -258,6 +266,13 @@ TEST_P(GalleryTest, MailTagWizard) {
     shoot(QStringLiteral("8"));
 }
 
+TEST_P(GalleryTest, AgentNotice) {
+    FakeDesktop desktop;
+    FrmAgent agent(desktop);
+    agent.ShowNotice(); // slid up into the work area
+    Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
 TEST_P(GalleryTest, FileToolDialogs) {
     FrmFileEncrypt encrypt;
     Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
@@ -265,9 +280,52 @@ TEST_P(GalleryTest, FileToolDialogs) {
     Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
 }
 
+TEST_P(GalleryTest, Launcher) {
+    WriteSetting(Keys::Language, IsJapanese() ? u"0" : u"1");
+    FrmMenu launcher;
+    Photograph(&launcher, QStringLiteral("FrmMenu"));
+    launcher.List->setCurrentRow(FrmMenu::MailTag);
+    Photograph(&launcher, QStringLiteral("FrmMenu-MailTag"));
+}
+
+TEST_P(GalleryTest, Tutorial) {
+    FrmTutrial tutorial;
+    Photograph(&tutorial, QStringLiteral("FrmTutrial"));
+}
+
 TEST_P(GalleryTest, AboutBox) {
     Frmver box;
     Photograph(&box, QStringLiteral("Frmver"));
+}
+
+// Every page of the risk checker, walked through as a user would.
+TEST_P(GalleryTest, RiskChecker) {
+    coretest::TempFolder folder;
+    coretest::WriteBytes(folder.File("page.html"), "<p>a@example.com</p>");
+    coretest::WriteBytes(folder.File("empty.html"), "<p></p>");
+    FrmRiskCheck frm;
+    const auto page = [&] { return QStringLiteral("FrmRiskCheck-%1").arg(frm.CurrentPage()); };
+    Photograph(&frm, page());
+    frm.Cmd[1]->click();
+    frm.TxtFileName->setText(QString::fromStdString(folder.File("empty.html")));
+    Photograph(&frm, page());
+    frm.Cmd[1]->click();
+    Photograph(&frm, page());
+    frm.Cmd[0]->click();
+    frm.TxtFileName->setText(QString::fromStdString(folder.File("page.html")));
+    frm.TxtSaveName->setText(QStringLiteral("out.html"));
+    frm.TxtSavePath->setText(QString::fromStdString(folder.Path().string()));
+    frm.Chk05->setChecked(false);
+    for (int expected : {3, 4, 5, 6, 8}) {
+        frm.Cmd[1]->click();
+        ASSERT_EQ(frm.CurrentPage(), expected);
+        Photograph(&frm, page());
+    }
+}
+
+TEST_P(GalleryTest, RiskCheckerItemDialog) {
+    DlgAddRiskCheck dlg;
+    Photograph(&dlg, QStringLiteral("DlgAddRiskCheck"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GalleryTest, testing::Combine(testing::Bool(), testing::Bool()),

@@ -2,9 +2,13 @@
 
 #include "core/texts/Texts.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/CoreTestFiles.h"
+#include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,24 +20,27 @@ namespace {
 
 using ModuleMain::Window;
 
-TEST(WindowStart, InteractiveStartsOpenTheMainWindowAndTheAgentHasNone) {
-    for (Window window : {Window::Main, Window::Menu}) {
-        std::unique_ptr<QWidget> first(WindowStart::CreateStartWindow(window, u""));
-        EXPECT_NE(qobject_cast<FrmMain*>(first.get()), nullptr) << int(window);
-        EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
-    }
+TEST(WindowStart, InteractiveStartsOpenTheMainWindowOrTheLauncherAndTheAgentHasNone) {
+    const coretest::TemporarySettings settings;
+    std::unique_ptr<QWidget> main(WindowStart::CreateStartWindow(Window::Main, u""));
+    EXPECT_NE(qobject_cast<FrmMain*>(main.get()), nullptr);
+    EXPECT_TRUE(main->testAttribute(Qt::WA_DeleteOnClose));
+    std::unique_ptr<QWidget> launcher(WindowStart::CreateStartWindow(Window::Menu, u""));
+    EXPECT_NE(qobject_cast<FrmMenu*>(launcher.get()), nullptr);
+    EXPECT_TRUE(launcher->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(WindowStart::CreateStartWindow(Window::Agent, u""), nullptr);
 }
 
-// Until the risk checker is part of the program, a page named on the command
-// line gets a message saying so instead of some other window.
-TEST(WindowStart, APageToCheckIsAnsweredWithAMessage) {
-    Presets::Clear();
-    EXPECT_EQ(WindowStart::CreateStartWindow(Window::RiskCheck, u"/tmp/page.html"), nullptr);
-    ASSERT_EQ(Presets::Record().size(), 1u);
-    EXPECT_EQ(Presets::Record()[0].text, WindowLook::Text(106).arg("/tmp/page.html"));
-    EXPECT_EQ(Presets::Record()[0].icon, QMessageBox::Warning);
-    Presets::Clear();
+// A page named on the command line opens the risk checker on it, ownerless.
+TEST(WindowStart, APageToCheckOpensTheCheckerOnIt) {
+    std::unique_ptr<QWidget> first(
+        WindowStart::CreateStartWindow(Window::RiskCheck, u"/tmp/page.html"));
+    auto* checker = qobject_cast<FrmRiskCheck*>(first.get());
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->parentWidget(), nullptr);
+    EXPECT_TRUE(checker->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(checker->TxtFileName->text(), QStringLiteral("/tmp/page.html"));
+    EXPECT_EQ(checker->CurrentPage(), 0);
 }
 
 // "/RM" without a display writes its file and ends normally, saying why no

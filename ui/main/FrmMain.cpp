@@ -15,12 +15,14 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,7 +284,7 @@ void FrmMain::CreateMenus() {
              {&CFile[9], 0, {}},
              {&CFile[10], 128, QKeySequence(Qt::CTRL | Qt::Key_Q)}});
     addMenu(MEdit, "MEdit", 130,
-            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_Return)},
              {&CEdit[1], 132, QKeySequence(Qt::CTRL | Qt::Key_V)},
              {&CEdit[2], 133, QKeySequence(Qt::CTRL | Qt::Key_C)},
              {&CEdit[3], 0, {}},
@@ -295,12 +297,14 @@ void FrmMain::CreateMenus() {
     addMenu(MConfig, "MConfig", 230, {{&MConfigSub[0], 231, {}}, {&MConfigSub[1], 232, {}}});
     addMenu(Mhelp, "Mhelp", 140,
             {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
+    // Save also answers the desktop's usual key for it.
+    CFile[3]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save});
     MHtmlSub[3]->setCheckable(true);
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], CFile[6], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -323,6 +327,9 @@ void FrmMain::ConnectHandlers() {
             ShowBusy(false);
     });
     connect(busyDelay_, &QTimer::timeout, this, [this] { ShowBusy(true); });
+    for (SafeTextEdit* box : {Text1, Text2, txtNoScript})
+        connect(box, &SafeTextEdit::SelectionCopied, this,
+                [this] { lbl[3]->setText(WindowLook::Text(108)); });
     connect(Text1, &SafeTextEdit::FileDropped, this,
             [this](const QString& path) { LoadFile(QtText::FromQ(path)); });
     connect(Text1, &QPlainTextEdit::textChanged, this, &FrmMain::Text1Changed);
@@ -332,7 +339,13 @@ void FrmMain::ConnectHandlers() {
     connect(Cmd[2], &QPushButton::clicked, this, &FrmMain::CopyClick);
     connect(Cmd[3], &QPushButton::clicked, this, &FrmMain::PreviewClick);
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
+    connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[0], &QAction::triggered, this, [] {
+        auto* launcher = new FrmMenu;
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        launcher->show();
+    });
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
     connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });
@@ -594,17 +607,17 @@ void FrmMain::DeletePreviewFiles() {
 
 void FrmMain::ShowFileError(const FileError& error) {
     MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
-                 WindowLook::JapaneseText(90));
+                 WindowLook::Text(90));
 }
 
 namespace {
 
-// The open and save dialogs of text files: their title and filter are always Japanese.
+// The open and save dialogs of text files, in the window's language.
 std::u16string AskTextFile(QWidget* owner, bool save) {
     cCommonDlg dialog;
     dialog.Form(owner);
-    dialog.DialogTitle(QtText::FromQ(WindowLook::JapaneseText(102)));
-    dialog.Filter(QtText::FromQ(WindowLook::JapaneseText(103)));
+    dialog.DialogTitle(QtText::FromQ(WindowLook::Text(save ? 109 : 102)));
+    dialog.Filter(QtText::FromQ(WindowLook::Text(103)));
     save ? dialog.ShowSave() : dialog.ShowOpen();
     return dialog.Filename();
 }

@@ -1,12 +1,13 @@
 #include "ui/main/WindowStart.h"
 
-#include "core/text/Utf.h"
-#include "ui/common/MsgBox.h"
+#include "ui/common/FileDropEdit.h"
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/main/EndOfRun.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,14 +18,6 @@
 namespace WindowStart {
 
 namespace {
-
-// The risk checker is not part of the program yet: saying so beats opening
-// another window in its place.
-void SayRiskCheckerMissing(const std::u16string& file) {
-    std::fprintf(stderr, "Ventle: the risk checker is not there yet; %s was not checked.\n",
-                 Utf::ToUtf8(file).c_str());
-    MsgBox::Show(nullptr, WindowLook::Text(106).arg(QtText::ToQ(file)), QMessageBox::Warning);
-}
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
@@ -54,20 +47,19 @@ QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& risk
     if (window == ModuleMain::Window::Agent)
         return nullptr;
     if (window == ModuleMain::Window::RiskCheck) {
-        SayRiskCheckerMissing(riskCheckFile);
-        return nullptr;
+        // Ownerless, so it has a taskbar entry of its own.
+        auto* checker = new FrmRiskCheck;
+        checker->setAttribute(Qt::WA_DeleteOnClose);
+        checker->TxtFileName->setText(QtText::ToQ(riskCheckFile));
+        return checker;
     }
-    // The task selection dialog opens the main window until it is part of the program.
-    auto* main = new FrmMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    return main;
+    QWidget* first =
+        window == ModuleMain::Window::Menu ? static_cast<QWidget*>(new FrmMenu) : new FrmMain;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    return first;
 }
 
 int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
-    if (window == ModuleMain::Window::Agent) {
-        std::fputs("Ventle: the clipboard agent is not available yet.\n", stderr);
-        return 1;
-    }
     if (!DisplayAvailable()) {
         std::fputs("Ventle: no window could be opened: there is no display"
                    " (DISPLAY or WAYLAND_DISPLAY is not set).\n",
@@ -78,6 +70,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
+    WindowLook::UseQtTexts();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
     EndOfRun::Watch();

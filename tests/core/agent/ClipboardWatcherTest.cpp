@@ -215,6 +215,17 @@ TEST_F(ClipboardWatcherTest, TheRealConversionFollowsTheMainWindowsSettings) {
     }
 }
 
+// A custom strings file that cannot be read does not end the agent: the text
+// is encoded without look-alikes.
+TEST_F(ClipboardWatcherTest, AnUnreadableCustomStringsFileLeavesTheLookAlikesOut) {
+    coretest::TempFolder files;
+    coretest::WriteBytes(files.File("strings.txt"), "a\xff\n");
+    coretest::TemporarySettings these("[Setting.Main]\nCodePage=UTF-8\nEncodeType=0\nUseHexCode=0\n"
+                                      "[Setting.OCR]\nConvertDataType=2\nCustomStrDataFile=" +
+                                      files.File("strings.txt") + "\n");
+    EXPECT_EQ(ClipboardWatcher::ConvertWithSettings(u"a@b", true), u"&#97;&#64;&#98;");
+}
+
 // Ten thousand clipboard changes at random moments, in both modes, with
 // random answers: each text the agent converts is converted once, from what
 // the user copied; nothing the user copied with an address is passed over;
