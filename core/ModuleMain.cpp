@@ -98,6 +98,7 @@ const char UsageJapanese[] =
     "」は元ファイルでは標準入力、出力先では標準出力です。\n"
     "通常のファイルだけを読み書きします。出力先はその隣に作る新しいファイルで置き換えるため、\n"
     "出力先のフォルダに書き込めることが必要です。アクセス権、所有者、拡張属性は保たれます。\n"
+    "結果が元ファイルの64倍（少なくとも1MiB）を超えるときは何も書かずに止まります。\n"
     "ファイルのエラーでは終了コード1で終わります。\n"
     "\n"
     "  --help     この説明を表示します。\n"
@@ -134,7 +135,8 @@ const char UsageEnglish[] =
     "input as the source and standard output as the destination. Only regular files\n"
     "are read or replaced. The destination is replaced through a new file beside it,\n"
     "so its folder must be writable; its permissions, owner and extended attributes\n"
-    "are kept. A file error ends the run with exit status 1.\n"
+    "are kept. A result that would exceed 64 times the source (and at least 1 MiB)\n"
+    "stops the run with nothing written. A file error ends the run with exit status 1.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";

@@ -99,9 +99,8 @@ TEST_F(FileToolDialogTest, ThePickersFillTheirBoxUnlessCancelled) {
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].title, QStringLiteral("符号化するファイルの選択"));
     EXPECT_EQ(asked[2].title, QStringLiteral("符号化後のファイルの保存先"));
-    EXPECT_EQ(asked[0].filters,
-              (QStringList{QStringLiteral("HTMLファイル(*.htm;*.html) (*.htm *.html)"),
-                           QStringLiteral("すべてのファイル(*.*) (*.*)")}));
+    EXPECT_EQ(asked[0].filters, (QStringList{QStringLiteral("HTMLファイル(*.htm *.html)"),
+                                             QStringLiteral("すべてのファイル(*.*)")}));
 }
 
 TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Ventlecraft"));
     EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(191));
     EXPECT_EQ(f.NoScriptFrame->Caption(), WindowLook::Text(195));
-    EXPECT_EQ(f.CFile[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(f.CFile[3]->shortcuts(),
+              QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save}));
     EXPECT_EQ(f.CHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(f.CHelp[0]->isEnabled(), HelpFile::Exists());
 }
@@ -124,13 +126,88 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     Setting(Keys::UseFontName, u"IPAGothic");
     SetIsJapanese(false);
     FrmMain& f = Open();
-    EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
+    EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insert <&BR> Tag"));
     EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
     EXPECT_EQ(f.Combo->itemText(3), WindowLook::Text(184));
-    EXPECT_EQ(f.CFile[10]->text(), WindowLook::JapaneseText(128));
+    EXPECT_EQ(f.CFile[10]->text(), QStringLiteral("&Quit"));
+    EXPECT_EQ(f.CFile[5]->text(), QStringLiteral("&Mail Tag Creation Wizard..."));
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
+}
+
+// The access keys of the window's own controls and menu titles, and of each
+// menu's items: none may be used twice.
+std::vector<std::string> AccessKeysUsedTwice(FrmMain& f) {
+    std::vector<std::string> twice;
+    auto check = [&twice](const QString& scope, const QStringList& texts) {
+        std::map<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const QChar key = RFrame::AccessKeyOf(text).toUpper();
+            if (key.isNull())
+                continue;
+            if (seen.count(key))
+                twice.push_back(QStringLiteral("%1: %2 in \"%3\" and \"%4\"")
+                                    .arg(scope, key, seen[key], text)
+                                    .toStdString());
+            seen[key] = text;
+        }
+    };
+    QStringList window;
+    for (QAction* menu : f.menuBar()->actions())
+        window << menu->text();
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            window << button->text();
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            window << label->text();
+    }
+    check(QStringLiteral("window"), window);
+    for (QMenu* menu : {f.MFile, f.MEdit, f.MHtml, f.MConfig, f.Mhelp}) {
+        QStringList items;
+        for (QAction* item : menu->actions())
+            items << item->text();
+        check(menu->objectName(), items);
+    }
+    return twice;
+}
+
+TEST_F(FrmMainTest, KeysOfTheDesktopAndNoAccessKeyTwice) {
+    for (bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmMain& f = Open();
+        EXPECT_EQ(AccessKeysUsedTwice(f), std::vector<std::string>()) << japanese;
+        std::map<QKeySequence, QString> keys;
+        for (QAction* action : f.findChildren<QAction*>())
+            for (const QKeySequence& key : action->shortcuts()) {
+                EXPECT_EQ(keys.count(key), 0u) << key.toString().toStdString();
+                keys[key] = action->text();
+            }
+    }
+    EXPECT_EQ(frm->CEdit[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+}
+
+TEST_F(FrmMainTest, TheStatusLineSaysWhatACopyTook) {
+    FrmMain& f = Open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Text1->setFocus();
+    QTest::keyClicks(f.Text1, QStringLiteral("abc"));
+    QTest::keyClick(f.Text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.Text1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(108));
+
+    Click(f.Cmd[0]);
+    Click(f.Cmd[2]);
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    // Tab leaves the source box rather than typing a tab.
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_Tab);
+    EXPECT_EQ(Shown(f.Text1), u"abc");
+    EXPECT_FALSE(f.Text1->hasFocus());
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {
@@ -461,15 +538,18 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     EXPECT_TRUE(Boxes()[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(Shown(f.Text1), u"kept");
 
-    // Cancelled dialogs do nothing. Their title and filter are Japanese in
-    // either language.
+    // Cancelled dialogs do nothing. They speak the window's language, and
+    // the save dialog is titled as one.
     SetIsJapanese(false);
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"kept");
-    EXPECT_EQ(LastFileDialog().title, WindowLook::JapaneseText(102));
-    EXPECT_EQ(LastFileDialog().filters, cCommonDlg::QtFilters(GetJapaneseText(103)));
-    EXPECT_EQ(LastFileDialog().filters.size(), 2);
+    EXPECT_EQ(LastFileDialog().title, QStringLiteral("Open File"));
+    EXPECT_EQ(LastFileDialog().filters,
+              QStringList({QStringLiteral("Text File(*.txt)"), QStringLiteral("All Files(*.*)")}));
     EXPECT_EQ(Boxes().size(), 1u);
+    Click(f.Cmd[0]);
+    f.CFile[3]->trigger();
+    EXPECT_EQ(LastFileDialog().title, QStringLiteral("Save As"));
 }
 
 TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {

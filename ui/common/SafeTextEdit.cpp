@@ -77,5 +77,9 @@ void SafeTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool copies =
+        (event == QKeySequence::Copy || event == QKeySequence::Cut) && textCursor().hasSelection();
     QPlainTextEdit::keyPressEvent(event);
+    if (copies)
+        emit SelectionCopied();
 }

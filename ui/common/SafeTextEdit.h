@@ -35,6 +35,8 @@ public:
 
 signals:
     void FileDropped(const QString& path);
+    // The copy or cut keys put the selection on the clipboard.
+    void SelectionCopied();
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

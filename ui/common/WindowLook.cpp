@@ -4,7 +4,10 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "ui/common/QtText.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 
@@ -30,6 +33,26 @@ void ApplyFont(QWidget* window) {
     apply(window);
     for (QWidget* child : window->findChildren<QWidget*>())
         apply(child);
+}
+
+void UseQtTexts() {
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    // Qt's texts are English already.
+    if (!IsJapanese())
+        return;
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTexts = translator;
 }
 
 void FitOnScreen(QWidget* window) {

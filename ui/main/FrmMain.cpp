@@ -283,7 +283,7 @@ void FrmMain::CreateMenus() {
              {&CFile[9], 0, {}},
              {&CFile[10], 128, QKeySequence(Qt::CTRL | Qt::Key_Q)}});
     addMenu(MEdit, "MEdit", 130,
-            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_Return)},
              {&CEdit[1], 132, QKeySequence(Qt::CTRL | Qt::Key_V)},
              {&CEdit[2], 133, QKeySequence(Qt::CTRL | Qt::Key_C)},
              {&CEdit[3], 0, {}},
@@ -296,6 +296,8 @@ void FrmMain::CreateMenus() {
     addMenu(MConfig, "MConfig", 230, {{&MConfigSub[0], 231, {}}, {&MConfigSub[1], 232, {}}});
     addMenu(Mhelp, "Mhelp", 140,
             {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
+    // Save also answers the desktop's usual key for it.
+    CFile[3]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save});
     MHtmlSub[3]->setCheckable(true);
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
@@ -324,6 +326,9 @@ void FrmMain::ConnectHandlers() {
             ShowBusy(false);
     });
     connect(busyDelay_, &QTimer::timeout, this, [this] { ShowBusy(true); });
+    for (SafeTextEdit* box : {Text1, Text2, txtNoScript})
+        connect(box, &SafeTextEdit::SelectionCopied, this,
+                [this] { lbl[3]->setText(WindowLook::Text(108)); });
     connect(Text1, &SafeTextEdit::FileDropped, this,
             [this](const QString& path) { LoadFile(QtText::FromQ(path)); });
     connect(Text1, &QPlainTextEdit::textChanged, this, &FrmMain::Text1Changed);
@@ -596,17 +601,17 @@ void FrmMain::DeletePreviewFiles() {
 
 void FrmMain::ShowFileError(const FileError& error) {
     MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
-                 WindowLook::JapaneseText(90));
+                 WindowLook::Text(90));
 }
 
 namespace {
 
-// The open and save dialogs of text files: their title and filter are always Japanese.
+// The open and save dialogs of text files, in the window's language.
 std::u16string AskTextFile(QWidget* owner, bool save) {
     cCommonDlg dialog;
     dialog.Form(owner);
-    dialog.DialogTitle(QtText::FromQ(WindowLook::JapaneseText(102)));
-    dialog.Filter(QtText::FromQ(WindowLook::JapaneseText(103)));
+    dialog.DialogTitle(QtText::FromQ(WindowLook::Text(save ? 109 : 102)));
+    dialog.Filter(QtText::FromQ(WindowLook::Text(103)));
     save ? dialog.ShowSave() : dialog.ShowOpen();
     return dialog.Filename();
 }

@@ -3,6 +3,7 @@
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
 #include "ui/main/EndOfRun.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
@@ -72,6 +73,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
+    WindowLook::UseQtTexts();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
     EndOfRun::Watch();
