@@ -21,6 +21,7 @@
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
@@ -154,6 +155,7 @@ FrmMain::FrmMain(QWidget* parent)
     CreateMenus();
     WindowLook::ApplyFont(this);
     ConnectHandlers();
+    tips_ = new MainTips(*this);
     LoadSettings();
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
