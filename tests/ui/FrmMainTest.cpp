@@ -214,7 +214,7 @@ TEST_F(FrmMainTest, TipsSayWhatAnOptionDoesAndWhyAnItemIsGreyed) {
     FrmMain& f = Open();
     auto tipOf = [](QWidget* w) { return w->toolTip(); };
     // At first start the OCR box holds the two tag boxes.
-    EXPECT_TRUE(tipOf(f.Check[1]).contains(WindowLook::Text(111)));
+    EXPECT_TRUE(tipOf(f.Check[1]).contains(WindowLook::Text(261)));
     EXPECT_TRUE(tipOf(f.Check[1]).contains(WindowLook::Text(240)));
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), f.Check[1]->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(f.Check[1], &help);
@@ -233,7 +233,7 @@ TEST_F(FrmMainTest, TipsSayWhatAnOptionDoesAndWhyAnItemIsGreyed) {
 
     EXPECT_TRUE(tipOf(f.CmdNoScript).contains(WindowLook::Text(242)));
     f.Combo->setCurrentIndex(3);
-    EXPECT_EQ(tipOf(f.CmdNoScript), WindowLook::Text(118));
+    EXPECT_EQ(tipOf(f.CmdNoScript), WindowLook::Text(268));
     EXPECT_EQ(tipOf(f.Cmd[2]), WindowLook::Text(244));
     EXPECT_EQ(f.CEdit[4]->toolTip(), WindowLook::Text(244));
     QtText::SetText(f.Text1, u"x");

@@ -1,11 +1,15 @@
+#include "agent/FrmAgent.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
@@ -23,6 +27,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -261,11 +266,31 @@ TEST_P(GalleryTest, MailTagWizard) {
     shoot(QStringLiteral("8"));
 }
 
+TEST_P(GalleryTest, AgentNotice) {
+    FakeDesktop desktop;
+    FrmAgent agent(desktop);
+    agent.ShowNotice(); // slid up into the work area
+    Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
 TEST_P(GalleryTest, FileToolDialogs) {
     FrmFileEncrypt encrypt;
     Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
     FrmRemoveMailtoLink removal;
     Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
+}
+
+TEST_P(GalleryTest, Launcher) {
+    WriteSetting(Keys::Language, IsJapanese() ? u"0" : u"1");
+    FrmMenu launcher;
+    Photograph(&launcher, QStringLiteral("FrmMenu"));
+    launcher.List->setCurrentRow(FrmMenu::MailTag);
+    Photograph(&launcher, QStringLiteral("FrmMenu-MailTag"));
+}
+
+TEST_P(GalleryTest, Tutorial) {
+    FrmTutrial tutorial;
+    Photograph(&tutorial, QStringLiteral("FrmTutrial"));
 }
 
 TEST_P(GalleryTest, AboutBox) {

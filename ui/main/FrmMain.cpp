@@ -15,6 +15,7 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
@@ -155,8 +156,8 @@ FrmMain::FrmMain(QWidget* parent)
     CreateMenus();
     WindowLook::ApplyFont(this);
     ConnectHandlers();
-    tips_ = new MainTips(*this);
     LoadSettings();
+    tips_ = new MainTips(*this);
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -173,6 +174,8 @@ void FrmMain::CreateControls() {
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
+    // A long message never widens the window.
+    lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
     window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
@@ -305,7 +308,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -342,6 +345,11 @@ void FrmMain::ConnectHandlers() {
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[0], &QAction::triggered, this, [] {
+        auto* launcher = new FrmMenu;
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        launcher->show();
+    });
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
     connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });

@@ -25,10 +25,10 @@ const char* const TipProperty = "ventleTipId";
 
 MainTips::MainTips(FrmMain& window) : QObject(&window), window_(window) {
     for (int i = 0; i < 6; ++i)
-        Watch(window.Check[i], 110 + i);
-    Watch(window.CboCode, 116);
-    Watch(window.Combo, 117);
-    Watch(window.CmdNoScript, 118);
+        Watch(window.Check[i], 260 + i);
+    Watch(window.CboCode, 266);
+    Watch(window.Combo, 267);
+    Watch(window.CmdNoScript, 268);
     for (QPushButton* button : window.Cmd)
         Watch(button, 0);
     for (QMenu* menu : {window.MFile, window.MEdit, window.MHtml, window.MConfig, window.Mhelp}) {
@@ -85,6 +85,14 @@ QString MainTips::TipOf(const QObject* item, bool enabled) const {
     return lines.join(QChar(u'\n'));
 }
 
+QString MainTips::StatusNote(const QWidget* control) const {
+    if (!control->isEnabled())
+        return WhyGreyed(control);
+    if (control == window_.Check[5] && window_.Check[5]->isChecked() && LookAlikesUnset())
+        return WindowLook::Text(NoLookAlikeData);
+    return {};
+}
+
 void MainTips::Watch(QWidget* control, int tipId) {
     control->setProperty(TipProperty, tipId);
     control->installEventFilter(this);
@@ -115,11 +123,12 @@ bool MainTips::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::ToolTip:
     case QEvent::Enter:
-        if (!control->isEnabled())
-            window_.lbl[3]->setText(WhyGreyed(control));
+        if (const QString note = StatusNote(control); !note.isEmpty())
+            window_.lbl[3]->setText(note);
         break;
     case QEvent::Leave:
-        if (!control->isEnabled() && window_.lbl[3]->text() == WhyGreyed(control))
+        if (const QString note = StatusNote(control);
+            !note.isEmpty() && window_.lbl[3]->text() == note)
             window_.lbl[3]->clear();
         break;
     default:

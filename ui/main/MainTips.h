@@ -31,6 +31,8 @@ private:
     void Refresh(QWidget* control);
     void Refresh(QAction* item);
     QString TipOf(const QObject* item, bool enabled) const;
+    // What the status line says while the pointer is on the control.
+    QString StatusNote(const QWidget* control) const;
 
     FrmMain& window_;
 };
