@@ -93,3 +93,8 @@ void ReplacedText::AppendTo(std::u16string& out) const {
     for (const auto& segment : segments_)
         out += segment.text;
 }
+
+void ReplacedText::WriteTo(const Sink& take) const {
+    for (const auto& segment : segments_)
+        take(segment.text);
+}

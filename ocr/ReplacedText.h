@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
     std::size_t Size() const { return size_; }
     std::u16string Text() const;
     void AppendTo(std::u16string& out) const;
+    // Hands the text to take in parts, in order.
+    using Sink = std::function<void(std::u16string_view)>;
+    void WriteTo(const Sink& take) const;
 
 private:
     struct Segment {

@@ -36,16 +36,17 @@ std::u16string_view AddressAround(std::u16string_view find) {
 BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresses,
                              std::size_t limit)
     : page_(std::move(page)), size_(page_.size()), limit_(limit) {
-    for (auto& address : LineListItems(addresses)) {
+    for (const std::u16string_view address : LineListViews(addresses)) {
         const std::size_t at = address.find(u'@');
         if (at == address.npos)
             continue;
+        const auto stored = addresses_.emplace(address);
+        if (!stored.second)
+            continue; // met again
+        addressSet_.insert(*stored.first);
         longestLocal_ = std::max(longestLocal_, at);
         longestDomain_ = std::max(longestDomain_, address.size() - at - 1);
-        addresses_.push_back(std::move(address));
     }
-    for (const auto& address : addresses_)
-        addressSet_.insert(address);
 
     for (std::size_t at = page_.find(u'@'); at != page_.npos;) {
         std::size_t start = at;
@@ -156,16 +157,23 @@ void BatchReplacer::SwitchToWholePage() {
 }
 
 std::u16string BatchReplacer::Text() const {
-    if (wholePage_)
-        return text_.Text();
     std::u16string text;
-    text.reserve(size_);
+    text.reserve(wholePage_ ? text_.Size() : size_);
+    WriteTo([&text](std::u16string_view part) { text += part; });
+    return text;
+}
+
+void BatchReplacer::WriteTo(const ReplacedText::Sink& take) const {
+    if (wholePage_) {
+        text_.WriteTo(take);
+        return;
+    }
+    const std::u16string_view page = page_;
     std::size_t copied = 0;
     for (const auto& piece : pieces_) {
-        text.append(page_, copied, piece.start - copied);
-        piece.text.AppendTo(text);
+        take(page.substr(copied, piece.start - copied));
+        piece.text.WriteTo(take);
         copied = piece.end;
     }
-    text.append(page_, copied, std::u16string::npos);
-    return text;
+    take(page.substr(copied));
 }

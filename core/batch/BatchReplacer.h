@@ -37,8 +37,9 @@ public:
     // list), so that work for its plain occurrences can be spared.
     bool MayContain(const std::u16string& address) const;
 
-    // The page as the passes so far left it.
+    // The page as the passes so far left it, whole or handed to take in parts.
     std::u16string Text() const;
+    void WriteTo(const ReplacedText::Sink& take) const;
 
 private:
     struct Piece {
@@ -54,8 +55,8 @@ private:
 
     std::u16string page_;
     std::vector<Piece> pieces_;
-    std::vector<std::u16string> addresses_;
-    std::unordered_set<std::u16string_view> addressSet_;
+    std::unordered_set<std::u16string> addresses_;       // each once
+    std::unordered_set<std::u16string_view> addressSet_; // views of addresses_
     std::size_t longestLocal_ = 0;
     std::size_t longestDomain_ = 0;
     // For each address, the pieces that may hold it (a superset).

@@ -52,30 +52,30 @@ void ApplyCustomReplacements(BatchReplacer& text, const cIniControl& store, Vent
 }
 
 // The address turns, then the custom replacements; the page as they leave it.
-std::u16string RewrittenPage(std::u16string page, const std::u16string& addresses,
-                             const std::u16string& extra, std::size_t limit,
-                             const std::u16string& settingsFile, cOCREngine* ocr,
-                             const ProgressCallback& progress) {
+BatchReplacer RewrittenPage(std::u16string page, const std::u16string& addresses,
+                            const std::u16string& extra, std::size_t limit,
+                            const std::u16string& settingsFile, cOCREngine* ocr,
+                            const ProgressCallback& progress) {
     const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
     VentleCore core(EnginePresets::Address(plainEncodeType, static_cast<short>(ReadSettingNumber(
                                                                 Keys::UseHexCodeMainWindow))),
                     CodePage::ProgramTwoByteRule());
 
     BatchReplacer text(std::move(page), addresses, limit);
-    std::vector<std::u16string> turns = LineListItems(addresses);
+    std::vector<std::u16string_view> turns = LineListViews(addresses);
     // The first turn is taken even with no address, for the extra strings' sake.
     if (turns.empty())
         turns.emplace_back();
-    for (auto& item : LineListItems(extra))
-        turns.push_back(std::move(item));
+    for (const auto item : LineListViews(extra))
+        turns.push_back(item);
     for (std::size_t done = 0; done < turns.size(); ++done) {
-        RewriteAddress(turns[done], core, plainEncodeType, ocr, text);
+        RewriteAddress(std::u16string(turns[done]), core, plainEncodeType, ocr, text);
         if (progress)
             progress(done + 1, turns.size());
     }
     if (!settingsFile.empty())
         ApplyCustomReplacements(text, cIniControl(settingsFile), core);
-    return text.Text();
+    return text;
 }
 
 } // namespace
@@ -102,10 +102,13 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
         return;
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
-    const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
+    const BatchReplacer result = BatchFiles::WithinLimit(paths, [&] {
         return RewrittenPage(std::move(page), addresses, extra, limit, settingsFile, ocr.get(),
                              progress);
     });
     ocr.reset();
-    WriteTextFile(paths.Destination, result, &format, true);
+    // The page goes to the file part by part: it is never whole in memory twice.
+    TextFileWriter output(paths.Destination, &format, true);
+    result.WriteTo([&output](std::u16string_view part) { output.Write(part); });
+    output.Commit();
 }

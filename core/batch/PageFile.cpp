@@ -91,7 +91,8 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
                     [&converted](std::u16string_view part) { converted += part; });
     BatchReplacer page(std::move(converted), list, limit);
 
-    for (const auto& item : LineListItems(list)) {
+    for (const auto view : LineListViews(list)) {
+        const std::u16string item(view);
         // An item met again has nothing left to replace.
         if (!page.MayContain(item))
             continue;
