@@ -105,9 +105,9 @@ void Cp932Page(benchmark::State& state) {
     PageEncoding(state, "CP932");
 }
 
-BENCHMARK(Utf8Page)->RangeMultiplier(2)->Range(25, 200)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(Utf8Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
-BENCHMARK(Cp932Page)->RangeMultiplier(2)->Range(25, 200)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(Cp932Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 } // namespace

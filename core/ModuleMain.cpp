@@ -85,6 +85,7 @@ const char UsageJapanese[] =
     "         "
     "mailtoリンクを削除し、リンク文字列にOCR対策を行ってから、メインウィンドウを開きます。\n"
     "  /B   クリップボード監視エージェントを起動します（起動済みなら何もしません）。\n"
+    "       /B --quit で起動中のエージェントを終了します（設定は保存されます）。\n"
     "  ファイル  そのHTMLファイルでHTMLリスクチェッカーを開きます。\n"
     "  （なし）  メインウィンドウまたはタスク選択画面を開きます。\n"
     "\n"
@@ -122,6 +123,7 @@ const char UsageEnglish[] =
     "         Removes the mailto links, gives their link texts the OCR defence,\n"
     "         then opens the main window.\n"
     "  /B   Starts the clipboard agent (does nothing when one is running).\n"
+    "       /B --quit ends the running agent, which saves its settings.\n"
     "  file Opens the HTML risk checker on that HTML file.\n"
     "  (none) Opens the main window or the task selection dialog.\n"
     "\n"
@@ -181,6 +183,14 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
         break;
     }
     }
+}
+
+// "/B --quit": the running agent is asked to end, saving its settings.
+int StopAgent() {
+    if (Desktop::Current().StopAgent())
+        return 0;
+    std::fputs("Ventle: no clipboard agent is running (or it did not end).\n", stderr);
+    return 1;
 }
 
 void ReportError(const std::string& message) {
@@ -309,6 +319,8 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
+        if (!args.empty() && args.front() == u"--quit")
+            return StopAgent();
         return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:

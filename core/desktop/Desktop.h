@@ -34,6 +34,9 @@ public:
     // Takes the clipboard agent's single-instance lock, held for the rest of
     // the process; false when another agent holds it.
     virtual bool TakeAgentLock() = 0;
+    // Asks the running agent to end (it saves its settings as on quit) and
+    // waits a few seconds for it; false when no agent runs or it did not end.
+    virtual bool StopAgent() = 0;
     // Starts a clipboard agent of this installation, detached from this
     // process; false when it could not be started.
     virtual bool StartAgent() = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -200,6 +202,23 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
 
 } // namespace
 
+namespace {
+
+// Whether each unit reads back as itself, per code page: 0 not asked yet.
+using RoundTripTable = std::array<std::atomic<unsigned char>, 0x10000>;
+
+RoundTripTable& RoundTrips(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<RoundTripTable>> tables;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<RoundTripTable>& table = tables[name];
+    if (!table)
+        table = std::make_unique<RoundTripTable>();
+    return *table;
+}
+
+} // namespace
+
 Encoder::Encoder(const std::string& name, Unencodable policy)
     : name_(name), policy_(policy),
       converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)) {}
@@ -218,15 +237,60 @@ void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view
         lineBreak ? Utf::WithLineBreaks(text, *lineBreak) : std::u16string();
     if (lineBreak)
         text = withBreaks;
+    // A character that would read back as another is one the code page
+    // cannot hold.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x80 || ReadsBackAsItself(text[i]))
+            continue;
+        AppendConverted(text.substr(start, i - start), out);
+        AppendSubstitute(text.substr(i), out);
+        start = i + 1;
+    }
+    AppendConverted(text.substr(start), out);
+}
+
+void Encoder::AppendConverted(std::u16string_view text, std::string& out) {
     std::string_view input = AsBytes(text);
     while (converter_->Convert(input, out) != 0) {
         const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
-        // What stands for the character is written in the initial state, in
-        // which a stateful code page reads ASCII as ASCII.
-        converter_->Finish(out);
-        out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
+        AppendSubstitute(rest, out);
         input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
     }
+}
+
+void Encoder::AppendSubstitute(std::u16string_view rest, std::string& out) {
+    // What stands for the character is written in the initial state, in
+    // which a stateful code page reads ASCII as ASCII.
+    converter_->Finish(out);
+    out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
+}
+
+// Some code pages write several characters as the same bytes (CP932 writes
+// "\u00A5" as the byte of "\\"); only the one those bytes decode to is held.
+// The answer for each unit is asked once per code page and kept. Surrogates
+// are left to the conversion, which takes pairs whole.
+bool Encoder::ReadsBackAsItself(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return true;
+    std::atomic<unsigned char>& known = RoundTrips(name_)[c];
+    if (const unsigned char answer = known.load(std::memory_order_relaxed))
+        return answer == Yes;
+    bool same = true;
+    try {
+        Converter encoder(name_, MemoryUtf16, name_);
+        std::string_view input = AsBytes(std::u16string_view(&c, 1));
+        std::string bytes;
+        // One the code page cannot hold at all is the conversion's to report.
+        if (encoder.Convert(input, bytes) == 0) {
+            encoder.Finish(bytes);
+            same = Decode(bytes, name_) == std::u16string(1, c);
+        }
+    } catch (const Error&) {
+        same = false;
+    }
+    known.store(same ? Yes : No, std::memory_order_relaxed);
+    return same;
 }
 
 void Encoder::Finish(std::string& out) {

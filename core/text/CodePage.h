@@ -55,6 +55,11 @@ public:
     void Finish(std::string& out);
 
 private:
+    static constexpr unsigned char Yes = 1, No = 2;
+    void AppendConverted(std::u16string_view text, std::string& out);
+    void AppendSubstitute(std::u16string_view rest, std::string& out);
+    bool ReadsBackAsItself(char16_t c);
+
     std::string name_;
     Unencodable policy_;
     std::unique_ptr<Converter> converter_; // none for UTF-8

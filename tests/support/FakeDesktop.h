@@ -33,6 +33,12 @@ public:
         agentLocked = true;
         return true;
     }
+    bool StopAgent() override {
+        ++agentsStopped;
+        const bool running = agentLocked;
+        agentLocked = false;
+        return running;
+    }
     bool StartAgent() override {
         ++agentsStarted;
         return agentStarts;
@@ -55,6 +61,7 @@ public:
     bool trayAvailable = true;
     bool agentLocked = false; // another agent (or this one) holds the lock
     int agentsStarted = 0;
+    int agentsStopped = 0;
     bool agentStarts = true;
     bool autostart = false;
     std::u16string autostartFailure; // the reason SetAutostart gives; empty: it works

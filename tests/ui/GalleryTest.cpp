@@ -1,6 +1,8 @@
+#include "agent/FrmAgent.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/LinkLabel.h"
@@ -259,6 +261,13 @@ TEST_P(GalleryTest, MailTagWizard) {
     next();
     wizard.Cmd07[0]->click();
     shoot(QStringLiteral("8"));
+}
+
+TEST_P(GalleryTest, AgentNotice) {
+    FakeDesktop desktop;
+    FrmAgent agent(desktop);
+    agent.ShowNotice(); // slid up into the work area
+    Photograph(&agent, QStringLiteral("FrmAgent"));
 }
 
 TEST_P(GalleryTest, FileToolDialogs) {

@@ -4,7 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 file(GLOB ui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 add_executable(test_ui ${ui_test_sources})
 set_target_properties(test_ui PROPERTIES AUTOMOC ON)
-target_link_libraries(test_ui PRIVATE VentleWindows VentleHtmlTree Qt6::Test GTest::gtest GTest::gmock)
+target_link_libraries(test_ui PRIVATE VentleWindows VentleAgent VentleHtmlTree Qt6::Test GTest::gtest GTest::gmock)
 target_compile_definitions(test_ui PRIVATE
   VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"

@@ -59,10 +59,6 @@ QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& risk
 }
 
 int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
-    if (window == ModuleMain::Window::Agent) {
-        std::fputs("Ventle: the clipboard agent is not available yet.\n", stderr);
-        return 1;
-    }
     if (!DisplayAvailable()) {
         std::fputs("Ventle: no window could be opened: there is no display"
                    " (DISPLAY or WAYLAND_DISPLAY is not set).\n",

@@ -127,6 +127,16 @@ TEST(CodePageTest, UnencodableCharactersBecomeReferencesOrAnError) {
     EXPECT_THROW(CodePage::Encode(u"a", "NO-SUCH-CODE-PAGE", Unencodable::Error), CodePage::Error);
 }
 
+// CP932 writes "\u00A5" and "\u203E" as the bytes of "\\" and "~", which read
+// back as those: such a character is one the code page cannot hold.
+TEST(CodePageTest, ACharacterThatReadsBackAsAnotherIsNotHeld) {
+    EXPECT_EQ(CodePage::Encode(u"a\u00A5\\\u203E~日", "CP932", Unencodable::CharacterReference),
+              "a&#165;\\&#8254;~\x93\xFA");
+    EXPECT_THROW(CodePage::Encode(u"\u00A5", "CP932", Unencodable::Error), CodePage::Error);
+    // Where the bytes do read back as the character, it is written.
+    EXPECT_EQ(CodePage::Encode(u"\u00A5", "SHIFT_JIS", Unencodable::Error), "\\");
+}
+
 TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
     const struct {
         char16_t c;
