@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_set>
 
 std::vector<std::u16string_view> LineListViews(std::u16string_view list) {
     std::vector<std::u16string_view> items;
@@ -21,6 +22,15 @@ std::vector<std::u16string_view> LineListViews(std::u16string_view list) {
 std::vector<std::u16string> LineListItems(std::u16string_view list) {
     const std::vector<std::u16string_view> views = LineListViews(list);
     return {views.begin(), views.end()};
+}
+
+std::vector<std::u16string> DistinctLineListItems(std::u16string_view list) {
+    std::vector<std::u16string> items;
+    std::unordered_set<std::u16string_view> seen;
+    for (const std::u16string_view item : LineListViews(list))
+        if (seen.insert(item).second)
+            items.emplace_back(item);
+    return items;
 }
 
 std::u16string ReadLineList(const std::u16string& path) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,16 +37,8 @@ public:
     // True when find stands in the text that no pass put in.
     bool Contains(std::u16string_view find) const;
 
-    // Appends text open to the passes, or another text as its passes left it.
-    void Append(std::u16string_view text);
-    void Append(const ReplacedText& other);
-
     std::size_t Size() const { return size_; }
     std::u16string Text() const;
-    void AppendTo(std::u16string& out) const;
-    // Hands the text to take in parts, in order.
-    using Sink = std::function<void(std::u16string_view)>;
-    void WriteTo(const Sink& take) const;
 
 private:
     struct Segment {
