@@ -22,6 +22,7 @@
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ FrmMain::FrmMain(QWidget* parent)
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
+    tips_ = new MainTips(*this);
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -172,6 +174,8 @@ void FrmMain::CreateControls() {
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
+    // A long message never widens the window.
+    lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
     window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
