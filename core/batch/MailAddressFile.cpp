@@ -12,7 +12,6 @@
 #include "ocr/ReplacedText.h"
 #include "ocr/cSearchMA.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,10 +30,7 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
                                                                 Keys::UseHexCodeMainWindow))),
                     CodePage::ProgramTwoByteRule());
 
-    std::vector<std::u16string> targets;
-    for (auto& item : LineListItems(addresses))
-        if (std::find(targets.begin(), targets.end(), item) == targets.end())
-            targets.push_back(std::move(item));
+    std::vector<std::u16string> targets = DistinctLineListItems(addresses);
     for (auto& item : LineListItems(extra))
         targets.push_back(std::move(item));
     AddressForms forms;

@@ -9,8 +9,6 @@
 #include "ocr/ReplacedText.h"
 #include "ocr/cSearchMA.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::size_t ConversionStep = 1 << 20;
@@ -92,10 +90,7 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     std::u16string converted;
     ConvertInPieces(core, text, progress,
                     [&converted](std::u16string_view part) { converted += part; });
-    std::vector<std::u16string> items;
-    for (auto& item : LineListItems(list))
-        if (std::find(items.begin(), items.end(), item) == items.end())
-            items.push_back(std::move(item));
+    const std::vector<std::u16string> items = DistinctLineListItems(list);
     std::u16string page = PlaceLookAlikes(converted, items, [&ocr](const std::u16string& item) {
         std::u16string alike;
         ocr.Execute_OCR_step(item, alike);

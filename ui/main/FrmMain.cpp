@@ -16,6 +16,7 @@
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
@@ -308,7 +309,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -365,6 +366,7 @@ void FrmMain::ConnectHandlers() {
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
+    connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
     UpdatePaste();
 }
 
