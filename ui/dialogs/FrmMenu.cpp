@@ -8,6 +8,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmOCRCfg.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
@@ -206,11 +207,16 @@ void FrmMenu::OpenTask(int task) {
         break;
     }
     case Settings:
-    case OcrSettings:
         // An agent started from the settings reads the language chosen here.
         WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
         Warn(WindowLook::Text(110));
         break;
+    case OcrSettings: {
+        WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
+        FrmOCRCfg settings(this);
+        ShowModal(settings);
+        break;
+    }
     case RiskCheck:
         ShowInPlaceOfLauncher(new FrmRiskCheck);
         break;
