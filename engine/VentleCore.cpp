@@ -78,6 +78,35 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
+// Whether a start tag (the text after its "<") is one of the elements whose
+// contents a browser reads in a way of their own: svg, math, raw text, the
+// text of a title or textarea, plaintext.
+bool IsContentTag(std::u16string_view tag) {
+    const auto is = [tag](std::initializer_list<std::u16string_view> names) {
+        for (std::u16string_view name : names)
+            if (HtmlText::StartsWithTagName(tag, name))
+                return true;
+        return false;
+    };
+    switch (tag[0] | 0x20) {
+    case u's':
+        return is({u"script"sv, u"style"sv, u"svg"sv});
+    case u'm':
+        return is({u"math"sv});
+    case u'x':
+        return is({u"xmp"sv});
+    case u'i':
+        return is({u"iframe"sv});
+    case u'n':
+        return is({u"noembed"sv, u"noframes"sv});
+    case u't':
+        return is({u"title"sv, u"textarea"sv});
+    case u'p':
+        return is({u"plaintext"sv});
+    }
+    return false;
+}
+
 bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
     return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
 }
@@ -227,13 +256,12 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
         countdown = std::max(countdown, 3);
     if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
         hrefArmed_ = true;
-    if (!hrefArmed_ || inHrefValue_)
-        return ScanChar(rest, countdown > 0, out);
-    // The quote that may open an armed link target. No character of a URL
-    // scheme takes the percent form, which would make the link relative; the
-    // quote itself counts one down.
+    // The quote that opens an armed link target: no character of a URL scheme
+    // takes the percent form, which would make the link relative; the quote
+    // itself counts one down.
+    const bool opensValue = hrefArmed_ && !inHrefValue_;
     const std::size_t used = ScanChar(rest, countdown > 0, out);
-    if (inHrefValue_)
+    if (opensValue && inHrefValue_)
         countdown =
             std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
     return used;
@@ -511,6 +539,10 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'>':
+        // A tag closes itself with "/>", where the "/" ends no attribute value.
+        if (nameMatters_ && markup_ == Markup::Tag)
+            selfClosing_ =
+                out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
         if (TracksMarkup() && !inHrefValue_ && CloseMarkup()) {
             out.Put(c);
             return 1;
@@ -677,7 +709,11 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     if (HtmlText::IsAsciiLetter(next) ||
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
         markup_ = Markup::Tag;
-        ReadTagName(rest, endTag);
+        // Outside svg and math only the start tags that change how the text
+        // after them is read matter: most tags are never read by name.
+        nameMatters_ = !foreign_.empty() || (!endTag && IsContentTag(rest.substr(1)));
+        if (nameMatters_)
+            ReadTagName(rest, endTag);
     } else if (StartsWith(rest, u"<!--"sv)) {
         markup_ = Markup::Comment;
         opening = 4;
@@ -693,7 +729,6 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     ++tagDepth_;
     attribute_ = Attribute::TagName;
     commentState_ = markup_ == Markup::Comment ? CommentStart : 0;
-    selfClosing_ = false;
     // The end tag of a title or textarea ends its text.
     content_ = Content::Data;
     return opening;
@@ -746,7 +781,7 @@ bool VentleCore::CloseMarkup() {
     if ((markup_ == Markup::Comment || markup_ == Markup::CData) && commentState_ < 2)
         return false;
     --tagDepth_;
-    if (tagDepth_ == 0 && markup_ == Markup::Tag)
+    if (tagDepth_ == 0 && markup_ == Markup::Tag && nameMatters_)
         TagEnded();
     return true;
 }
@@ -761,12 +796,9 @@ void VentleCore::FollowMarkup(char16_t c) {
 }
 
 // The tag states of an HTML tokenizer, as far as they decide where a quoted
-// attribute value starts and ends, and whether the tag closes itself.
+// attribute value starts and ends.
 void VentleCore::FollowAttribute(char16_t c) {
     const bool blank = HtmlText::IsBlank(c);
-    selfClosing_ =
-        c == u'/' && (attribute_ == Attribute::TagName || attribute_ == Attribute::BeforeName ||
-                      attribute_ == Attribute::Name);
     switch (attribute_) {
     case Attribute::TagName:
         if (blank || c == u'/')
@@ -819,9 +851,7 @@ bool VentleCore::InBodyText() const {
 // The contents of raw text elements (script, style and the like) are copied
 // unchanged up to their end tag, plaintext to the end: browsers read no
 // references there.
-bool VentleCore::InRawText(std::u16string_view rest) {
-    if (!CopiesContent() || !TracksMarkup())
-        return false;
+bool VentleCore::RawTextGoesOn(std::u16string_view rest) {
     switch (content_) {
     case Content::PlainText:
         return true;

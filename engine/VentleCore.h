@@ -126,7 +126,10 @@ private:
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
     void FollowAttribute(char16_t c);
-    bool InRawText(std::u16string_view rest);
+    bool InRawText(std::u16string_view rest) {
+        return CopiesContent() && TracksMarkup() && RawTextGoesOn(rest);
+    }
+    bool RawTextGoesOn(std::u16string_view rest);
     bool FollowScript(std::u16string_view rest);
     void FollowRawDashes(std::u16string_view run);
     bool InAttributeValue() const;
@@ -161,16 +164,18 @@ private:
     Markup markup_ = Markup::Tag;
     Attribute attribute_ = Attribute::TagName;
     char16_t attributeQuote_ = 0;
-    // The last dashes of a comment ("--!" counts 3), or brackets of a CDATA
-    // section.
+    // Where a comment may end (NextCommentState), or the brackets before the
+    // end of a CDATA section.
     int commentState_ = 0;
     // The tag being read: its name in lower case, whether it ends an element,
-    // whether it closes itself ("/>"), and the encoding attribute read ahead
-    // for the one element that needs it.
+    // whether it closes itself ("/>"), whether its name changes anything
+    // (else the name is left unread), and the attribute read ahead for the
+    // elements that need one (annotation-xml, font).
     std::array<char16_t, 16> tagName_{};
     std::uint8_t tagNameLength_ = 0;
     bool endTag_ = false;
     bool selfClosing_ = false;
+    bool nameMatters_ = false;
     bool htmlEncoding_ = false;
     Content content_ = Content::Data;
     // The end tag name that ends RcData or RawText.

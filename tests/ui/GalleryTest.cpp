@@ -10,6 +10,7 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/dialogs/FrmMenu.h"
 #include "ui/dialogs/FrmOCRCfg.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
@@ -272,6 +273,12 @@ TEST_P(GalleryTest, AgentNotice) {
     FrmAgent agent(desktop);
     agent.ShowNotice(); // slid up into the work area
     Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
+TEST_P(GalleryTest, GeneralSettings) {
+    FakeDesktop desktop;
+    FrmSetting dlg(nullptr, &desktop);
+    Photograph(&dlg, QStringLiteral("FrmSetting"));
 }
 
 TEST_P(GalleryTest, FileToolDialogs) {

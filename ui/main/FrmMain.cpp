@@ -17,12 +17,14 @@
 #include "ui/common/cCommonDlg.h"
 #include "ui/dialogs/FrmMenu.h"
 #include "ui/dialogs/FrmOCRCfg.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
@@ -157,6 +159,7 @@ FrmMain::FrmMain(QWidget* parent)
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
+    tips_ = new MainTips(*this);
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -173,6 +176,8 @@ void FrmMain::CreateControls() {
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
+    // A long message never widens the window.
+    lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
     window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
@@ -304,8 +309,6 @@ void FrmMain::CreateMenus() {
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
-    // The window behind this item is not part of the program yet.
-    MConfigSub[0]->setEnabled(false);
 }
 
 void FrmMain::ConnectHandlers() {
@@ -362,6 +365,7 @@ void FrmMain::ConnectHandlers() {
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
+    connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
     UpdatePaste();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/CoreTestFiles.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -278,8 +279,6 @@ TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
     // A device of its own, where the system lets this user make one.
     if (::mknod(folder.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         specials.push_back(folder.File("null"));
-    const size_t files = FilesInFolder();
-
     const auto refused = [](const auto& operation, const std::string& name) {
         try {
             operation();
@@ -295,9 +294,18 @@ TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
     }
     specials.push_back(folder.File("stdout"));
     specials.push_back(folder.File("dangling"));
+    // A descriptor reached through a linked folder, as /dev/fd/N is, even
+    // when it stands for a regular file.
+    WriteBytes(folder.File("open.htm"), "open\n");
+    const int open = ::open(folder.File("open.htm").c_str(), O_RDONLY);
+    std::filesystem::create_directory_symlink("/proc/self/fd", folder.File("fd"));
+    specials.push_back(folder.File("fd/" + std::to_string(open)));
+    const size_t files = FilesInFolder();
     for (const std::string& special : specials)
         refused([&] { WriteTextFile(Utf::FromUtf8(special), u"x"); }, special);
     ::close(listener);
+    ::close(open);
+    EXPECT_EQ(ReadBytes(folder.File("open.htm")), "open\n");
 
     EXPECT_EQ(FilesInFolder(), files);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
