@@ -82,9 +82,11 @@ bool StartsMarkup(char16_t c) {
 // contents a browser reads in a way of their own: svg, math, raw text, the
 // text of a title or textarea, plaintext.
 bool IsContentTag(std::u16string_view tag) {
-    const auto is = [tag](std::initializer_list<std::u16string_view> names) {
+    // The second letter tells most names apart before any full test.
+    const char16_t second = tag.size() > 1 ? (tag[1] | 0x20) : 0;
+    const auto is = [tag, second](std::initializer_list<std::u16string_view> names) {
         for (std::u16string_view name : names)
-            if (HtmlText::StartsWithTagName(tag, name))
+            if (name[1] == second && HtmlText::StartsWithTagName(tag, name))
                 return true;
         return false;
     };
@@ -288,12 +290,12 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         end = EncodeRun(text, pos, pass, countdown, out);
     // An encoding run ends before a special character, the end of the text,
     // or a surrogate pair that takes a reference.
-    if (!copied && end < text.size() && !(KindOf(text[end]) & Special))
+    if (pairsConverted_ && !copied && end < text.size() && !(KindOf(text[end]) & Special))
         end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
-    if (copied && !rawText && tagDepth_ > 0 && !hrefArmed_)
+    if (copied && tagDepth_ > 0 && !hrefArmed_)
         FollowCopiedMarkup(text.substr(pos, end - pos));
-    else if (rawText && content_ != Content::RawText)
+    else if (rawText)
         FollowRawDashes(text.substr(pos, end - pos));
     // The prefix countdown covers only the characters of a scheme prefix, a
     // "/" or the digits of a percent escape, none of them special; a run ends
@@ -472,6 +474,8 @@ void VentleCore::FollowCommentDashes(std::u16string_view run) {
 
 // The dashes at the end of a run of a script's contents, for its "-->".
 void VentleCore::FollowRawDashes(std::u16string_view run) {
+    if (content_ == Content::RawText || content_ == Content::PlainText)
+        return;
     const std::size_t other = run.find_last_not_of(u'-');
     const std::size_t dashes =
         other == std::u16string_view::npos ? rawDashes_ + run.size() : run.size() - other - 1;

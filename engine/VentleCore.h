@@ -87,9 +87,12 @@ private:
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
-    std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
-    std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
-                        OutputBuffer& out);
+    // The steps of the scan for each run and each special character, put in
+    // place in ScanText: as calls they would cost a tenth of a page's time.
+    [[gnu::always_inline]] inline std::size_t ScanSpecial(std::u16string_view rest, Pass pass,
+                                                          int& countdown, OutputBuffer& out);
+    [[gnu::always_inline]] inline std::size_t ScanRun(std::u16string_view text, std::size_t pos,
+                                                      Pass pass, int& countdown, OutputBuffer& out);
     std::size_t CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     struct RunForms {
         bool drawn;
@@ -109,7 +112,8 @@ private:
     void FollowCopiedMarkup(std::u16string_view run);
     void FollowCommentDashes(std::u16string_view run);
     bool Arms(char16_t c) const;
-    std::size_t ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
+    [[gnu::always_inline]] inline std::size_t ScanChar(std::u16string_view rest, bool noPercent,
+                                                       OutputBuffer& out);
     std::size_t EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
     void AppendLineBreak(OutputBuffer& out) const;
     void ToggleHrefValue();
