@@ -20,6 +20,8 @@ int WithoutScript(int encodeType) {
     return encodeType > MixedForm ? MixedForm : encodeType;
 }
 
+} // namespace
+
 bool ReadByAPerson(const HtmlPlaces::Region& region) {
     switch (region.kind) {
     case Kind::Text:
@@ -31,6 +33,8 @@ bool ReadByAPerson(const HtmlPlaces::Region& region) {
         return false;
     }
 }
+
+namespace {
 
 class AddressMender {
 public:
@@ -120,6 +124,22 @@ std::u16string RewriteAddresses(const std::u16string& page,
     return PlacedRewrite::Rewrite(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
         turn);
+}
+
+std::u16string
+PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
+                const std::function<std::u16string(const std::u16string&)>& lookAlike) {
+    std::map<std::size_t, std::u16string> alike;
+    return PlacedRewrite::Rewrite(page, targets, [&](std::size_t target, const Spot& spot) {
+        if (!spot.region || !ReadByAPerson(*spot.region))
+            return std::optional<Mend>();
+        auto found = alike.find(target);
+        if (found == alike.end())
+            found = alike.emplace(target, lookAlike(targets[target])).first;
+        return std::optional<Mend>(Mend{spot.region->kind == Kind::Value
+                                            ? SafeForValue(found->second, spot.region->quote)
+                                            : found->second});
+    });
 }
 
 std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,

@@ -39,12 +39,23 @@ std::u16string RewriteAddresses(const std::u16string& page,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn = {});
 
+// The look-alike step alone: every occurrence of the targets where a person
+// reads it takes the target's look-alike form (one per target); every other
+// occurrence stays as it is.
+std::u16string
+PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
+                const std::function<std::u16string(const std::u16string&)>& lookAlike);
+
 // Whether an occurrence there is out of the reach of encoding.
 bool BeyondEncoding(const PlacedRewrite::Spot& spot);
 
 // For each target, how many of its occurrences encoding cannot reach.
 std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
                                              const std::vector<std::u16string>& targets);
+
+// Whether a person reads the text of the region: body and title text, title
+// and alt attribute values.
+bool ReadByAPerson(const HtmlPlaces::Region& region);
 
 // The text made safe for an attribute value in the given quote (0: none):
 // the characters that would end the value become numeric references.

@@ -82,16 +82,25 @@ std::u16string ScanSummary(std::size_t count) {
            u"修正を行う項目にはチェックを入れてください。";
 }
 
+cIniControl& CustomStore::Writable() {
+    // A store made to be read only is never written.
+    return *write_;
+}
+
+bool CustomStore::Selected(const std::u16string& target) const {
+    return read_.ReadBool(target, u"Selected", false);
+}
+
 std::u16string CustomStore::Target(int n) const {
-    return n > 0 ? ini_.ReadINI(IndexSection, Number(n), u"") : u"";
+    return n > 0 ? read_.ReadINI(IndexSection, Number(n), u"") : u"";
 }
 
 std::u16string CustomStore::Replacement(const std::u16string& target) const {
-    return ini_.ReadINI(target, u"ConvertStr", u"");
+    return read_.ReadINI(target, u"ConvertStr", u"");
 }
 
 bool CustomStore::Converts(const std::u16string& target) const {
-    return ini_.ReadNumber(target, u"ConvertMode", 0) != 0;
+    return read_.ReadNumber(target, u"ConvertMode", 0) != 0;
 }
 
 std::vector<std::u16string> CustomStore::Targets() const {
@@ -115,15 +124,15 @@ int CustomStore::Add(const std::u16string& target, const std::u16string& replace
 
 void CustomStore::Write(int n, const std::u16string& target, const std::u16string& replacement,
                         bool convert) {
-    ini_.WriteINI(IndexSection, Number(n), IniQuoted(target));
-    ini_.WriteINI(target, u"ConvertStr", IniQuoted(replacement));
-    ini_.WriteINI(target, u"ConvertMode", convert ? u"1" : u"0");
+    Writable().WriteINI(IndexSection, Number(n), IniQuoted(target));
+    Writable().WriteINI(target, u"ConvertStr", IniQuoted(replacement));
+    Writable().WriteINI(target, u"ConvertMode", convert ? u"1" : u"0");
 }
 
 void CustomStore::Select(int n, bool selected) {
     const std::u16string target = Target(n);
     if (!target.empty())
-        ini_.WriteINI(target, u"Selected", selected ? u"True" : u"False");
+        Writable().WriteINI(target, u"Selected", selected ? u"True" : u"False");
 }
 
 void CustomStore::SelectAs(const std::vector<Entry>& entries) {
@@ -134,8 +143,8 @@ void CustomStore::SelectAs(const std::vector<Entry>& entries) {
 
 void CustomStore::Clear() {
     for (const std::u16string& target : Targets())
-        ini_.WriteINI(target, std::nullopt, std::nullopt);
-    ini_.WriteINI(IndexSection, std::nullopt, std::nullopt);
+        Writable().WriteINI(target, std::nullopt, std::nullopt);
+    Writable().WriteINI(IndexSection, std::nullopt, std::nullopt);
 }
 
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
@@ -159,18 +168,21 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
             options.status(u"実行中の作業：" + targets[t] + u"の修正");
     });
 
-    if (options.store && !options.store->INIFilename().empty()) {
-        CustomStore store(*options.store);
-        for (const std::u16string& target : store.Targets()) {
-            if (!options.store->ReadBool(target, u"Selected", false))
-                continue;
-            text = ApplyCustom(text, target, store.Replacement(target),
-                               store.Converts(target) ? &core : nullptr, textType);
-        }
-    }
+    if (options.store && !options.store->INIFilename().empty())
+        text = ApplyCustomReplacements(std::move(text), *options.store, core, textType);
     if (options.status)
         options.status(u"実行中の作業：ファイルの書き出し");
     return text;
+}
+
+std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
+                                       VentleCore& core, int textEncodeType) {
+    const CustomStore custom(store);
+    for (const std::u16string& target : custom.Targets())
+        if (custom.Selected(target))
+            page = ApplyCustom(page, target, custom.Replacement(target),
+                               custom.Converts(target) ? &core : nullptr, textEncodeType);
+    return page;
 }
 
 std::optional<FileStamp> StampOf(const std::u16string& path) {

@@ -9,6 +9,7 @@
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
 #include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
@@ -271,6 +272,12 @@ TEST_P(GalleryTest, AgentNotice) {
     FrmAgent agent(desktop);
     agent.ShowNotice(); // slid up into the work area
     Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
+TEST_P(GalleryTest, GeneralSettings) {
+    FakeDesktop desktop;
+    FrmSetting dlg(nullptr, &desktop);
+    Photograph(&dlg, QStringLiteral("FrmSetting"));
 }
 
 TEST_P(GalleryTest, FileToolDialogs) {

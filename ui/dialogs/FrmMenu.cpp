@@ -8,6 +8,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
@@ -205,9 +206,14 @@ void FrmMenu::OpenTask(int task) {
         ShowModal(about);
         break;
     }
-    case Settings:
-    case OcrSettings:
+    case Settings: {
         // An agent started from the settings reads the language chosen here.
+        WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
+        FrmSetting settings(this);
+        ShowModal(settings);
+        break;
+    }
+    case OcrSettings:
         WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
         Warn(WindowLook::Text(110));
         break;

@@ -16,12 +16,14 @@
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
@@ -156,6 +158,7 @@ FrmMain::FrmMain(QWidget* parent)
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
+    tips_ = new MainTips(*this);
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -172,6 +175,8 @@ void FrmMain::CreateControls() {
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
+    // A long message never widens the window.
+    lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
     window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
@@ -304,7 +309,7 @@ void FrmMain::CreateMenus() {
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later : {MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -361,6 +366,7 @@ void FrmMain::ConnectHandlers() {
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
+    connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
     UpdatePaste();
 }
 

@@ -71,6 +71,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
     WindowLook::UseQtTexts();
+    WindowLook::KeepWindowsOnScreen();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
     EndOfRun::Watch();
