@@ -7,9 +7,9 @@
 #include "core/text/mPath.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
+#include "ocr/LineList.h"
 #include "ocr/cSearchMA.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace RiskCheck {
@@ -56,13 +56,8 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
 } // namespace
 
 std::vector<Entry> Scan(const std::u16string& text) {
-    std::u16string found = cSearchMA().SearchMailAddress(text);
-    std::vector<std::u16string> targets;
-    while (!found.empty()) {
-        std::u16string address = mPath::SplitFirstLine(found, found);
-        if (std::find(targets.begin(), targets.end(), address) == targets.end())
-            targets.push_back(std::move(address));
-    }
+    const std::vector<std::u16string> targets =
+        DistinctLineListItems(cSearchMA().SearchMailAddress(text));
     const std::vector<std::size_t> beyond = CountBeyondEncoding(text, targets);
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < targets.size(); ++i) {
