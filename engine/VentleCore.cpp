@@ -714,8 +714,10 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
         markup_ = Markup::Tag;
         // Outside svg and math only the start tags that change how the text
-        // after them is read matter: most tags are never read by name.
-        nameMatters_ = !foreign_.empty() || (!endTag && IsContentTag(rest.substr(1)));
+        // after them is read matter (and, for break tags, where the flowing
+        // text is): most tags are never read by name.
+        nameMatters_ =
+            options_.insertBRTag || !foreign_.empty() || (!endTag && IsContentTag(rest.substr(1)));
         if (nameMatters_)
             ReadTagName(rest, endTag);
     } else if (StartsWith(rest, u"<!--"sv)) {
@@ -844,10 +846,11 @@ bool VentleCore::InAttributeValue() const {
 }
 
 // Where a line break is part of the page's flowing text: not in markup, in
-// the text of a title or textarea, nor in svg or math (an HTML integration
-// point holds flowing text again).
+// the text of a title or textarea, in svg or math (an HTML integration point
+// holds flowing text again), nor where FollowFlow says it is not.
 bool VentleCore::InBodyText() const {
-    return tagDepth_ <= 0 && content_ == Content::Data &&
+    return tagDepth_ <= 0 && content_ == Content::Data && page_ == Page::Body &&
+           (flow_.empty() || flow_.back() == u'C') &&
            (foreign_.empty() || foreign_.back().space == Namespace::Html ||
             foreign_.back().htmlPoint);
 }
@@ -903,10 +906,61 @@ bool VentleCore::FollowScript(std::u16string_view rest) {
 
 // What a tag that has just ended does to the way the text after it is read.
 void VentleCore::TagEnded() {
+    if (options_.insertBRTag && foreign_.empty())
+        FollowFlow();
     if (endTag_)
         EndTag();
     else
         StartTag();
+}
+
+// Where the text of an HTML page flows, for the break tags: not in the head,
+// nor after the body, nor between the rows of a table (outside its cells),
+// nor in a select list or preformatted text, whose line breaks show already.
+void VentleCore::FollowFlow() {
+    const std::u16string_view name = TagName();
+    const auto popTo = [this](char16_t kind, bool inclusive) {
+        const std::size_t at = flow_.find_last_of(kind);
+        if (at != std::u16string::npos)
+            flow_.resize(inclusive ? at : at + 1);
+    };
+    if (name == u"html"sv || name == u"head"sv) {
+        if (!endTag_)
+            page_ = Page::BeforeBody;
+        else if (name == u"html"sv)
+            page_ = Page::AfterBody;
+    } else if (name == u"body"sv) {
+        page_ = endTag_ ? Page::AfterBody : Page::Body;
+    } else if (page_ == Page::BeforeBody && !endTag_ &&
+               !IsOneOf(name, {u"title"sv, u"meta"sv, u"link"sv, u"style"sv, u"script"sv, u"base"sv,
+                               u"noscript"sv, u"template"sv, u"basefont"sv, u"bgsound"sv,
+                               u"noframes"sv})) {
+        // Any other tag starts the body.
+        page_ = Page::Body;
+    }
+    if (name == u"table"sv) {
+        if (endTag_)
+            popTo(u'T', true);
+        else
+            flow_ += u'T';
+    } else if (IsOneOf(name, {u"td"sv, u"th"sv, u"caption"sv})) {
+        // A cell closes the one before it.
+        popTo(u'T', false);
+        if (!endTag_ && flow_.ends_with(u'T'))
+            flow_ += u'C';
+    } else if (IsOneOf(name, {u"tr"sv, u"tbody"sv, u"thead"sv, u"tfoot"sv, u"colgroup"sv})) {
+        popTo(u'T', false);
+    } else if (name == u"select"sv) {
+        if (endTag_)
+            popTo(u'S', true);
+        else
+            flow_ += u'S';
+    } else if (name == u"pre"sv || name == u"listing"sv) {
+        if (endTag_)
+            popTo(u'P', true);
+        else
+            flow_ += u'P';
+    }
 }
 
 void VentleCore::StartTag() {

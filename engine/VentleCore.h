@@ -144,6 +144,7 @@ private:
     std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
     void TagEnded();
+    void FollowFlow();
     void StartTag();
     void EndTag();
     bool ForeignRulesFor(bool startTag) const;
@@ -189,6 +190,12 @@ private:
     // The elements open since the outermost svg or math, innermost last;
     // empty in HTML content.
     std::vector<OpenElement> foreign_;
+    // Where the flowing text of a page is, followed while break tags are
+    // inserted: the part of the page, and the open tables (T) with their
+    // cells (C), select lists (S) and preformatted texts (P), innermost last.
+    enum class Page : std::uint8_t { Body, BeforeBody, AfterBody };
+    Page page_ = Page::Body;
+    std::u16string flow_;
     // The link target being converted is a javascript: URL, which no
     // percent escape may touch.
     bool scriptUrl_ = false;

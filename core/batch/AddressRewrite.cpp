@@ -119,11 +119,12 @@ bool BeyondEncoding(const Spot& spot) {
 std::u16string RewriteAddresses(const std::u16string& page,
                                 const std::vector<std::u16string>& targets, VentleCore& core,
                                 const AddressForms& forms,
-                                const std::function<void(std::size_t)>& turn) {
+                                const std::function<void(std::size_t)>& turn,
+                                std::vector<PlacedRewrite::Span>* putIn) {
     AddressMender mender(targets, core, forms);
     return PlacedRewrite::Rewrite(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
-        turn);
+        turn, putIn);
 }
 
 std::u16string

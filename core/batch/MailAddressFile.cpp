@@ -42,13 +42,18 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
             return alike;
         };
     std::size_t done = 0;
-    std::u16string text = RewriteAddresses(page, targets, core, forms, [&](std::size_t) {
-        if (progress)
-            progress(++done, targets.size());
-    });
+    // The custom replacements leave what the address rewrite put in alone.
+    std::vector<PlacedRewrite::Span> putIn;
+    std::u16string text = RewriteAddresses(
+        page, targets, core, forms,
+        [&](std::size_t) {
+            if (progress)
+                progress(++done, targets.size());
+        },
+        &putIn);
     if (!settingsFile.empty())
         text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(settingsFile), core,
-                                                  plainEncodeType);
+                                                  plainEncodeType, &putIn);
     if (text.size() > limit)
         throw ResultTooLarge(limit);
     if (progress && done < targets.size())

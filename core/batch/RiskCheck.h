@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/PlacedRewrite.h"
 #include "core/settings/cIniControl.h"
 
 class VentleCore;
@@ -87,9 +88,13 @@ private:
 // each occurrence by where it stands: a replacement to be converted takes
 // the form textEncodeType in body text and the mixed form where no script can
 // stand; where references are not read (script, style, inside a tag name) and
-// for a replacement used as typed, the replacement goes in as typed.
+// for a replacement used as typed, the replacement goes in as typed. No
+// replacement is looked for in what an earlier one put in, nor in the spans
+// of putIn (what the address rewrite put in), which receives what they all
+// put in.
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
-                                       VentleCore& core, int textEncodeType);
+                                       VentleCore& core, int textEncodeType,
+                                       std::vector<PlacedRewrite::Span>* putIn = nullptr);
 
 struct RepairOptions {
     Method method = Method::Script;
