@@ -277,8 +277,8 @@ void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view
             converter_->Finish(out);
             const size_t used = out.size();
             out.resize(used + end - at);
-            std::transform(text.begin() + at, text.begin() + end, out.begin() + used,
-                           [](char16_t c) { return static_cast<char>(c); });
+            for (size_t i = at; i < end; ++i)
+                out[used + i - at] = static_cast<char>(text[i]);
         } else if (!held(text[at])) {
             AppendSubstitute(text.substr(at), out);
             ++end;

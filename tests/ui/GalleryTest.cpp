@@ -9,6 +9,7 @@
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
 #include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmOCRCfg.h"
 #include "ui/dialogs/FrmSetting.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
@@ -293,6 +294,12 @@ TEST_P(GalleryTest, Launcher) {
     Photograph(&launcher, QStringLiteral("FrmMenu"));
     launcher.List->setCurrentRow(FrmMenu::MailTag);
     Photograph(&launcher, QStringLiteral("FrmMenu-MailTag"));
+}
+
+TEST_P(GalleryTest, OcrSettings) {
+    FrmOCRCfg settings;
+    settings.ListChars->setCurrentRow(0);
+    Photograph(&settings, QStringLiteral("FrmOCRCfg"));
 }
 
 TEST_P(GalleryTest, Tutorial) {

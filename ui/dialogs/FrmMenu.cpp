@@ -8,6 +8,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmOCRCfg.h"
 #include "ui/dialogs/FrmSetting.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
@@ -213,10 +214,12 @@ void FrmMenu::OpenTask(int task) {
         ShowModal(settings);
         break;
     }
-    case OcrSettings:
+    case OcrSettings: {
         WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
-        Warn(WindowLook::Text(110));
+        FrmOCRCfg settings(this);
+        ShowModal(settings);
         break;
+    }
     case RiskCheck:
         ShowInPlaceOfLauncher(new FrmRiskCheck);
         break;

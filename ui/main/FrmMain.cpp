@@ -16,6 +16,7 @@
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmOCRCfg.h"
 #include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
@@ -308,9 +309,6 @@ void FrmMain::CreateMenus() {
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
-    // The windows behind these items are not part of the program yet.
-    for (QAction* later : {MConfigSub[1]})
-        later->setEnabled(false);
 }
 
 void FrmMain::ConnectHandlers() {
@@ -351,6 +349,7 @@ void FrmMain::ConnectHandlers() {
         launcher->setAttribute(Qt::WA_DeleteOnClose);
         launcher->show();
     });
+    connect(MConfigSub[1], &QAction::triggered, this, [this] { FrmOCRCfg(this).exec(); });
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
     connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });

@@ -120,7 +120,7 @@ TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
     }
 }
 
-// Read a few bytes at a time, a UTF-8 file gives what it gives read whole,
+// Read a few bytes at a time, a UTF-8 or UTF-16 file gives what it gives read whole,
 // wherever the chunks end: in a CR LF, in a character, in the empty lines at
 // its start or in its last line break.
 TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
@@ -137,6 +137,8 @@ TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
         {"\xE6\x97\xA5\r\n\r\n", u"日\r\n", "UTF-8", u"\r\n"},
         {"\r\n", u"", "UTF-8", u"\r\n"},
         {"one line", u"one line", "UTF-8", u"\n"},
+        {std::string("\xFF\xFE\r\0\n\0a\0\r\0\x3D\xD8\x00\xDE\r\0", 16), u"\r\na\r\n\U0001F600",
+         "UTF-16LE", u"\r\n"},
     };
     for (const auto& c : cases) {
         WriteBytes(file, c.bytes);
