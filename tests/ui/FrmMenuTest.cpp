@@ -1,5 +1,6 @@
 #include "ui/dialogs/FrmMenu.h"
 
+#include "ModalCloser.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -31,35 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Closes every modal dialog soon after it opens, noting its name, so that
-// windows opened with exec() do not wait for a person.
-class ModalCloser {
-public:
-    ModalCloser() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                closed.push_back(modal->objectName());
-                modal->close();
-            }
-        });
-        timer_.start();
-    }
-    // Lets queued calls and the timer run until a dialog was closed or time is up.
-    bool WaitForOne(std::size_t before) {
-        QElapsedTimer clock;
-        clock.start();
-        while (closed.size() == before && clock.elapsed() < 2000)
-            QTest::qWait(5);
-        return closed.size() > before;
-    }
-
-    std::vector<QString> closed;
-
-private:
-    QTimer timer_;
-};
 
 // The top-level windows of a class that are shown now.
 template <typename Window> std::vector<Window*> Shown() {
@@ -250,6 +222,56 @@ TEST_F(FrmMenuTest, HelpOpensThePageAndTheLauncherStays) {
     EXPECT_EQ(Messages(),
               QStringList{QStringLiteral(
                   "ヘルプファイルが存在しないので、この機能を使用することはできません。")});
+}
+
+// Every item of the launcher and of the main window's menus that stands for
+// a window finds one behind it.
+TEST_F(FrmMenuTest, TheConfiguringTasksOpenModallyAndTheLauncherStays) {
+    FrmMenu& m = Open();
+    const std::pair<FrmMenu::Task, const char*> cases[] = {{FrmMenu::Settings, "FrmSetting"},
+                                                           {FrmMenu::OcrSettings, "FrmOCRCfg"}};
+    for (const auto& [task, window] : cases) {
+        m.List->setCurrentRow(task);
+        const std::size_t before = modals.closed.size();
+        m.Cmd[0]->click();
+        ASSERT_GT(modals.closed.size(), before) << window;
+        EXPECT_EQ(modals.closed.back(), QString::fromLatin1(window));
+        EXPECT_TRUE(m.isVisible());
+    }
+}
+
+TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {
+    auto frm = std::make_unique<FrmMain>();
+    frm->show();
+    // Modal windows and dialogs, by the class the closer saw.
+    const std::pair<QAction*, const char*> modal[] = {
+        {frm->CFile[5], "FrmCreMA"},       {frm->CFile[6], "FrmRiskCheck"},
+        {frm->CFile[7], "FrmFileEncrypt"}, {frm->CFile[8], "FrmRemoveMailtoLink"},
+        {frm->MHtmlSub[1], "FrmMailAddr"}, {frm->MConfigSub[0], "FrmSetting"},
+        {frm->MConfigSub[1], "FrmOCRCfg"}, {frm->CHelp[3], "Frmver"},
+    };
+    for (const auto& [item, window] : modal) {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(item->isEnabled());
+        const std::size_t before = modals.closed.size();
+        item->trigger();
+        ASSERT_GT(modals.closed.size(), before);
+        EXPECT_EQ(modals.closed.back(), QString::fromLatin1(window));
+    }
+    // The launcher opens beside the main window.
+    ASSERT_TRUE(frm->CFile[0]->isEnabled());
+    frm->CFile[0]->trigger();
+    EXPECT_EQ(Shown<FrmMenu>().size(), 1u);
+    // The file dialog, the input box and the help page.
+    const std::size_t asked = Presets::Record().size();
+    frm->CFile[2]->trigger();
+    frm->MHtmlSub[0]->trigger();
+    ASSERT_EQ(Presets::Record().size(), asked + 2);
+    EXPECT_EQ(Presets::Record()[asked].kind, Presets::Asked::Kind::File);
+    EXPECT_EQ(Presets::Record()[asked + 1].kind, Presets::Asked::Kind::Input);
+    frm->CHelp[0]->trigger();
+    EXPECT_EQ(desktop.opened, std::vector<std::u16string>{HelpFile::Path()});
+    frm.reset();
 }
 
 } // namespace
