@@ -200,10 +200,6 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
     }
 }
 
-} // namespace
-
-namespace {
-
 // Whether every ASCII character is written as its own byte, as in most code
 // pages; such text needs no conversion.
 bool WritesAsciiAsItself(const std::string& name) {
