@@ -7,20 +7,9 @@
 #include <map>
 #include <tuple>
 
-namespace {
-
 using HtmlPlaces::Kind;
 using PlacedRewrite::Mend;
 using PlacedRewrite::Spot;
-
-constexpr int MixedForm = 2;
-
-// The form of text where no script can stand.
-int WithoutScript(int encodeType) {
-    return encodeType > MixedForm ? MixedForm : encodeType;
-}
-
-} // namespace
 
 bool ReadByAPerson(const HtmlPlaces::Region& region) {
     switch (region.kind) {
@@ -35,6 +24,13 @@ bool ReadByAPerson(const HtmlPlaces::Region& region) {
 }
 
 namespace {
+
+constexpr int MixedForm = 2;
+
+// The form of text where no script can stand.
+int WithoutScript(int encodeType) {
+    return encodeType > MixedForm ? MixedForm : encodeType;
+}
 
 class AddressMender {
 public:
