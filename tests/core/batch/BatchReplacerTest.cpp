@@ -79,9 +79,9 @@ TEST(BatchReplacer, MatchesWholePagePassesOnGeneratedPages) {
     std::mt19937 random(20261222);
     const std::u16string pageChars = u"ab.-@@\"=: <>\r\nhrefmailto";
     const std::u16string replacementChars = u"ab.-\"=&#;x ";
-    auto text = [&](const std::u16string& chars, int length) {
+    auto text = [&](const std::u16string& chars, std::size_t length) {
         std::u16string s;
-        for (int i = 0; i < length; ++i)
+        for (std::size_t i = 0; i < length; ++i)
             s += chars[random() % chars.size()];
         return s;
     };
