@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace CodePage {
 
@@ -193,8 +194,8 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
     }
 }
 
-void AppendWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
-                     std::string& out) {
+void ConvertWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
+                      std::string& out) {
     Converter converter(name, MemoryUtf16, name);
     std::string_view input = AsBytes(text);
     while (converter.Convert(input, out) != 0) {
@@ -203,6 +204,59 @@ void AppendWithIconv(std::u16string_view text, const std::string& name, Unencoda
         input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
     }
     converter.Finish(out);
+}
+
+bool ReadsBackAs(std::string_view bytes, std::u16string_view text, const std::string& name) {
+    try {
+        return Decode(bytes, name) == text;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// The system's tables write some characters as bytes that read back as
+// another character (in CP932 the yen sign as the backslash byte, the wave
+// dash as the bytes of the full-width tilde): a browser or the next reader
+// would see that other character. Such a character counts as one the code
+// page cannot hold.
+std::u16string WithoutOneWayCharacters(std::u16string_view text, const std::string& name,
+                                       Unencodable policy) {
+    std::u16string kept;
+    std::unordered_map<char32_t, bool> oneWay;
+    while (!text.empty()) {
+        const auto [c, units] = FirstCodePoint(text);
+        const std::u16string_view character = text.substr(0, units);
+        if (c >= 0x80) {
+            const auto [known, added] = oneWay.try_emplace(c, false);
+            if (added) {
+                std::string bytes;
+                try {
+                    ConvertWithIconv(character, name, Unencodable::Error, bytes);
+                    known->second = !ReadsBackAs(bytes, character, name);
+                } catch (const Error&) {
+                    // Not held at all: the conversion substitutes it.
+                }
+            }
+            if (known->second) {
+                kept += Substitute(text, name, policy);
+                text.remove_prefix(units);
+                continue;
+            }
+        }
+        kept += character;
+        text.remove_prefix(units);
+    }
+    return kept;
+}
+
+void AppendWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
+                     std::string& out) {
+    const std::size_t start = out.size();
+    ConvertWithIconv(text, name, policy, out);
+    if (ReadsBackAs(std::string_view(out).substr(start), text, name))
+        return;
+    out.resize(start);
+    ConvertWithIconv(WithoutOneWayCharacters(text, name, policy), name, policy, out);
 }
 
 } // namespace

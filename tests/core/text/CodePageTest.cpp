@@ -94,6 +94,16 @@ TEST(CodePageTest, UnencodableCharactersBecomeReferencesOrAnError) {
     EXPECT_THROW(CodePage::Encode(u"a", "NO-SUCH-CODE-PAGE", Unencodable::Error), CodePage::Error);
 }
 
+// Characters the system writes as bytes that read back as another character
+// (the yen sign as the backslash byte, the wave dash as the full-width tilde)
+// are not held either; the characters that do read back stay bytes.
+TEST(CodePageTest, CharactersThatReadBackAsAnotherAreNotHeld) {
+    EXPECT_EQ(CodePage::Encode(u"\u00A5100\u301C\u65E5", "CP932", Unencodable::CharacterReference),
+              "&#165;100&#12316;\x93\xFA");
+    EXPECT_THROW(CodePage::Encode(u"a\u00A5", "CP932", Unencodable::Error), CodePage::Error);
+    EXPECT_EQ(CodePage::Encode(u"\u00A5", "EUC-JP", Unencodable::CharacterReference), "&#165;");
+}
+
 TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
     const struct {
         char16_t c;
@@ -154,7 +164,7 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         "\xE3(",
         "\xF0\x90\x80",
         "\xC3",
-        "\x7F\x00\x01",
+        std::string("\x7F\x00\x01", 3),
         "\r\n\r\n",
     };
     const std::string paddings[] = {"", "ab", "1234567", std::string(4095, 'x')};
@@ -216,7 +226,7 @@ TEST(CodePageTest, Utf8EncodesLikeIconv) {
         u"\xD800\xD800\xDC00",
         u"\xDBFF"
         u"x",
-        u"\r\n\r\n\0",
+        std::u16string(u"\r\n\r\n\0", 5),
     };
     for (const auto& text : texts)
         for (std::size_t padding : {0, 3, 9, 4095})
