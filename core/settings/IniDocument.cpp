@@ -75,12 +75,13 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
     }
     if (bytes.empty())
         return;
-    endsWithLineBreak_ = bytes.back() == '\n';
-    if (endsWithLineBreak_)
-        bytes.remove_suffix(1);
+    // Before the last line break is taken off: it may be the only one.
     const size_t firstBreak = bytes.find('\n');
     if (firstBreak != std::string_view::npos && firstBreak > 0 && bytes[firstBreak - 1] == '\r')
         lineBreak_ = "\r\n";
+    endsWithLineBreak_ = bytes.back() == '\n';
+    if (endsWithLineBreak_)
+        bytes.remove_suffix(1);
     const std::vector<std::string_view> raw = SplitLines(bytes);
     // Decoding the file in one piece is much faster; line by line is the way
     // to keep the lines that do decode when some do not.

@@ -119,6 +119,12 @@ TEST_F(IniTest, KeepsTheFilesOwnLinesAndLineBreaks) {
               "; keep me\r\n[A]\r\nx = 1 ; not a comment\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
 }
 
+TEST_F(IniTest, AOneLineFileKeepsItsCrLf) {
+    WriteBytes(file, "[A]\r\n");
+    ASSERT_TRUE(ini.WriteINI(u"A", u"x", u"1"));
+    EXPECT_EQ(ReadBytes(file), "[A]\r\nx=1\r\n");
+}
+
 TEST_F(IniTest, AbsentValueRemovesTheKeyAndAbsentKeyTheSection) {
     WriteBytes(file, "[A]\nx=1\ny=2\n[B]\nz=3\n[a]\nx=4\n");
     ASSERT_TRUE(ini.WriteINI(u"a", u"X", std::nullopt));
