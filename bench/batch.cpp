@@ -1,7 +1,9 @@
 // The batch switches on generated pages: "/FE" (whole-page encoding) and "/E"
-// (address encoding with 1,000 distinct addresses, each ten times), each at a
-// size and at twice that size, with MB/s of input and the growth ratios; "/OE"
-// on the 5 MB page, where the look-alike step runs once per distinct address.
+// (address encoding with 1,000 distinct addresses, each ten times, and with
+// one address repeated 10,000 times per MB), each at a size and at twice that
+// size, with MB/s of input and the growth ratios; "/OE" on the 5 MB page,
+// where the look-alike step runs once per distinct address, and on a short
+// page with dictionaries of two sizes.
 
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/PageFile.h"
@@ -110,6 +112,7 @@ void PageEncoding(benchmark::State& state) {
 // MB/s of input by the clock, the disk flush included; the CPU column gives
 // the time on the one core.
 BENCHMARK(PageEncoding)
+    ->ArgName("MB")
     ->Arg(20)
     ->Arg(40)
     ->Unit(benchmark::kMillisecond)
@@ -123,10 +126,67 @@ void AddressEncoding(benchmark::State& state) {
             });
 }
 BENCHMARK(AddressEncoding)
+    ->ArgName("MB")
     ->Arg(5)
     ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// One address that stands 10,000 times in each MB: every turn after the first
+// has nothing left to replace, so the time grows with the page, not with the
+// square of the repeats.
+void OneAddressRepeated(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    Measure(state, "repeated", 1, 10'000 * megabytes,
+            [](const std::u16string& source, const std::u16string& out) {
+                EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
+            });
+}
+BENCHMARK(OneAddressRepeated)
+    ->ArgName("MB")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// A dictionary of thousands entries, the letters' look-alikes at its end, each
+// entry with two look-alikes.
+std::u16string GeneratedDictionary(int thousands) {
+    std::string strings = "[Strings]\n";
+    std::string sections;
+    const int entries = thousands * 1000;
+    for (int n = 1; n <= entries; ++n) {
+        const std::string entry =
+            n > entries - 26 ? std::string(1, char('a' + entries - n)) : "w" + std::to_string(n);
+        strings += "Data" + std::to_string(n) + "=" + entry + "\n";
+        sections += "[" + entry + "]\n1=\"" + entry + "1\"\n2=\"" + entry + "2\"\n";
+    }
+    const std::u16string path = FilePath("dictionary" + std::to_string(thousands) + ".dat");
+    WriteTextFile(path, Utf::FromUtf8(strings + sections));
+    return path;
+}
+
+// "/OE" on a short page with one address, with a dictionary of 100,000 and of
+// 200,000 entries: the look-alike step is linear in the entries.
+void LookAlikeDictionarySize(benchmark::State& state) {
+    WriteTextFile(FilePath("Ventle.ini"),
+                  u"[Setting.Main]\r\nEncodeType=2\r\n[Setting.OCR]\r\nConvertDataType=1\r\n");
+    UseSettingsFile(FilePath("Ventle.ini"));
+    const int thousands = static_cast<int>(state.range(0));
+    const std::u16string dictionary = GeneratedDictionary(thousands);
+    const std::u16string source = FilePath("short.htm");
+    WriteTextFile(source, u"<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>");
+    for (auto _ : state)
+        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, dictionary, u"");
+}
+BENCHMARK(LookAlikeDictionarySize)
+    ->ArgName("k entries")
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 void AddressEncodingWithLookAlikes(benchmark::State& state) {
@@ -151,11 +211,7 @@ void PageSteps(benchmark::State& state) {
     WriteTextFile(source, GeneratedPage(20, 20, 5), nullptr, true);
     const auto bytes = static_cast<int64_t>(fs::file_size(Utf::ToUtf8(source)));
     const std::u16string text = ReadTextFile(source);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     const std::u16string converted = core.ConvertStrings(text, u"");
     for (auto _ : state) {
         switch (state.range(0)) {
@@ -206,9 +262,8 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& [name, sizes] : times_)
             for (std::size_t i = 1; i < sizes.size(); ++i)
-                std::printf("%s: %s MB -> %s MB: time x %.2f\n", name.c_str(),
-                            sizes[i - 1].first.c_str(), sizes[i].first.c_str(),
-                            sizes[i].second / sizes[i - 1].second);
+                std::printf("%s: %s -> %s: time x %.2f\n", name.c_str(), sizes[i - 1].first.c_str(),
+                            sizes[i].first.c_str(), sizes[i].second / sizes[i - 1].second);
     }
 
 private:

@@ -40,14 +40,11 @@ const std::u16string& Page() {
 void ConvertPage(benchmark::State& state, int encodeType, bool convertTwoByte) {
     const std::u16string& page = Page();
     static const auto inputBytes = static_cast<std::int64_t>(Utf::ToUtf8(page).size());
-    Random::Seed(1);
+    const Random::FixedSeed seed(1);
     for (auto _ : state) {
-        VentleCore core;
-        core.EncodeType(encodeType);
-        core.UseHexCode(1);
-        core.NotConvertHTMLTag(true);
-        core.ConvertINQuotes(true);
-        core.ConvertTwoByte(convertTwoByte);
+        EngineOptions options = EnginePresets::WholePage.InForm(encodeType);
+        options.convertTwoByte = convertTwoByte;
+        VentleCore core(options);
         benchmark::DoNotOptimize(core.ConvertStrings(page, u""));
     }
     state.SetBytesProcessed(state.iterations() * inputBytes);

@@ -1,21 +1,23 @@
 #include "core/ModuleMain.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/AtomicFile.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
+#include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <new>
+#include <string>
 
 namespace ModuleMain {
 
@@ -83,6 +85,7 @@ const char UsageJapanese[] =
     "         "
     "mailtoリンクを削除し、リンク文字列にOCR対策を行ってから、メインウィンドウを開きます。\n"
     "  /B   クリップボード監視エージェントを起動します（起動済みなら何もしません）。\n"
+    "       /B --quit で起動中のエージェントを終了します（設定は保存されます）。\n"
     "  ファイル  そのHTMLファイルでHTMLリスクチェッカーを開きます。\n"
     "  （なし）  メインウィンドウまたはタスク選択画面を開きます。\n"
     "\n"
@@ -92,7 +95,12 @@ const char UsageJapanese[] =
     "  -T  OCR対策を行う文字列のファイル（1行に1つ）\n"
     "\n"
     "相対パスの元ファイルは現在のフォルダ、出力先は元ファイルのフォルダを基準にします。\n"
-    "出力先は元ファイルと同じでもかまいません。ファイルのエラーでは終了コード1で終わります。\n"
+    "出力先は元ファイルと同じでもかまいません。「-"
+    "」は元ファイルでは標準入力、出力先では標準出力です。\n"
+    "通常のファイルだけを読み書きします。出力先はその隣に作る新しいファイルで置き換えるため、\n"
+    "出力先のフォルダに書き込めることが必要です。アクセス権、所有者、拡張属性は保たれます。\n"
+    "結果が元ファイルの64倍（少なくとも1MiB）を超えるときは何も書かずに止まります。\n"
+    "ファイルのエラーでは終了コード1で終わります。\n"
     "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
@@ -115,6 +123,7 @@ const char UsageEnglish[] =
     "         Removes the mailto links, gives their link texts the OCR defence,\n"
     "         then opens the main window.\n"
     "  /B   Starts the clipboard agent (does nothing when one is running).\n"
+    "       /B --quit ends the running agent, which saves its settings.\n"
     "  file Opens the HTML risk checker on that HTML file.\n"
     "  (none) Opens the main window or the task selection dialog.\n"
     "\n"
@@ -124,8 +133,12 @@ const char UsageEnglish[] =
     "  -T  file of strings to protect with the OCR defence, one per line\n"
     "\n"
     "A relative source is taken against the current folder, a relative destination\n"
-    "against the source's folder; the destination may be the source. A file error\n"
-    "ends the run with exit status 1.\n"
+    "against the source's folder; the destination may be the source. \"-\" is standard\n"
+    "input as the source and standard output as the destination. Only regular files\n"
+    "are read or replaced. The destination is replaced through a new file beside it,\n"
+    "so its folder must be writable; its permissions, owner and extended attributes\n"
+    "are kept. A result that would exceed 64 times the source (and at least 1 MiB)\n"
+    "stops the run with nothing written. A file error ends the run with exit status 1.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -140,24 +153,6 @@ int ShowWindow(int argc, char** argv, Window window, const std::u16string& riskC
 int InteractiveStart(int argc, char** argv) {
     const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
     return ShowWindow(argc, argv, mainWindow ? Window::Main : Window::Menu);
-}
-
-// The mark of a running agent: an exclusive lock held for the life of this
-// process (the kernel frees it when the process dies). False when another
-// agent holds it.
-bool TakeAgentLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder =
-        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
-    const int fd =
-        ::open((folder + "Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true; // without a lock file the agent still runs, unguarded
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
@@ -190,17 +185,41 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     }
 }
 
-// Runs the processor; false after a file error, which has been reported.
+// "/B --quit": the running agent is asked to end, saving its settings.
+int StopAgent() {
+    if (Desktop::Current().StopAgent())
+        return 0;
+    std::fputs("Ventle: no clipboard agent is running (or it did not end).\n", stderr);
+    return 1;
+}
+
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "Ventle: %s\n", message.c_str());
+}
+
+// Runs the processor; false after an error, which has been reported with the
+// file it concerns. Only the failures of the files and the code page, and a
+// page too large for memory, are reported: anything else is a fault of the
+// program and ends it as such.
 bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
     // An interrupted run leaves no half-written file beside its destination.
     AtomicFile::RemoveTemporaryFilesOnSignals();
+    const BatchArguments arguments = ParseBatchArguments(batchSwitch, args);
+    // The errors that do not name a file of their own concern the source.
+    const auto source = [&] {
+        return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
+    };
     try {
-        RunProcessor(batchSwitch, ParseBatchArguments(batchSwitch, args));
+        RunProcessor(batchSwitch, arguments);
         return true;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Ventle: %s\n", error.what());
-        return false;
+    } catch (const FileError& error) {
+        ReportError(error.what());
+    } catch (const CodePage::Error& error) {
+        ReportError(source() + ": " + error.what());
+    } catch (const std::bad_alloc&) {
+        ReportError(source() + ": not enough memory");
     }
+    return false;
 }
 
 std::u16string Joined(const std::vector<std::u16string>& words) {
@@ -300,7 +319,9 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
-        return TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+        if (!args.empty() && args.front() == u"--quit")
+            return StopAgent();
+        return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:
     case Switch::EncodePage:

@@ -148,6 +148,14 @@ void AppendNamed(char16_t code, std::u16string& out) {
     Append<WriteNamed>(code, out);
 }
 
+std::u16string SupplementaryRef(char32_t code, bool hex) {
+    const unsigned base = hex ? 16 : 10;
+    std::u16string digits;
+    for (char32_t rest = code; rest > 0; rest /= base)
+        digits.insert(digits.begin(), u"0123456789ABCDEF"[rest % base]);
+    return (hex ? u"&#x" : u"&#") + digits + u";";
+}
+
 std::u16string_view EntityName(char16_t code) {
     return NameOf(code);
 }

@@ -24,6 +24,8 @@ void AppendPercent(char16_t code, std::u16string& out);
 std::u16string_view EntityName(char16_t code);
 // "&lt;" for 60; nothing when the code has no name.
 void AppendNamed(char16_t code, std::u16string& out);
+// The reference of a code point beyond U+FFFF: "&#128512;", or "&#x1F600;".
+std::u16string SupplementaryRef(char32_t code, bool hex);
 
 // The same forms written at dst, which must have room for MaxLength units;
 // each returns how many units make the form (0: the code has no name).

@@ -77,4 +77,54 @@ bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
     return IsBlank(next) || next == u'/' || next == u'>';
 }
 
+bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16string& value) {
+    const auto isNameEnd = [](char16_t c) {
+        return IsBlank(c) || c == u'/' || c == u'>' || c == u'=';
+    };
+    for (std::size_t pos = 0; pos < text.size();) {
+        pos = SkipWhile(text, pos, [](char16_t c) { return IsBlank(c) || c == u'/'; });
+        if (pos >= text.size() || text[pos] == u'>')
+            return false;
+        // A name's first character may be "=", which a browser reads as part of it.
+        const std::size_t nameEnd =
+            SkipWhile(text, pos + 1, [&](char16_t c) { return !isNameEnd(c); });
+        const bool wanted =
+            nameEnd - pos == name.size() && StartsWithIgnoringCase(text.substr(pos), name);
+        pos = SkipWhile(text, nameEnd, IsBlank);
+        if (pos >= text.size() || text[pos] != u'=')
+            continue;
+        pos = SkipWhile(text, pos + 1, IsBlank);
+        if (pos >= text.size())
+            return false;
+        std::size_t valueEnd;
+        std::size_t next;
+        if (text[pos] == u'"' || text[pos] == u'\'') {
+            const char16_t quote = text[pos++];
+            valueEnd = text.find(quote, pos);
+            if (valueEnd == std::u16string_view::npos)
+                return false;
+            next = valueEnd + 1;
+        } else {
+            valueEnd = SkipWhile(text, pos, [](char16_t c) { return !IsBlank(c) && c != u'>'; });
+            next = valueEnd;
+        }
+        if (wanted) {
+            value.assign(text.substr(pos, valueEnd - pos));
+            return text.find(u'>', next) != std::u16string_view::npos;
+        }
+        pos = next;
+    }
+    return false;
+}
+
+std::size_t SchemeLength(std::u16string_view target) {
+    const std::size_t start = SkipWhile(target, 0, [](char16_t c) { return c <= u' '; });
+    if (start >= target.size() || !IsAsciiLetter(target[start]))
+        return 0;
+    const std::size_t end = SkipWhile(target, start, [](char16_t c) {
+        return IsAlnum(c) || c == u'+' || c == u'-' || c == u'.';
+    });
+    return end < target.size() && target[end] == u':' ? end + 1 : 0;
+}
+
 } // namespace HtmlText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Small look-ahead tests on HTML source text. Each looks at a bounded number of
@@ -30,5 +31,13 @@ bool StartsWithPercentEscape(std::u16string_view text);
 // True when text starts with the tag name (lower case) followed by what may end
 // a tag name: a blank, "/", ">" or the end of the text.
 bool StartsWithTagName(std::u16string_view text, std::u16string_view name);
+// The value of the attribute name (lower case) of the tag whose attributes
+// start text, up to the tag's ">"; false when the tag has no such attribute
+// or does not end within text.
+bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16string& value);
+// The length of the URL scheme at the front of a link target, its ":"
+// included ("tel:" in "tel:+1"), after the blanks and controls a URL reader
+// skips there; 0 when the target has no scheme.
+std::size_t SchemeLength(std::u16string_view target);
 
 } // namespace HtmlText

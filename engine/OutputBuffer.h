@@ -18,15 +18,15 @@ class OutputBuffer {
 public:
     using Sink = std::function<void(std::u16string_view)>;
 
-    explicit OutputBuffer(Sink sink) : mSink(std::move(sink)) {}
+    explicit OutputBuffer(Sink sink) : sink_(std::move(sink)) {}
     explicit OutputBuffer(std::u16string& out)
-        : mSink([&out](std::u16string_view text) { out += text; }) {}
+        : sink_([&out](std::u16string_view text) { out += text; }) {}
     ~OutputBuffer() { Flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Put(char16_t c) {
-        mBlock[mUsed++] = c;
+        block_[used_++] = c;
         FlushWhenFull();
     }
     void Put(std::u16string_view text) {
@@ -36,32 +36,32 @@ public:
             KeepEnd(text);
             return;
         }
-        CopyShort(text, mBlock + mUsed);
-        mUsed += text.size();
+        CopyShort(text, block_ + used_);
+        used_ += text.size();
         FlushWhenFull();
     }
     // Writes a reference form with one of the CharRef writers; returns its
     // length, 0 when the code has no such form.
     template <typename Writer> std::size_t Put(Writer writer, char16_t code) {
-        const std::size_t length = writer(code, mBlock + mUsed);
-        mUsed += length;
+        const std::size_t length = writer(code, block_ + used_);
+        used_ += length;
         FlushWhenFull();
         return length;
     }
 
     // How much was written since this buffer was made.
-    std::size_t WrittenSize() const { return mDelivered + mUsed - mKept; }
+    std::size_t WrittenSize() const { return delivered_ + used_ - kept_; }
     // The last n units written (fewer when fewer were written); n is at most
     // History.
     std::u16string_view Tail(std::size_t n) const {
-        n = std::min(n, mUsed);
-        return std::u16string_view(mBlock + mUsed - n, n);
+        n = std::min(n, used_);
+        return std::u16string_view(block_ + used_ - n, n);
     }
     static constexpr std::size_t History = 8;
 
     [[gnu::noinline]] void Flush() {
-        Deliver(std::u16string_view(mBlock + mKept, mUsed - mKept));
-        KeepEnd(std::u16string_view(mBlock, mUsed));
+        Deliver(std::u16string_view(block_ + kept_, used_ - kept_));
+        KeepEnd(std::u16string_view(block_, used_));
     }
 
 private:
@@ -72,7 +72,7 @@ private:
     static_assert(Slack >= CharRef::MaxLength && Slack >= History && Slack <= 16);
 
     void FlushWhenFull() {
-        if (mUsed >= Size)
+        if (used_ >= Size)
             Flush();
     }
     // Up to Slack units without a call to memmove, which costs more than the
@@ -91,22 +91,22 @@ private:
     void Deliver(std::u16string_view text) {
         if (text.empty())
             return;
-        mSink(text);
-        mDelivered += text.size();
+        sink_(text);
+        delivered_ += text.size();
     }
     // The block starts again with the last units handed on, for Tail.
     void KeepEnd(std::u16string_view handedOn) {
         const std::size_t kept = std::min(handedOn.size(), History);
-        std::memmove(mBlock, handedOn.data() + handedOn.size() - kept, kept * sizeof(char16_t));
-        mUsed = mKept = kept;
+        std::memmove(block_, handedOn.data() + handedOn.size() - kept, kept * sizeof(char16_t));
+        used_ = kept_ = kept;
     }
 
-    Sink mSink;
-    std::size_t mDelivered = 0;
+    Sink sink_;
+    std::size_t delivered_ = 0;
     // The units at the start of the block that were handed on already.
-    std::size_t mKept = 0;
-    std::size_t mUsed = 0;
-    char16_t mBlock[Size + Slack];
+    std::size_t kept_ = 0;
+    std::size_t used_ = 0;
+    char16_t block_[Size + Slack];
 };
 
 // Writes to a buffer with the fill mark kept in a register, not in the
@@ -114,32 +114,32 @@ private:
 // buffer takes the mark back when the run ends.
 class OutputRun {
 public:
-    explicit OutputRun(OutputBuffer& out) : mOut(out), mAt(out.mBlock + out.mUsed) {}
+    explicit OutputRun(OutputBuffer& out) : out_(out), at_(out.block_ + out.used_) {}
     ~OutputRun() { Hand(); }
     OutputRun(const OutputRun&) = delete;
     OutputRun& operator=(const OutputRun&) = delete;
 
     void Put(char16_t c) {
-        *mAt++ = c;
+        *at_++ = c;
         FlushWhenFull();
     }
     template <typename Writer> void Put(Writer writer, char16_t code) {
-        mAt += writer(code, mAt);
+        at_ += writer(code, at_);
         FlushWhenFull();
     }
 
 private:
-    void Hand() { mOut.mUsed = static_cast<std::size_t>(mAt - mOut.mBlock); }
+    void Hand() { out_.used_ = static_cast<std::size_t>(at_ - out_.block_); }
     void FlushWhenFull() {
-        if (mAt >= mOut.mBlock + OutputBuffer::Size) {
+        if (at_ >= out_.block_ + OutputBuffer::Size) {
             Hand();
-            mOut.Flush();
-            mAt = mOut.mBlock + mOut.mUsed;
+            out_.Flush();
+            at_ = out_.block_ + out_.used_;
         }
     }
 
-    OutputBuffer& mOut;
-    char16_t* mAt;
+    OutputBuffer& out_;
+    char16_t* at_;
 };
 
 // Reserves room for units more code units in text. A large text is written

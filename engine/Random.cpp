@@ -23,9 +23,31 @@ void SeedFromClock() {
     ClearPools();
 }
 
-void Seed(std::uint32_t seed) {
+FixedSeed::FixedSeed(std::uint32_t seed) : seed_(seed), outerFixed_(seedFixed) {
     seedFixed = true;
-    Generator().seed(seed);
+    Restart();
+}
+
+FixedSeed::~FixedSeed() {
+    seedFixed = outerFixed_;
+}
+
+void FixedSeed::Restart() {
+    Generator().seed(seed_);
+    ClearPools();
+}
+
+Lend::Lend(std::mt19937& generator)
+    : lent_(generator), saved_(Generator()), savedFixed_(seedFixed) {
+    Generator() = lent_;
+    seedFixed = true;
+    ClearPools();
+}
+
+Lend::~Lend() {
+    lent_ = Generator();
+    Generator() = saved_;
+    seedFixed = savedFixed_;
     ClearPools();
 }
 

@@ -4,7 +4,7 @@
 #include <random>
 
 // The one pseudo-random generator of the process. The engine and the OCR
-// defence draw from it; tests seed it to make the draws reproducible.
+// defence draw from it; tests fix its seed to make the draws reproducible.
 namespace Random {
 
 // Inline, so that the digit pools' refills take no call.
@@ -13,13 +13,45 @@ inline std::mt19937& Generator() {
     return generator;
 }
 
-// Seeds from the high-resolution clock, unless a fixed seed was set with Seed:
-// then it keeps the fixed sequence, so a test can seed once and construct
-// engines (which seed from the clock) afterwards.
+// Seeds from the high-resolution clock, unless a FixedSeed is alive: then it
+// keeps the fixed sequence, so a test can seed once and construct engines
+// (which seed from the clock) afterwards.
 void SeedFromClock();
 
-// Seeds with a fixed value and keeps it fixed for the rest of the process.
-void Seed(std::uint32_t seed);
+// For tests: while one lives, the draws follow a fixed seed and seeding from
+// the clock is passed over, so a run's draws are reproducible; afterwards the
+// clock seeds again.
+class FixedSeed {
+public:
+    explicit FixedSeed(std::uint32_t seed);
+    ~FixedSeed();
+    FixedSeed(const FixedSeed&) = delete;
+    FixedSeed& operator=(const FixedSeed&) = delete;
+
+    // Starts the sequence of the seed again.
+    void Restart();
+
+private:
+    std::uint32_t seed_;
+    bool outerFixed_; // a FixedSeed around this one
+};
+
+// For its lifetime, every draw of the process comes from the given generator
+// (its state is taken in and handed back at the end), and engines created
+// meanwhile do not reseed it: a caller that passes its own generator gets
+// the same result for the same generator state.
+class Lend {
+public:
+    explicit Lend(std::mt19937& generator);
+    ~Lend();
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+private:
+    std::mt19937& lent_;
+    std::mt19937 saved_;
+    bool savedFixed_;
+};
 
 // A uniform draw in [0, n); 0 when n is 0 or less.
 int Below(int n);
@@ -38,14 +70,14 @@ namespace Detail {
 template <unsigned Base> class DigitPool {
 public:
     int Next() {
-        if (mLeft == 0)
+        if (left_ == 0)
             Refill();
-        --mLeft;
-        const auto digit = static_cast<int>(mValue % Base);
-        mValue /= Base;
+        --left_;
+        const auto digit = static_cast<int>(value_ % Base);
+        value_ /= Base;
         return digit;
     }
-    void Clear() { mLeft = 0; }
+    void Clear() { left_ = 0; }
 
 private:
     static constexpr unsigned CountDigits() {
@@ -65,8 +97,8 @@ private:
     // The pool's state stays out of memory in a tight loop only while the
     // refill does not take its address.
     void Refill() {
-        mValue = Fresh();
-        mLeft = Digits;
+        value_ = Fresh();
+        left_ = Digits;
     }
     [[gnu::noinline]] static std::uint64_t Fresh() {
         std::uint64_t value;
@@ -76,8 +108,8 @@ private:
         return value;
     }
 
-    std::uint64_t mValue = 0;
-    unsigned mLeft = 0;
+    std::uint64_t value_ = 0;
+    unsigned left_ = 0;
 };
 
 inline DigitPool<2> twos;
@@ -97,21 +129,21 @@ inline int BelowThree() {
 // draws may be made while a session is open.
 class Session {
 public:
-    Session() : mThrees(Detail::threes), mSixes(Detail::sixes) {}
+    Session() : threes_(Detail::threes), sixes_(Detail::sixes) {}
     ~Session() {
-        Detail::threes = mThrees;
-        Detail::sixes = mSixes;
+        Detail::threes = threes_;
+        Detail::sixes = sixes_;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int BelowThree() { return mThrees.Next(); }
+    int BelowThree() { return threes_.Next(); }
     // A uniform draw in [0, 6): two independent choices, of three and of two.
-    int BelowSix() { return mSixes.Next(); }
+    int BelowSix() { return sixes_.Next(); }
 
 private:
-    Detail::DigitPool<3> mThrees;
-    Detail::DigitPool<6> mSixes;
+    Detail::DigitPool<3> threes_;
+    Detail::DigitPool<6> sixes_;
 };
 
 } // namespace Random

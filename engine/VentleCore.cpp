@@ -78,27 +78,81 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
+bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
+    return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
+}
+
+bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The HTML elements that never hold anything, so no end tag closes them.
+bool IsVoidElement(std::u16string_view name) {
+    return IsOneOf(name, {u"area"sv, u"base"sv, u"basefont"sv, u"bgsound"sv, u"br"sv, u"col"sv,
+                          u"embed"sv, u"frame"sv, u"hr"sv, u"img"sv, u"input"sv, u"keygen"sv,
+                          u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
+}
+
+// The start tags that end svg or math content where they stand: a browser
+// closes the foreign elements and reads the tag as HTML.
+bool IsForeignBreakout(std::u16string_view name) {
+    return IsOneOf(name,
+                   {u"b"sv,       u"big"sv,  u"blockquote"sv, u"body"sv,  u"br"sv,   u"center"sv,
+                    u"code"sv,    u"dd"sv,   u"div"sv,        u"dl"sv,    u"dt"sv,   u"em"sv,
+                    u"embed"sv,   u"h1"sv,   u"h2"sv,         u"h3"sv,    u"h4"sv,   u"h5"sv,
+                    u"h6"sv,      u"head"sv, u"hr"sv,         u"i"sv,     u"img"sv,  u"li"sv,
+                    u"listing"sv, u"menu"sv, u"meta"sv,       u"nobr"sv,  u"ol"sv,   u"p"sv,
+                    u"pre"sv,     u"ruby"sv, u"s"sv,          u"small"sv, u"span"sv, u"strong"sv,
+                    u"strike"sv,  u"sub"sv,  u"sup"sv,        u"table"sv, u"tt"sv,   u"u"sv,
+                    u"ul"sv,      u"var"sv});
+}
+
+void ToLowerAscii(std::u16string& text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+}
+
+// The comment states of an HTML tokenizer after "<!--", as far as they
+// decide where the comment ends: 0 inside, 1 after "-", 2 after "--", 3
+// after "--!", 4 right after "<!--", 5 right after "<!---". A ">" ends the
+// comment from 2 on.
+constexpr int CommentStart = 4;
+int NextCommentState(int state, char16_t c) {
+    if (c == u'-')
+        return state == CommentStart ? 5 : (state == 0 || state == 3) ? 1 : 2;
+    return c == u'!' && state == 2 ? 3 : 0;
+}
+
+// The length of the URL scheme at the front of a link target, and whether it
+// is javascript:.
+std::size_t SchemeOf(std::u16string_view target, bool& script) {
+    const std::size_t length = HtmlText::SchemeLength(target);
+    const std::size_t name = u"javascript:"sv.size();
+    script = length >= name &&
+             HtmlText::StartsWithIgnoringCase(target.substr(length - name), u"javascript:"sv) &&
+             (length == name || target[length - name - 1] <= u' ');
+    return length;
+}
+
 } // namespace
 
-VentleCore::VentleCore(const TwoByteRule& twoByte) : mTwoByteRule(&twoByte) {
+VentleCore::VentleCore(const EngineOptions& options, const TwoByteRule& twoByte)
+    : twoByteRule_(&twoByte) {
     InitializeProperty();
+    options_ = options;
 }
 
 void VentleCore::InitializeProperty() {
-    mOnlyConvertHTMLTagElements = false;
-    mNotConvertHTMLTag = false;
-    mConvertTwoByte = true;
-    mConvertINQuotes = false;
-    mInsertBRTag = false;
-    HrefArmed = false;
-    AfterFragment = false;
+    options_ = {.encodeType = options_.encodeType, .useHexCode = options_.useHexCode};
+    hrefArmed_ = false;
+    afterFragment_ = false;
     Random::SeedFromClock();
 }
 
 std::u16string VentleCore::ConvertStrings(const std::u16string& text,
                                           const std::u16string& NoScriptStr) {
-    if (!mConvertTwoByte)
-        mByteWidths.Refresh(*mTwoByteRule);
+    RefreshWidths();
     std::u16string converted;
     ReserveLarge(converted, text.size() * 5 + 16);
     if (!IsScriptForm()) {
@@ -130,10 +184,19 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
         sink(ConvertStrings(std::u16string(text), NoScriptStr));
         return;
     }
-    if (!mConvertTwoByte)
-        mByteWidths.Refresh(*mTwoByteRule);
+    RefreshWidths();
     OutputBuffer buffer(sink);
     ScanText(text, Pass::Main, buffer);
+}
+
+void VentleCore::RefreshWidths() {
+    if (options_.convertTwoByte) {
+        pairsConverted_ = false;
+        return;
+    }
+    byteWidths_.Refresh(*twoByteRule_);
+    // A code page that cannot hold a supplementary character takes its reference.
+    pairsConverted_ = !byteWidths_.NeedsMoreThanOneByte(0xD800);
 }
 
 void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& out) {
@@ -160,11 +223,20 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
                                     OutputBuffer& out) {
     // A digit of an escape already in a link target written in the percent
     // form would turn "%20" into "%" "%32" "0": the escape would be lost.
-    if (InHrefValue && HtmlText::StartsWithPercentEscape(rest))
+    if (inHrefValue_ && HtmlText::StartsWithPercentEscape(rest))
         countdown = std::max(countdown, 3);
-    if (pass == Pass::Main && !HrefArmed && Arms(rest[0]) && EndsWithHrefEquals(out))
-        HrefArmed = true;
-    return ScanChar(rest, countdown > 0, out);
+    if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
+        hrefArmed_ = true;
+    if (!hrefArmed_ || inHrefValue_)
+        return ScanChar(rest, countdown > 0, out);
+    // The quote that may open an armed link target. No character of a URL
+    // scheme takes the percent form, which would make the link relative; the
+    // quote itself counts one down.
+    const std::size_t used = ScanChar(rest, countdown > 0, out);
+    if (inHrefValue_)
+        countdown =
+            std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
+    return used;
 }
 
 // The characters from pos up to the next special one: what ScanChar does with
@@ -173,21 +245,28 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 // read once for the run. Returns where the run ends.
 std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
                                 int& countdown, OutputBuffer& out) {
-    // Only "</" can end a script or style element.
-    const bool rawText = mInRawText && TracksMarkup();
-    const bool copied = rawText || (!InHrefValue && (mOnlyConvertHTMLTagElements || TagDepth > 0));
+    // Only "</" can end raw text, and "<" or ">" change a script's states.
+    const bool rawText = CopiesContent() && TracksMarkup();
+    const bool copied =
+        rawText || (!inHrefValue_ && (options_.onlyConvertHTMLTagElements || tagDepth_ > 0));
     std::size_t end;
     if (copied)
         end = CopyRun(text, pos, out);
     else if (NumericIsDecimal())
         end = EncodeDecimalRun(text, pos, out);
-    else if (mUseHexCode == 1 && OrdinaryForms().drawn)
+    else if (options_.useHexCode == 1 && OrdinaryForms().drawn)
         end = EncodeMixedLinkRun(text, pos, pass, countdown, out);
     else
         end = EncodeRun(text, pos, pass, countdown, out);
+    // An encoding run ends before a special character, the end of the text,
+    // or a surrogate pair that takes a reference.
+    if (!copied && end < text.size() && !(KindOf(text[end]) & Special))
+        end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
-    if (copied && !rawText && TagDepth > 0 && !HrefArmed)
+    if (copied && !rawText && tagDepth_ > 0 && !hrefArmed_)
         FollowCopiedMarkup(text.substr(pos, end - pos));
+    else if (rawText && content_ != Content::RawText)
+        FollowRawDashes(text.substr(pos, end - pos));
     // The prefix countdown covers only the characters of a scheme prefix, a
     // "/" or the digits of a percent escape, none of them special; a run ends
     // before a special character or at the end of the text, so no countdown is
@@ -211,10 +290,10 @@ std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, Outpu
 // (no character of a run starts markup), else always the same.
 VentleCore::RunForms VentleCore::OrdinaryForms() const {
     using CharRef::Form;
-    const bool drawn = mEncodeType == 2 || mEncodeType == 4;
-    return {drawn, mEncodeType == 3   ? Form::Kept
-                   : mEncodeType == 0 ? Form::Decimal
-                                      : Form::NamedElseDecimal};
+    const bool drawn = options_.encodeType == 2 || options_.encodeType == 4;
+    return {drawn, options_.encodeType == 3   ? Form::Kept
+                   : options_.encodeType == 0 ? Form::Decimal
+                                              : Form::NamedElseDecimal};
 }
 
 CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
@@ -233,10 +312,13 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
         const char16_t c = text[pos];
         if (KindOf(c) & Special)
             break;
-        if (IsTwoByte(c))
+        if (KeptAsItIs(c)) {
+            if (pairsConverted_ && IsSurrogate(c))
+                break;
             out.Put(c);
-        else
+        } else {
             PutForm(forms.Next(draws), c, out);
+        }
     }
     return pos;
 }
@@ -254,10 +336,13 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
             break;
         if (kind & PrefixStart)
             countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
-        if (IsTwoByte(c))
+        if (KeptAsItIs(c)) {
+            if (pairsConverted_ && IsSurrogate(c))
+                break;
             out.Put(c);
-        else
+        } else {
             encode(c, kind, countdown);
+        }
         if (countdown > 0)
             --countdown;
     }
@@ -272,7 +357,7 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
 std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
                                            int countdown, OutputBuffer& buffer) {
     using CharRef::Form;
-    const bool afterFragment = AfterFragment;
+    const bool afterFragment = PercentBarred();
     Random::Session draws;
     OutputRun out(buffer);
     return CountedRun(
@@ -294,6 +379,28 @@ std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t
         });
 }
 
+// A supplementary character that the code page cannot hold: one reference of
+// its code point, as the form asks (a reference of each half would read as
+// two replacement characters). Half a pair is kept as it is.
+std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out) {
+    const char16_t high = text[pos];
+    const bool paired = high <= 0xDBFF && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
+                        text[pos + 1] <= 0xDFFF;
+    if (!paired) {
+        out.Put(high);
+        return pos + 1;
+    }
+    const bool mixed = options_.encodeType == 2 || options_.encodeType == 4;
+    if (options_.encodeType == 3 || (mixed && Random::BelowThree() == 0)) {
+        out.Put(text.substr(pos, 2));
+        return pos + 2;
+    }
+    const char32_t code = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (text[pos + 1] - 0xDC00);
+    const int numeric = options_.useHexCode == 3 ? Random::BelowThree() : options_.useHexCode;
+    out.Put(CharRef::SupplementaryRef(code, numeric == 2));
+    return pos + 2;
+}
+
 void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
     out.Put([form](char16_t code, char16_t* dst) { return CharRef::WriteForm(form, code, dst); },
             c);
@@ -304,30 +411,43 @@ void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
 // character.
 std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
                                   int countdown, OutputBuffer& out) {
-    const bool afterFragment = InHrefValue && AfterFragment;
+    const bool afterFragment = inHrefValue_ && PercentBarred();
     return CountedRun(text, pos, pass, countdown, out,
                       [&](char16_t c, std::uint8_t, int prefixLeft) {
-                          EncodeChar(c, mEncodeType, prefixLeft > 0 || afterFragment, out);
+                          EncodeChar(c, options_.encodeType, prefixLeft > 0 || afterFragment, out);
                       });
 }
 
 // What FollowMarkup makes of a copied run inside markup: inside a quoted
 // attribute value only the closing quote, which is special, ends it; a
-// declaration has no state; in a comment only its last dashes count.
+// declaration has no state.
 void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
-    if (mMarkup == Markup::Comment)
+    if (markup_ == Markup::Comment || markup_ == Markup::CData)
         FollowCommentDashes(run);
-    else if (mMarkup == Markup::Tag && mAttribute != Attribute::Quoted)
+    else if (markup_ == Markup::Tag && attribute_ != Attribute::Quoted)
         for (char16_t c : run)
             FollowAttribute(c);
 }
 
-// What FollowMarkup makes of the dashes of a comment, over a whole run.
+// What FollowMarkup makes of a run of a comment or a CDATA section.
 void VentleCore::FollowCommentDashes(std::u16string_view run) {
+    // Any other character sets the state to 0: only what follows the last
+    // one counts.
+    const std::size_t other = run.find_last_not_of(u"-!]"sv);
+    if (other != std::u16string_view::npos) {
+        commentState_ = 0;
+        run.remove_prefix(other + 1);
+    }
+    for (char16_t c : run)
+        FollowMarkup(c);
+}
+
+// The dashes at the end of a run of a script's contents, for its "-->".
+void VentleCore::FollowRawDashes(std::u16string_view run) {
     const std::size_t other = run.find_last_not_of(u'-');
     const std::size_t dashes =
-        other == std::u16string_view::npos ? mCommentDashes + run.size() : run.size() - other - 1;
-    mCommentDashes = static_cast<int>(std::min<std::size_t>(dashes, 2));
+        other == std::u16string_view::npos ? rawDashes_ + run.size() : run.size() - other - 1;
+    rawDashes_ = static_cast<int>(std::min<std::size_t>(dashes, 2));
 }
 
 // Whether the quote c may open an href value (the output before it must still
@@ -335,15 +455,15 @@ void VentleCore::FollowCommentDashes(std::u16string_view run) {
 bool VentleCore::Arms(char16_t c) const {
     bool quote;
     if (IsScriptForm())
-        quote = c == u'\'' && mConvertINQuotes;
-    else if (mOnlyConvertHTMLTagElements)
-        quote = c == u'"' && TagDepth > 0;
+        quote = c == u'\'' && options_.convertINQuotes;
+    else if (options_.onlyConvertHTMLTagElements)
+        quote = c == u'"' && tagDepth_ > 0;
     else
-        quote = c == u'"' && mConvertINQuotes;
+        quote = c == u'"' && options_.convertINQuotes;
     // While markup is tracked, only an attribute value of a tag is a link target.
     if (!quote || !TracksMarkup())
         return quote;
-    return TagDepth > 0 && mMarkup == Markup::Tag && mAttribute == Attribute::BeforeValue;
+    return tagDepth_ > 0 && markup_ == Markup::Tag && attribute_ == Attribute::BeforeValue;
 }
 
 std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
@@ -352,9 +472,9 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, Outpu
         return 1;
     }
     // An href value taken by the arming keeps its own quote handling.
-    const bool inTag = TagDepth > 0 && !HrefArmed;
+    const bool inTag = tagDepth_ > 0 && !hrefArmed_;
     const std::size_t used = EmitChar(rest, noPercent, out);
-    if (inTag && TagDepth > 0)
+    if (inTag && tagDepth_ > 0)
         for (char16_t c : rest.substr(0, used))
             FollowMarkup(c);
     return used;
@@ -370,42 +490,56 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
             AppendLineBreak(out);
             return 2;
         }
-        break;
+        // A browser reads a carriage return alone as a line feed, its reference
+        // as a carriage return.
+        out.Put(c);
+        return 1;
     case u'\'':
     case u'"':
-        if (HrefArmed && (c == u'"' || IsScriptForm())) {
+        if (hrefArmed_ && (c == u'"' || IsScriptForm())) {
             ToggleHrefValue();
             out.Put(c);
             return 1;
         }
         break;
     case u'<':
+        if (TracksMarkup() && !inHrefValue_) {
+            if (const std::size_t opening = OpenMarkup(rest)) {
+                out.Put(rest.substr(0, opening));
+                return opening;
+            }
+        }
+        break;
     case u'>':
-        if (TracksMarkup() && !InHrefValue && (c == u'<' ? OpenMarkup(rest) : CloseMarkup())) {
+        if (TracksMarkup() && !inHrefValue_ && CloseMarkup()) {
             out.Put(c);
             return 1;
         }
         break;
     case u'@':
-        if (mOnlyConvertHTMLTagElements && !InHrefValue)
+        // A reference stands for "@" only in text and attribute values, not in
+        // a tag or attribute name or a comment.
+        if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
+                              (TracksMarkup() && tagDepth_ > 0 && !InAttributeValue())))
             out.Put(c);
         else
-            EncodeChar(c, 1, false, out);
+            EncodeChar(c, 1, scriptUrl_, out);
         return 1;
     case u'#':
-        if (!InHrefValue && (mOnlyConvertHTMLTagElements || (mNotConvertHTMLTag && TagDepth > 0))) {
+        if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
+                              (options_.notConvertHTMLTag && tagDepth_ > 0))) {
             out.Put(c);
         } else {
-            EncodeChar(c, mEncodeType, true, out);
-            if (HrefArmed)
-                AfterFragment = true;
+            EncodeChar(c, options_.encodeType, true, out);
+            if (hrefArmed_)
+                afterFragment_ = true;
         }
         return 1;
     case u'&':
         // A reference already in the page is copied whole, so it keeps its
         // meaning (encoding its "&" would show the reference as text).
-        if (TracksMarkup() && (InHrefValue || TagDepth == 0)) {
-            if (const std::size_t length = HtmlText::ReferenceLength(rest, InHrefValue)) {
+        if (TracksMarkup() && (inHrefValue_ || tagDepth_ == 0)) {
+            if (const std::size_t length = HtmlText::ReferenceLength(rest, inHrefValue_)) {
                 out.Put(rest.substr(0, length));
                 return length;
             }
@@ -417,8 +551,9 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
 }
 
 void VentleCore::AppendLineBreak(OutputBuffer& out) const {
-    // A break tag inside markup would change the tag, not show a line break.
-    if (!mInsertBRTag || (TracksMarkup() && TagDepth > 0))
+    // A break tag anywhere but in body text would change the page: inside a
+    // tag, as text of a textarea, or closing svg content.
+    if (!options_.insertBRTag || (TracksMarkup() && !InBodyText()))
         out.Put(u"\r\n"sv);
     else if (IsScriptForm())
         out.Put(u"<br />"sv);
@@ -427,33 +562,37 @@ void VentleCore::AppendLineBreak(OutputBuffer& out) const {
 }
 
 void VentleCore::ToggleHrefValue() {
-    if (InHrefValue) {
-        InHrefValue = HrefArmed = AfterFragment = false;
-        mAttribute = Attribute::BeforeName;
+    if (inHrefValue_) {
+        inHrefValue_ = hrefArmed_ = afterFragment_ = scriptUrl_ = false;
+        attribute_ = Attribute::BeforeName;
     } else {
-        InHrefValue = true;
+        inHrefValue_ = true;
     }
 }
 
-bool VentleCore::IsTwoByte(char16_t c) {
+bool VentleCore::KeptAsItIs(char16_t c) {
+    // A browser reads the references of U+0000 and of U+0080 to U+009F as
+    // other characters.
+    if (c < 0xA0)
+        return c >= 0x80 || c == 0;
     // A reference to half a surrogate pair shows as a replacement character.
     if (IsSurrogate(c))
         return true;
-    return mConvertTwoByte ? c >= 0x8000 : mByteWidths.NeedsMoreThanOneByte(c);
+    return options_.convertTwoByte ? c >= 0x8000 : byteWidths_.NeedsMoreThanOneByte(c);
 }
 
 void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
-    if (InHrefValue) {
-        if (IsTwoByte(c))
+    if (inHrefValue_) {
+        if (KeptAsItIs(c))
             out.Put(c);
         else
-            EncodeChar(c, mEncodeType, noPercent || AfterFragment, out);
+            EncodeChar(c, options_.encodeType, noPercent || PercentBarred(), out);
         return;
     }
-    if (mOnlyConvertHTMLTagElements || TagDepth > 0 || IsTwoByte(c))
+    if (options_.onlyConvertHTMLTagElements || tagDepth_ > 0 || KeptAsItIs(c))
         out.Put(c);
     else
-        EncodeChar(c, mEncodeType, noPercent, out);
+        EncodeChar(c, options_.encodeType, noPercent, out);
 }
 
 void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out) {
@@ -501,16 +640,17 @@ void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputB
 
 // Whether NumericRef writes the decimal form, without a draw.
 bool VentleCore::NumericIsDecimal() const {
-    return mUseHexCode != 2 && mUseHexCode != 3 && !(mUseHexCode == 1 && InHrefValue);
+    return options_.useHexCode != 2 && options_.useHexCode != 3 &&
+           !(options_.useHexCode == 1 && inHrefValue_);
 }
 
 void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
-    int form = mUseHexCode == 3 ? Random::BelowThree() : mUseHexCode;
+    int form = options_.useHexCode == 3 ? Random::BelowThree() : options_.useHexCode;
     if (form == 2) {
         out.Put(CharRef::WriteHex, c);
         return;
     }
-    if (form == 1 && InHrefValue) {
+    if (form == 1 && inHrefValue_) {
         bool percent = Random::BelowTwo() == 1;
         if (noPercent)
             percent = false;
@@ -525,103 +665,315 @@ void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
     out.Put(CharRef::WriteDecimal, c);
 }
 
-// "<" opens markup only where a browser starts a tag, a comment or a
-// declaration; inside open markup it is part of it.
-bool VentleCore::OpenMarkup(std::u16string_view rest) {
-    if (TagDepth > 0 || rest.size() < 2)
-        return false;
+// "<" opens markup only where a browser starts a tag, a comment, a CDATA
+// section or a declaration; inside open markup it is part of it. Returns how
+// many characters the opening takes (0: none).
+std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
+    if (tagDepth_ > 0 || !OpensMarkupHere(rest))
+        return 0;
     const char16_t next = rest[1];
     const bool endTag = next == u'/';
+    std::size_t opening = 1;
     if (HtmlText::IsAsciiLetter(next) ||
-        (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2])))
-        mMarkup = Markup::Tag;
-    else if (StartsWith(rest, u"<!--"sv))
-        mMarkup = Markup::Comment;
-    else if (endTag || next == u'!' || next == u'?')
-        mMarkup = Markup::Declaration;
-    else
-        return false;
-    ++TagDepth;
-    mAttribute = Attribute::TagName;
-    mCommentDashes = 0;
-    mRawTextElement = {};
-    // Both names start with "s": other tags skip the name tests.
-    if (mMarkup == Markup::Tag && (next == u's' || next == u'S')) {
-        for (std::u16string_view name : {u"script"sv, u"style"sv})
-            if (HtmlText::StartsWithTagName(rest.substr(1), name))
-                mRawTextElement = name;
+        (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
+        markup_ = Markup::Tag;
+        ReadTagName(rest, endTag);
+    } else if (StartsWith(rest, u"<!--"sv)) {
+        markup_ = Markup::Comment;
+        opening = 4;
+    } else if (StartsWith(rest, u"<![CDATA["sv) && !foreign_.empty() &&
+               foreign_.back().space != Namespace::Html) {
+        markup_ = Markup::CData;
+        opening = 9;
+    } else if (endTag || next == u'!' || next == u'?') {
+        markup_ = Markup::Declaration;
+    } else {
+        return 0;
     }
-    return true;
+    ++tagDepth_;
+    attribute_ = Attribute::TagName;
+    commentState_ = markup_ == Markup::Comment ? CommentStart : 0;
+    selfClosing_ = false;
+    // The end tag of a title or textarea ends its text.
+    content_ = Content::Data;
+    return opening;
+}
+
+// In the text of a title or textarea only its end tag is markup.
+bool VentleCore::OpensMarkupHere(std::u16string_view rest) const {
+    if (rest.size() < 2)
+        return false;
+    return content_ != Content::RcData || IsEndTagOf(rest, contentEnd_);
+}
+
+void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
+    endTag_ = endTag;
+    const std::u16string_view attributes = rest.substr(endTag ? 2 : 1);
+    std::size_t length = 0;
+    for (; length < attributes.size(); ++length) {
+        const char16_t c = attributes[length];
+        if (HtmlText::IsBlank(c) || c == u'/' || c == u'>')
+            break;
+        if (length < tagName_.size())
+            tagName_[length] =
+                c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    }
+    tagNameLength_ = static_cast<std::uint8_t>(std::min(length, tagName_.size()));
+    htmlEncoding_ = false;
+    // Only inside math: an annotation-xml is read as HTML with one of these
+    // encodings, and a font with these attributes ends the math content.
+    if (endTag || foreign_.empty())
+        return;
+    const std::u16string_view tag = attributes.substr(length);
+    std::u16string value;
+    if (TagName() == u"annotation-xml"sv && HtmlText::AttributeValue(tag, u"encoding"sv, value)) {
+        ToLowerAscii(value);
+        htmlEncoding_ = value == u"text/html"sv || value == u"application/xhtml+xml"sv;
+    } else if (TagName() == u"font"sv) {
+        for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
+            htmlEncoding_ |= HtmlText::AttributeValue(tag, attribute, value);
+    }
 }
 
 // ">" closes markup only where a browser ends it: not inside a quoted
-// attribute value, and in a comment only as "-->".
+// attribute value, in a comment only as "-->" or "--!>" (or right after
+// "<!--"), and a CDATA section only as "]]>".
 bool VentleCore::CloseMarkup() {
-    if (TagDepth <= 0)
+    if (tagDepth_ <= 0)
         return false;
-    if (mMarkup == Markup::Tag && mAttribute == Attribute::Quoted)
+    if (markup_ == Markup::Tag && attribute_ == Attribute::Quoted)
         return false;
-    if (mMarkup == Markup::Comment && mCommentDashes < 2)
+    if ((markup_ == Markup::Comment || markup_ == Markup::CData) && commentState_ < 2)
         return false;
-    --TagDepth;
-    mInRawText = TagDepth == 0 && !mRawTextElement.empty();
+    --tagDepth_;
+    if (tagDepth_ == 0 && markup_ == Markup::Tag)
+        TagEnded();
     return true;
 }
 
 void VentleCore::FollowMarkup(char16_t c) {
-    if (mMarkup == Markup::Comment)
-        mCommentDashes = c == u'-' ? std::min(mCommentDashes + 1, 2) : 0;
-    else if (mMarkup == Markup::Tag)
+    if (markup_ == Markup::Comment)
+        commentState_ = NextCommentState(commentState_, c);
+    else if (markup_ == Markup::CData)
+        commentState_ = c == u']' ? std::min(commentState_ + 1, 2) : 0;
+    else if (markup_ == Markup::Tag)
         FollowAttribute(c);
 }
 
 // The tag states of an HTML tokenizer, as far as they decide where a quoted
-// attribute value starts and ends.
+// attribute value starts and ends, and whether the tag closes itself.
 void VentleCore::FollowAttribute(char16_t c) {
     const bool blank = HtmlText::IsBlank(c);
-    switch (mAttribute) {
+    selfClosing_ =
+        c == u'/' && (attribute_ == Attribute::TagName || attribute_ == Attribute::BeforeName ||
+                      attribute_ == Attribute::Name);
+    switch (attribute_) {
     case Attribute::TagName:
         if (blank || c == u'/')
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::BeforeName:
         if (!blank && c != u'/')
-            mAttribute = Attribute::Name;
+            attribute_ = Attribute::Name;
         break;
     case Attribute::Name:
         if (c == u'=')
-            mAttribute = Attribute::BeforeValue;
+            attribute_ = Attribute::BeforeValue;
         else if (c == u'/')
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::BeforeValue:
         if (c == u'"' || c == u'\'') {
-            mAttribute = Attribute::Quoted;
-            mAttributeQuote = c;
+            attribute_ = Attribute::Quoted;
+            attributeQuote_ = c;
         } else if (!blank) {
-            mAttribute = Attribute::Unquoted;
+            attribute_ = Attribute::Unquoted;
         }
         break;
     case Attribute::Quoted:
-        if (c == mAttributeQuote)
-            mAttribute = Attribute::BeforeName;
+        if (c == attributeQuote_)
+            attribute_ = Attribute::BeforeName;
         break;
     case Attribute::Unquoted:
         if (blank)
-            mAttribute = Attribute::BeforeName;
+            attribute_ = Attribute::BeforeName;
         break;
     }
 }
 
-// The contents of a script or style element are copied unchanged up to its end
-// tag: browsers read no references there.
+bool VentleCore::InAttributeValue() const {
+    return markup_ == Markup::Tag &&
+           (attribute_ == Attribute::BeforeValue || attribute_ == Attribute::Quoted ||
+            attribute_ == Attribute::Unquoted);
+}
+
+// Where a line break is part of the page's flowing text: not in markup, in
+// the text of a title or textarea, nor in svg or math (an HTML integration
+// point holds flowing text again).
+bool VentleCore::InBodyText() const {
+    return tagDepth_ <= 0 && content_ == Content::Data &&
+           (foreign_.empty() || foreign_.back().space == Namespace::Html ||
+            foreign_.back().htmlPoint);
+}
+
+// The contents of raw text elements (script, style and the like) are copied
+// unchanged up to their end tag, plaintext to the end: browsers read no
+// references there.
 bool VentleCore::InRawText(std::u16string_view rest) {
-    if (!mInRawText || !TracksMarkup())
+    if (!CopiesContent() || !TracksMarkup())
         return false;
-    if (StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), mRawTextElement)) {
-        mInRawText = false;
-        mRawTextElement = {};
+    switch (content_) {
+    case Content::PlainText:
+        return true;
+    case Content::RawText:
+        if (!IsEndTagOf(rest, contentEnd_))
+            return true;
+        content_ = Content::Data;
         return false;
+    default:
+        return FollowScript(rest);
     }
-    return true;
+}
+
+// The states of a script's contents for a special character: inside "<!--"
+// a "<script" start tag hides the next "</script>", so that the script ends
+// only at the one after it. Returns whether the script goes on.
+bool VentleCore::FollowScript(std::u16string_view rest) {
+    const char16_t c = rest[0];
+    const int dashes = rawDashes_;
+    rawDashes_ = 0;
+    if (c == u'>' && dashes >= 2)
+        content_ = Content::ScriptData;
+    if (c != u'<')
+        return true;
+    const bool endTag = IsEndTagOf(rest, u"script"sv);
+    switch (content_) {
+    case Content::ScriptData:
+        if (StartsWith(rest, u"<!--"sv))
+            content_ = Content::ScriptEscaped;
+        break;
+    case Content::ScriptEscaped:
+        if (!endTag && HtmlText::StartsWithTagName(rest.substr(1), u"script"sv))
+            content_ = Content::ScriptDoubleEscaped;
+        break;
+    default:
+        if (endTag)
+            content_ = Content::ScriptEscaped;
+        return true;
+    }
+    if (!endTag)
+        return true;
+    content_ = Content::Data;
+    return false;
+}
+
+// What a tag that has just ended does to the way the text after it is read.
+void VentleCore::TagEnded() {
+    if (endTag_)
+        EndTag();
+    else
+        StartTag();
+}
+
+void VentleCore::StartTag() {
+    if (ForeignRulesFor(true)) {
+        if (!BreaksOutOfForeign()) {
+            if (!selfClosing_) {
+                const Namespace space = foreign_.back().space;
+                const bool svg = space == Namespace::Svg;
+                foreign_.push_back(
+                    {std::u16string(TagName()), space,
+                     svg ? IsOneOf(TagName(), {u"foreignobject"sv, u"desc"sv, u"title"sv})
+                         : TagName() == u"annotation-xml"sv && htmlEncoding_,
+                     !svg && IsOneOf(TagName(), {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
+            }
+            return;
+        }
+        PopToHtml();
+    }
+    if (TagName() == u"svg"sv || TagName() == u"math"sv) {
+        if (!selfClosing_)
+            foreign_.push_back({std::u16string(TagName()),
+                                TagName() == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false,
+                                false});
+        return;
+    }
+    // Inside svg or math HTML elements are followed too, so that their end
+    // tags find the foreign ones again.
+    if (!foreign_.empty() && !IsVoidElement(TagName()))
+        foreign_.push_back({std::u16string(TagName()), Namespace::Html, false, false});
+    EnterContent();
+}
+
+void VentleCore::EndTag() {
+    if (foreign_.empty())
+        return;
+    for (std::size_t i = foreign_.size(); i-- > 0;) {
+        if (foreign_[i].name == TagName()) {
+            foreign_.resize(i);
+            return;
+        }
+    }
+    if ((TagName() == u"br"sv || TagName() == u"p"sv) && ForeignRulesFor(false))
+        PopToHtml();
+}
+
+// Whether a tag is read by the rules of svg and math content: inside them,
+// except where HTML applies again (text integration points of math take
+// start tags but mglyph and malignmark as HTML; an annotation-xml takes svg).
+bool VentleCore::ForeignRulesFor(bool startTag) const {
+    if (foreign_.empty())
+        return false;
+    const OpenElement& node = foreign_.back();
+    if (node.space == Namespace::Html || node.htmlPoint)
+        return false;
+    if (!startTag)
+        return true;
+    if (node.mathTextPoint)
+        return TagName() == u"mglyph"sv || TagName() == u"malignmark"sv;
+    return !(node.name == u"annotation-xml"sv && TagName() == u"svg"sv);
+}
+
+bool VentleCore::BreaksOutOfForeign() const {
+    return IsForeignBreakout(TagName()) || (TagName() == u"font"sv && htmlEncoding_);
+}
+
+void VentleCore::PopToHtml() {
+    while (!foreign_.empty() && foreign_.back().space != Namespace::Html &&
+           !foreign_.back().htmlPoint && !foreign_.back().mathTextPoint)
+        foreign_.pop_back();
+}
+
+// An HTML start tag that changes how the text after it is read.
+void VentleCore::EnterContent() {
+    const std::u16string_view name = TagName();
+    const auto enter = [&](std::u16string_view element, Content content) {
+        if (name != element)
+            return false;
+        content_ = content;
+        contentEnd_ = element;
+        rawDashes_ = 0;
+        return true;
+    };
+    // Most tags take one test of their first letter.
+    switch (name.empty() ? u'\0' : name[0]) {
+    case u's':
+        enter(u"script"sv, Content::ScriptData) || enter(u"style"sv, Content::RawText);
+        break;
+    case u'x':
+        enter(u"xmp"sv, Content::RawText);
+        break;
+    case u'i':
+        enter(u"iframe"sv, Content::RawText);
+        break;
+    case u'n':
+        enter(u"noembed"sv, Content::RawText) || enter(u"noframes"sv, Content::RawText);
+        break;
+    case u't':
+        enter(u"title"sv, Content::RcData) || enter(u"textarea"sv, Content::RcData);
+        break;
+    case u'p':
+        enter(u"plaintext"sv, Content::PlainText);
+        break;
+    }
 }

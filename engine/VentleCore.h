@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/CharRef.h"
+#include "engine/EngineOptions.h"
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class OutputBuffer;
 class OutputRun;
@@ -17,28 +21,14 @@ class OutputRun;
 // address harvesters reading the source no longer find it.
 class VentleCore {
 public:
-    // twoByte answers what ConvertTwoByte off leaves unconverted: the
+    // twoByte answers what convertTwoByte off leaves unconverted: the
     // characters that need more than one byte in the output's code page.
-    explicit VentleCore(const TwoByteRule& twoByte = Utf8Rule());
+    explicit VentleCore(const EngineOptions& options = {}, const TwoByteRule& twoByte = Utf8Rule());
 
-    // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
-    // characters unchanged, 4 script and mixed, 5 script and named else numeric.
-    int EncodeType() const { return mEncodeType; }
-    void EncodeType(int value) { mEncodeType = value; }
-    // Numeric references: 0 decimal, 1 decimal with percent escapes inside link
-    // targets, 2 hexadecimal, 3 one of those at random for each reference.
-    short UseHexCode() const { return mUseHexCode; }
-    void UseHexCode(short value) { mUseHexCode = value; }
-    bool OnlyConvertHTMLTagElements() const { return mOnlyConvertHTMLTagElements; }
-    void OnlyConvertHTMLTagElements(bool value) { mOnlyConvertHTMLTagElements = value; }
-    bool NotConvertHTMLTag() const { return mNotConvertHTMLTag; }
-    void NotConvertHTMLTag(bool value) { mNotConvertHTMLTag = value; }
-    bool ConvertTwoByte() const { return mConvertTwoByte; }
-    void ConvertTwoByte(bool value) { mConvertTwoByte = value; }
-    bool ConvertINQuotes() const { return mConvertINQuotes; }
-    void ConvertINQuotes(bool value) { mConvertINQuotes = value; }
-    bool InsertBRTag() const { return mInsertBRTag; }
-    void InsertBRTag(bool value) { mInsertBRTag = value; }
+    const EngineOptions& Options() const { return options_; }
+    // New options for the next conversion; where the scanner is in the text
+    // stays as it was.
+    void SetOptions(const EngineOptions& options) { options_ = options; }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
     // UseHexCode and the markup position, and seeds the random generator.
@@ -57,15 +47,43 @@ public:
 private:
     friend struct VentleCoreTestAccess;
 
-    // The kind of markup open while TagDepth is above 0.
-    enum class Markup { Tag, Declaration, Comment };
+    // The kind of markup open while tagDepth_ is above 0.
+    enum class Markup { Tag, Declaration, Comment, CData };
+    // What the text outside markup is to a browser: text whose references it
+    // reads (Data, and RcData, where no tag but the end tag counts), or text
+    // copied as it stands (from RawText on), in the script element with the
+    // states of its "<!--" sections.
+    enum class Content : std::uint8_t {
+        Data,
+        RcData,
+        RawText,
+        ScriptData,
+        ScriptEscaped,
+        ScriptDoubleEscaped,
+        PlainText
+    };
+    enum class Namespace : std::uint8_t { Html, Svg, MathMl };
+    // An element open inside svg or math, as far as it decides how the
+    // markup inside it is read.
+    struct OpenElement {
+        std::u16string name;
+        Namespace space;
+        // Where the HTML rules apply again inside svg or math.
+        bool htmlPoint;
+        bool mathTextPoint;
+    };
     // Where inside a tag the scanner is, as far as attribute values go.
     enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
     enum class Pass { Main, NoScript };
 
-    bool IsScriptForm() const { return mEncodeType > 2; }
-    bool TracksMarkup() const { return mNotConvertHTMLTag || mOnlyConvertHTMLTagElements; }
-    bool IsTwoByte(char16_t c);
+    bool IsScriptForm() const { return options_.encodeType > 2; }
+    bool TracksMarkup() const {
+        return options_.notConvertHTMLTag || options_.onlyConvertHTMLTagElements;
+    }
+    bool KeptAsItIs(char16_t c);
+    void RefreshWidths();
+    std::size_t EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    bool PercentBarred() const { return afterFragment_ || scriptUrl_; }
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
@@ -102,36 +120,67 @@ private:
     bool NumericIsDecimal() const;
     void NumericRef(char16_t c, bool noPercent, OutputBuffer& out);
 
-    bool OpenMarkup(std::u16string_view rest);
+    std::size_t OpenMarkup(std::u16string_view rest);
+    bool OpensMarkupHere(std::u16string_view rest) const;
+    void ReadTagName(std::u16string_view rest, bool endTag);
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
     void FollowAttribute(char16_t c);
     bool InRawText(std::u16string_view rest);
+    bool FollowScript(std::u16string_view rest);
+    void FollowRawDashes(std::u16string_view run);
+    bool InAttributeValue() const;
+    bool InBodyText() const;
+    bool CopiesContent() const { return content_ >= Content::RawText; }
+    // No name the scanner knows is as long as the buffer: a longer one is
+    // told from all of them by its first characters.
+    std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
-    int mEncodeType = 0;
-    short mUseHexCode = 0;
-    bool mOnlyConvertHTMLTagElements = false;
-    bool mNotConvertHTMLTag = false;
-    bool mConvertTwoByte = true;
-    bool mConvertINQuotes = false;
-    bool mInsertBRTag = false;
+    void TagEnded();
+    void StartTag();
+    void EndTag();
+    bool ForeignRulesFor(bool startTag) const;
+    bool BreaksOutOfForeign() const;
+    void PopToHtml();
+    void EnterContent();
+
+    EngineOptions options_;
     // Only read while ConvertTwoByte is off.
-    const TwoByteRule* mTwoByteRule;
-    ByteWidths mByteWidths;
+    const TwoByteRule* twoByteRule_;
+    ByteWidths byteWidths_;
+    // The code page cannot hold supplementary characters.
+    bool pairsConverted_ = false;
 
     // Scanner state; it carries over from one ConvertStrings call to the next.
-    int TagDepth = 0;
-    bool InHrefValue = false;
-    bool HrefArmed = false;
-    bool AfterFragment = false;
+    int tagDepth_ = 0;
+    bool inHrefValue_ = false;
+    bool hrefArmed_ = false;
+    bool afterFragment_ = false;
 
-    // Where in the markup the scanner is; it carries over like TagDepth.
-    Markup mMarkup = Markup::Tag;
-    Attribute mAttribute = Attribute::TagName;
-    char16_t mAttributeQuote = 0;
-    int mCommentDashes = 0;
-    // The name that ends a script or style element: set from its start tag on,
-    // and mInRawText while its contents are copied.
-    std::u16string_view mRawTextElement;
-    bool mInRawText = false;
+    // Where in the markup the scanner is; it carries over like tagDepth_.
+    Markup markup_ = Markup::Tag;
+    Attribute attribute_ = Attribute::TagName;
+    char16_t attributeQuote_ = 0;
+    // The last dashes of a comment ("--!" counts 3), or brackets of a CDATA
+    // section.
+    int commentState_ = 0;
+    // The tag being read: its name in lower case, whether it ends an element,
+    // whether it closes itself ("/>"), and the encoding attribute read ahead
+    // for the one element that needs it.
+    std::array<char16_t, 16> tagName_{};
+    std::uint8_t tagNameLength_ = 0;
+    bool endTag_ = false;
+    bool selfClosing_ = false;
+    bool htmlEncoding_ = false;
+    Content content_ = Content::Data;
+    // The end tag name that ends RcData or RawText.
+    std::u16string_view contentEnd_;
+    // The dashes before the current character in a script's contents.
+    int rawDashes_ = 0;
+    // The elements open since the outermost svg or math, innermost last;
+    // empty in HTML content.
+    std::vector<OpenElement> foreign_;
+    // The link target being converted is a javascript: URL, which no
+    // percent escape may touch.
+    bool scriptUrl_ = false;
 };

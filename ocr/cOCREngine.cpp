@@ -1,12 +1,10 @@
 #include "ocr/cOCREngine.h"
 
 #include "core/settings/Settings.h"
-#include "core/text/FileError.h"
-#include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "engine/Random.h"
-#include "ocr/cReplaceText.h"
+#include "ocr/LineList.h"
 #include "ocr/cSearchMA.h"
 
 #include <vector>
@@ -20,6 +18,29 @@ std::u16string Utf16Decimal(int n) {
 // Out of range, below counts as addresses only and above as both.
 int Clamped(long type) {
     return type < 0 ? 1 : type > 4 ? 3 : static_cast<int>(type);
+}
+
+// A look-alike as HTML text: the characters that could start or end markup,
+// a reference or an attribute value, and every character outside ASCII (which
+// a page in another encoding, or one that declares none, would show wrongly),
+// as decimal references; a surrogate pair as one reference of its code point.
+// The C1 controls stay raw: a browser reads their references as other
+// characters.
+std::u16string AsText(std::u16string_view lookAlike) {
+    std::u16string text;
+    for (std::size_t i = 0; i < lookAlike.size(); ++i) {
+        char32_t c = lookAlike[i];
+        const bool markup = c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\'';
+        if (!markup && c <= 0x9F) {
+            text += static_cast<char16_t>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < lookAlike.size() && lookAlike[i + 1] >= 0xDC00 &&
+            lookAlike[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (lookAlike[++i] - 0xDC00);
+        text += u"&#" + Utf16Decimal(static_cast<int>(c)) + u";";
+    }
+    return text;
 }
 
 bool WorksOnAddresses(int type) {
@@ -50,52 +71,55 @@ void cOCREngine::SaveCustomStrFileName() {
 
 int cOCREngine::Execute_OCR_step(const std::u16string& SourceStr, std::u16string& DestStr) {
     Random::SeedFromClock();
+    const int type = ConvertDataType();
     std::u16string addresses;
-    if (WorksOnAddresses(ConvertDataType()))
+    if (WorksOnAddresses(type))
         addresses = cSearchMA().SearchMailAddress(SourceStr);
-    DestStr = SourceStr;
     std::u16string customStrings;
-    if (ConvertDataType() > 1)
+    if (type > 1)
         customStrings = ReadCustomStrings();
+    DestStr = SourceStr;
     if (addresses.empty() && customStrings.empty())
         return 1;
     const Dictionary dictionary = dictionary_.TakeSnapshot();
-    ProtectEach(addresses, DestStr, dictionary);
-    if (ConvertDataType() <= 1 || customStrings.empty())
-        return 0;
-    ProtectEach(customStrings, DestStr, dictionary);
+    const std::vector<std::u16string> entries = ListDictionaryEntries(dictionary);
+    ReplacedText text(DestStr);
+    ProtectEach(addresses, text, entries, dictionary);
+    ProtectEach(customStrings, text, entries, dictionary);
+    DestStr = text.Text();
     return 0;
 }
 
-void cOCREngine::ProtectEach(std::u16string list, std::u16string& text,
+void cOCREngine::ProtectEach(const std::u16string& list, ReplacedText& text,
+                             const std::vector<std::u16string>& entries,
                              const Dictionary& dictionary) {
-    cReplaceText replacer;
-    while (!list.empty()) {
-        const std::u16string item = mPath::SplitFirstLine(list, list);
-        text = replacer.ReplaceText(text, item, ApplyDictionary(item, dictionary));
-    }
+    for (const auto& item : LineListItems(list))
+        // An item met again has nothing left to replace.
+        if (!item.empty() && text.Contains(item))
+            text.ReplaceAll(item, ApplyDictionary(item, entries, dictionary));
 }
 
 std::u16string cOCREngine::ApplyDictionary(const std::u16string& text,
+                                           const std::vector<std::u16string>& entries,
                                            const Dictionary& dictionary) {
-    cReplaceText replacer;
-    std::u16string result = text;
-    std::u16string entries = ListDictionaryEntries(dictionary);
-    while (!entries.empty()) {
-        const std::u16string entry = mPath::SplitFirstLine(entries, entries);
-        if (!entry.empty() && result.find(entry) != std::u16string::npos)
-            result = replacer.ReplaceText(result, entry, PickLookAlike(entry, dictionary));
+    ReplacedText result(text);
+    for (const auto& entry : entries) {
+        if (entry.empty() || !result.Contains(entry))
+            continue;
+        const std::u16string lookAlike = PickLookAlike(entry, dictionary);
+        if (!lookAlike.empty())
+            result.ReplaceAll(entry, AsText(lookAlike));
     }
-    return result;
+    return result.Text();
 }
 
-std::u16string cOCREngine::ListDictionaryEntries(const Dictionary& dictionary) {
-    std::u16string entries;
+std::vector<std::u16string> cOCREngine::ListDictionaryEntries(const Dictionary& dictionary) {
+    std::vector<std::u16string> entries;
     for (int n = 1;; ++n) {
-        const std::u16string entry = dictionary.ReadINI(u"Strings", u"Data" + Utf16Decimal(n), u"");
+        std::u16string entry = dictionary.ReadINI(u"Strings", u"Data" + Utf16Decimal(n), u"");
         if (entry.empty())
             return entries;
-        entries += entry + u"\r\n";
+        entries.push_back(std::move(entry));
     }
 }
 
@@ -109,15 +133,10 @@ std::u16string cOCREngine::PickLookAlike(const std::u16string& entry,
         lookAlikes.push_back(std::move(value));
     }
     if (lookAlikes.empty())
-        return entry;
+        return {};
     return lookAlikes[Random::Below(static_cast<int>(lookAlikes.size()))];
 }
 
 std::u16string cOCREngine::ReadCustomStrings() const {
-    try {
-        const std::u16string text = ReadTextFile(customStrFileName_);
-        return text.empty() ? text : text + u"\r\n";
-    } catch (const FileError&) {
-        return {}; // a missing custom strings file is an empty one
-    }
+    return ReadLineList(customStrFileName_);
 }

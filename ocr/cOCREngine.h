@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/settings/cIniControl.h"
+#include "ocr/ReplacedText.h"
 
 #include <string>
+#include <vector>
 
 // The look-alike defence against text recognisers: replaces characters of the
 // mail addresses of a text, or of the strings of the custom strings file, by
@@ -31,21 +33,28 @@ public:
 
     // DestStr becomes SourceStr with look-alikes for its addresses, then for the
     // custom strings; the two may be the same string. 1 when there was nothing
-    // to work on, else 0.
+    // to work on, else 0. What one replacement put in is never searched by a
+    // later one, and a look-alike goes in as text: its markup characters, and
+    // every character outside ASCII, as numeric character references. Throws
+    // FileError when the custom strings file exists but cannot be read.
     int Execute_OCR_step(const std::u16string& SourceStr, std::u16string& DestStr);
 
 private:
     // A run reads the dictionary once, as the file is at its start.
     using Dictionary = cIniControl::Snapshot;
 
-    static std::u16string ApplyDictionary(const std::u16string& text, const Dictionary& dictionary);
-    // The entries of the dictionary, each followed by CR LF.
-    static std::u16string ListDictionaryEntries(const Dictionary& dictionary);
+    static std::u16string ApplyDictionary(const std::u16string& text,
+                                          const std::vector<std::u16string>& entries,
+                                          const Dictionary& dictionary);
+    // The entries of the dictionary, in the order of their numbers.
+    static std::vector<std::u16string> ListDictionaryEntries(const Dictionary& dictionary);
+    // One look-alike of the entry drawn at random; empty when it has none.
     static std::u16string PickLookAlike(const std::u16string& entry, const Dictionary& dictionary);
     // The lines of the custom strings file, each followed by CR LF.
     std::u16string ReadCustomStrings() const;
     // Replaces every occurrence of each item of list in text by its protected form.
-    static void ProtectEach(std::u16string list, std::u16string& text,
+    static void ProtectEach(const std::u16string& list, ReplacedText& text,
+                            const std::vector<std::u16string>& entries,
                             const Dictionary& dictionary);
 
     std::u16string customStrFileName_;

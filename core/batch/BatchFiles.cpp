@@ -3,7 +3,9 @@
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
+#include "ocr/LineList.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace BatchFiles {
@@ -53,8 +55,13 @@ std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
 }
 
 std::u16string ReadLineList(const std::u16string& path) {
-    const std::u16string text = ReadTextFile(path);
-    return text.empty() ? text : text + u"\r\n";
+    RequireReadable(path);
+    return ::ReadLineList(path);
+}
+
+std::size_t ResultLimit(std::size_t sourceLength) {
+    constexpr std::size_t Floor = 1 << 20;
+    return std::max(Floor, sourceLength * 64);
 }
 
 } // namespace BatchFiles

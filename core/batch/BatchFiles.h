@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/text/FileError.h"
+#include "ocr/ReplacedText.h"
 #include "ocr/cOCREngine.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -30,7 +33,24 @@ void RequireReadable(const std::u16string& path);
 std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
                                       const std::u16string& customStringsFile);
 
-// The lines of a custom strings file, each followed by CR LF. Throws FileError.
+// The lines of a line-list file named on the command line ("-T"), each
+// followed by CR LF: a file named there must exist. Throws FileError.
 std::u16string ReadLineList(const std::u16string& path);
+
+// The length the text of a run may grow to: 64 times the source text, and at
+// least 1 MiB, in UTF-16 units (a text longer than that takes more bytes than
+// that in any encoding). Replacements whose text holds their own target, or
+// long look-alikes, could otherwise make a page of any size.
+std::size_t ResultLimit(std::size_t sourceLength);
+
+// What step returns; a text that would outgrow its limit throws FileError
+// "<destination>: the result would exceed N bytes" instead.
+template <class Step> auto WithinLimit(const Paths& paths, Step&& step) {
+    try {
+        return step();
+    } catch (const ResultTooLarge& error) {
+        throw FileError(paths.Destination, error.what());
+    }
+}
 
 } // namespace BatchFiles

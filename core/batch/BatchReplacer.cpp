@@ -1,7 +1,6 @@
 #include "core/batch/BatchReplacer.h"
 
-#include "core/text/mPath.h"
-#include "ocr/cReplaceText.h"
+#include "ocr/LineList.h"
 
 #include <algorithm>
 
@@ -34,11 +33,10 @@ std::u16string_view AddressAround(std::u16string_view find) {
 
 } // namespace
 
-BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresses)
-    : page_(std::move(page)) {
-    std::u16string rest = addresses;
-    while (!rest.empty()) {
-        std::u16string address = mPath::SplitFirstLine(rest, rest);
+BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresses,
+                             std::size_t limit)
+    : page_(std::move(page)), size_(page_.size()), limit_(limit) {
+    for (auto& address : LineListItems(addresses)) {
         const std::size_t at = address.find(u'@');
         if (at == address.npos)
             continue;
@@ -56,7 +54,8 @@ BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresse
         std::size_t end = at;
         while (end < page_.size() && MayBeInMatch(page_[end]))
             ++end;
-        pieces_.push_back({start, end, page_.substr(start, end - start)});
+        pieces_.push_back(
+            {start, end, ReplacedText(std::u16string_view(page_).substr(start, end - start))});
         Index(pieces_.size() - 1);
         at = page_.find(u'@', end);
     }
@@ -66,7 +65,8 @@ BatchReplacer::BatchReplacer(std::u16string page, const std::u16string& addresse
 // its "@": the local part a tail of the run before it, the domain a head of
 // the run after it.
 void BatchReplacer::Index(std::size_t piece) {
-    const std::u16string_view text = pieces_[piece].text;
+    const std::u16string_view text = std::u16string_view(page_).substr(
+        pieces_[piece].start, pieces_[piece].end - pieces_[piece].start);
     for (std::size_t at = text.find(u'@'); at != text.npos; at = text.find(u'@', at + 1)) {
         std::size_t localRun = 0;
         while (localRun < std::min(at, longestLocal_) && IsAddressChar(text[at - localRun - 1]))
@@ -78,8 +78,11 @@ void BatchReplacer::Index(std::size_t piece) {
         for (std::size_t local = 1; local <= localRun; ++local)
             for (std::size_t domain = 1; domain <= domainRun; ++domain) {
                 const auto found = addressSet_.find(text.substr(at - local, local + 1 + domain));
-                if (found != addressSet_.end())
-                    candidates_[*found].push_back(piece);
+                if (found == addressSet_.end())
+                    continue;
+                auto& list = candidates_[*found];
+                if (list.empty() || list.back() != piece)
+                    list.push_back(piece);
             }
     }
 }
@@ -89,7 +92,6 @@ void BatchReplacer::ReplaceAll(const std::u16string& find, const std::u16string&
         return; // replacing nothing changes nothing
     if (!wholePage_) {
         const bool fits = std::all_of(find.begin(), find.end(), MayBeInMatch) &&
-                          replacement.find(u'@') == replacement.npos &&
                           addressSet_.count(AddressAround(find)) != 0;
         if (fits) {
             ReplaceInPieces(find, replacement);
@@ -97,56 +99,71 @@ void BatchReplacer::ReplaceAll(const std::u16string& find, const std::u16string&
         }
         SwitchToWholePage();
     }
-    text_ = cReplaceText().ReplaceText(text_, find, replacement);
+    text_.ReplaceAll(find, replacement);
 }
 
+// Visits the pieces that may hold the address of find, and keeps on its list
+// only those that still hold it: a repeated address costs nothing after its
+// first turn.
 void BatchReplacer::ReplaceInPieces(const std::u16string& find, const std::u16string& replacement) {
     ++pass_;
-    // Index may add to this very list while we walk it.
-    const auto& candidates = candidates_[*addressSet_.find(AddressAround(find))];
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const std::size_t id = candidates[i];
+    const std::u16string_view address = *addressSet_.find(AddressAround(find));
+    auto& candidates = candidates_[address];
+    std::size_t kept = 0;
+    for (const std::size_t id : candidates) {
         Piece& piece = pieces_[id];
         if (piece.visited == pass_)
             continue;
         piece.visited = pass_;
-        if (piece.text.find(find) == std::u16string::npos)
-            continue;
-        piece.text = cReplaceText().ReplaceText(piece.text, find, replacement);
-        Index(id);
+        const std::size_t before = piece.text.Size();
+        if (piece.text.ReplaceAll(find, replacement)) {
+            size_ = size_ - before + piece.text.Size();
+            if (size_ > limit_)
+                throw ResultTooLarge(limit_);
+        }
+        if (piece.text.Contains(address))
+            candidates[kept++] = id;
     }
+    candidates.resize(kept);
 }
 
 bool BatchReplacer::MayContain(const std::u16string& address) const {
     if (wholePage_)
-        return text_.find(address) != std::u16string::npos;
+        return text_.Contains(address);
     const auto listed = addressSet_.find(address);
     if (listed == addressSet_.end())
         return true;
     const auto candidates = candidates_.find(*listed);
     if (candidates == candidates_.end())
         return false;
-    return std::any_of(candidates->second.begin(), candidates->second.end(), [&](std::size_t id) {
-        return pieces_[id].text.find(address) != std::u16string::npos;
-    });
+    return std::any_of(candidates->second.begin(), candidates->second.end(),
+                       [&](std::size_t id) { return pieces_[id].text.Contains(address); });
 }
 
 void BatchReplacer::SwitchToWholePage() {
-    text_ = Text();
+    text_ = ReplacedText({}, limit_);
+    std::size_t copied = 0;
+    for (const auto& piece : pieces_) {
+        text_.Append(std::u16string_view(page_).substr(copied, piece.start - copied));
+        text_.Append(piece.text);
+        copied = piece.end;
+    }
+    text_.Append(std::u16string_view(page_).substr(copied));
     wholePage_ = true;
     pieces_.clear();
     candidates_.clear();
+    page_.clear();
 }
 
 std::u16string BatchReplacer::Text() const {
     if (wholePage_)
-        return text_;
+        return text_.Text();
     std::u16string text;
-    text.reserve(page_.size() * 2);
+    text.reserve(size_);
     std::size_t copied = 0;
     for (const auto& piece : pieces_) {
         text.append(page_, copied, piece.start - copied);
-        text += piece.text;
+        piece.text.AppendTo(text);
         copied = piece.end;
     }
     text.append(page_, copied, std::u16string::npos);

@@ -183,13 +183,23 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
     }
     std::unique_ptr<cOCREngine> ocr;
     std::function<std::u16string(const std::u16string&)> ocrStep;
+    // How much longer the look-alikes have made the page so far.
+    std::ptrdiff_t growth = 0;
     if (ocrDefence) {
         ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
-        ocrStep = [&ocr](const std::u16string& linkText) {
+        const std::size_t limit = BatchFiles::ResultLimit(text.size());
+        ocrStep = [&ocr, &growth, &text, limit](const std::u16string& linkText) {
             std::u16string result;
             ocr->Execute_OCR_step(linkText, result);
+            growth += static_cast<std::ptrdiff_t>(result.size()) -
+                      static_cast<std::ptrdiff_t>(linkText.size());
+            if (static_cast<std::ptrdiff_t>(text.size()) + growth >
+                static_cast<std::ptrdiff_t>(limit))
+                throw ResultTooLarge(limit);
             return result;
         };
     }
-    WriteTextFile(paths.Destination, RemoveMailtoLinks(text, ocrStep, progress), &format, true);
+    const std::u16string result =
+        BatchFiles::WithinLimit(paths, [&] { return RemoveMailtoLinks(text, ocrStep, progress); });
+    WriteTextFile(paths.Destination, result, &format, true);
 }

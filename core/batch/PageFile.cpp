@@ -4,8 +4,8 @@
 #include "core/batch/BatchReplacer.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
-#include "core/text/mPath.h"
 #include "engine/VentleCore.h"
+#include "ocr/LineList.h"
 #include "ocr/cSearchMA.h"
 
 namespace {
@@ -83,20 +83,18 @@ void ConvertAsRead(VentleCore& core, TextFileReader& reader, std::u16string text
 // The look-alike step over the page's addresses and the extra strings, after
 // which only the link targets have been encoded.
 std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
-                             const std::u16string& list, cOCREngine& ocr,
+                             const std::u16string& list, cOCREngine& ocr, std::size_t limit,
                              const ProgressCallback& progress) {
-    core.OnlyConvertHTMLTagElements(true);
-    core.ConvertTwoByte(true);
-    core.UseHexCode(1);
-    core.InsertBRTag(false);
+    core.SetOptions(EnginePresets::LinkTargetsOnly(0, 1));
     std::u16string converted;
     ConvertInPieces(core, text, progress,
                     [&converted](std::u16string_view part) { converted += part; });
-    BatchReplacer page(std::move(converted), list);
+    BatchReplacer page(std::move(converted), list, limit);
 
-    std::u16string rest = list;
-    while (!rest.empty()) {
-        const std::u16string item = mPath::SplitFirstLine(rest, rest);
+    for (const auto& item : LineListItems(list)) {
+        // An item met again has nothing left to replace.
+        if (!page.MayContain(item))
+            continue;
         std::u16string protectedItem;
         ocr.Execute_OCR_step(item, protectedItem);
         if (protectedItem != item)
@@ -124,7 +122,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         return;
     }
 
-    VentleCore core(CodePage::ProgramTwoByteRule());
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     std::u16string list;
     std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence) {
@@ -136,17 +134,13 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     }
     const std::size_t fileBytes = reader.BytesRead();
     if (!list.empty()) {
-        text = ProtectedPage(core, text, list, *ocr, InFileBytes(progress, fileBytes, 0, 2));
+        text = BatchFiles::WithinLimit(paths, [&] {
+            return ProtectedPage(core, text, list, *ocr, BatchFiles::ResultLimit(text.size()),
+                                 InFileBytes(progress, fileBytes, 0, 2));
+        });
         core.InitializeProperty();
-        core.ConvertINQuotes(false);
-    } else {
-        core.ConvertINQuotes(true);
+        core.SetOptions(EnginePresets::AroundLinks(EnginePresets::WholePage));
     }
-    core.NotConvertHTMLTag(true);
-    core.ConvertTwoByte(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
-    core.InsertBRTag(false);
     // Each piece goes to the file as it is made: the converted page is never
     // whole in memory.
     TextFileWriter output(paths.Destination, &reader.Format(), true);

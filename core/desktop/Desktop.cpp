@@ -1,18 +1,11 @@
 #include "core/desktop/Desktop.h"
 
+#include "core/desktop/XdgDesktop.h"
+
 namespace {
 
-class NoDesktop final : public Desktop {
-public:
-    std::u16string SystemMessageFont() override { return {}; }
-    void PumpEvents() override {}
-    bool OpenDocument(const std::u16string&) override { return false; }
-    std::optional<std::u16string> ClipboardText() override { return std::nullopt; }
-    bool SetClipboardText(const std::u16string&) override { return false; }
-};
-
-NoDesktop noDesktop;
-Desktop* current = &noDesktop;
+XdgDesktop withoutDisplay;
+Desktop* current = &withoutDisplay;
 std::uint64_t generation = 0;
 
 } // namespace
@@ -22,7 +15,7 @@ Desktop& Desktop::Current() {
 }
 
 void Desktop::Install(Desktop* desktop) {
-    current = desktop ? desktop : &noDesktop;
+    current = desktop ? desktop : &withoutDisplay;
     ++generation;
 }
 

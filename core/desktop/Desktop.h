@@ -8,8 +8,9 @@
 // asks through this interface without knowing Qt; the window layer installs
 // the Qt implementation before its first window, and tests install a fake.
 // Until one is installed the program sees what a command line without a
-// display has: no message font, no events to pump, nothing that opens
-// documents, no clipboard.
+// display has (XdgDesktop): no message font, no events to pump, nothing that
+// opens documents, no clipboard, no tray; but the agent's lock, the autostart
+// entry and the start of an agent work there as well.
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -27,6 +28,24 @@ public:
     virtual std::optional<std::u16string> ClipboardText() = 0;
     // Puts the text on the clipboard; false when the clipboard did not take it.
     virtual bool SetClipboardText(const std::u16string& text) = 0;
+    // A notification area is there to show an icon in.
+    virtual bool TrayAvailable() = 0;
+
+    // Takes the clipboard agent's single-instance lock, held for the rest of
+    // the process; false when another agent holds it.
+    virtual bool TakeAgentLock() = 0;
+    // Asks the running agent to end (it saves its settings as on quit) and
+    // waits a few seconds for it; false when no agent runs or it did not end.
+    virtual bool StopAgent() = 0;
+    // Starts a clipboard agent of this installation, detached from this
+    // process; false when it could not be started.
+    virtual bool StartAgent() = 0;
+    // The entry that starts the agent at log-in exists and the desktop has
+    // not switched it off.
+    virtual bool AutostartEnabled() = 0;
+    // Writes or deletes that entry; the reason of a failure, empty when it
+    // worked.
+    virtual std::u16string SetAutostart(bool enabled) = 0;
 
     // The desktop the program asks now.
     static Desktop& Current();

@@ -45,20 +45,30 @@ std::optional<std::u16string> Decode(std::string_view bytes, const std::string& 
     }
 }
 
-// The lines of a text without their CR LF or LF endings.
+// The lines of a text without their CR LF or LF endings, and (when asked)
+// each line's ending: "\r\n", "\n", or nothing for a last line without one.
 template <typename Char>
-std::vector<std::basic_string_view<Char>> SplitLines(std::basic_string_view<Char> text) {
+std::vector<std::basic_string_view<Char>> SplitLines(std::basic_string_view<Char> text,
+                                                     std::vector<std::string>* endings = nullptr) {
     std::vector<std::basic_string_view<Char>> lines;
-    for (;;) {
+    while (!text.empty()) {
         const size_t end = text.find(Char('\n'));
         std::basic_string_view<Char> line = text.substr(0, end);
-        if (!line.empty() && line.back() == Char('\r'))
-            line.remove_suffix(1);
+        std::string ending;
+        if (end == std::basic_string_view<Char>::npos) {
+            text = {};
+        } else {
+            const bool crlf = !line.empty() && line.back() == Char('\r');
+            if (crlf)
+                line.remove_suffix(1);
+            ending = crlf ? "\r\n" : "\n";
+            text.remove_prefix(end + 1);
+        }
         lines.push_back(line);
-        if (end == std::basic_string_view<Char>::npos)
-            return lines;
-        text.remove_prefix(end + 1);
+        if (endings)
+            endings->push_back(std::move(ending));
     }
+    return lines;
 }
 
 } // namespace
@@ -73,16 +83,14 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
         codePage_ = "UTF-8";
         signature_ = Utf8Signature;
     }
-    if (bytes.empty())
-        return;
-    // Before the last line break is taken off: it may be the only one.
-    const size_t firstBreak = bytes.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && bytes[firstBreak - 1] == '\r')
-        lineBreak_ = "\r\n";
-    endsWithLineBreak_ = bytes.back() == '\n';
-    if (endsWithLineBreak_)
-        bytes.remove_suffix(1);
-    const std::vector<std::string_view> raw = SplitLines(bytes);
+    // Each line keeps its own ending, a file's last line without one too.
+    std::vector<std::string> endings;
+    const std::vector<std::string_view> raw = SplitLines(bytes, &endings);
+    for (const std::string& ending : endings)
+        if (!ending.empty()) {
+            lineBreak_ = ending;
+            break;
+        }
     // Decoding the file in one piece is much faster; line by line is the way
     // to keep the lines that do decode when some do not.
     const std::optional<std::u16string> whole = Decode(bytes, codePage_);
@@ -92,7 +100,7 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
         const std::optional<std::u16string> text = texts.size() == raw.size()
                                                        ? std::optional<std::u16string>(texts[i])
                                                        : Decode(raw[i], codePage_);
-        lines_.push_back({std::string(raw[i]), text});
+        lines_.push_back({std::string(raw[i]), text, endings[i]});
     }
 }
 
@@ -167,16 +175,15 @@ std::optional<std::u16string> IniValues::Find(const std::u16string& section,
 }
 
 IniDocument::Line IniDocument::MakeLine(const std::u16string& text) const {
-    return {CodePage::Encode(text, codePage_, CodePage::Unencodable::Error), text};
+    return {CodePage::Encode(text, codePage_, CodePage::Unencodable::Error), text, lineBreak_};
 }
 
 bool IniDocument::Set(const std::u16string& section, const std::u16string& key,
                       const std::u16string& value) {
     const auto ranges = SectionRanges(section);
-    endsWithLineBreak_ = true;
     if (ranges.empty()) {
         if (!lines_.empty() && !Trim(lines_.back().text.value_or(u"x")).empty())
-            lines_.push_back({"", u""});
+            lines_.push_back({"", u"", lineBreak_});
         lines_.push_back(MakeLine(u"[" + section + u"]"));
         lines_.push_back(MakeLine(key + u"=" + value));
         return true;
@@ -188,8 +195,10 @@ bool IniDocument::Set(const std::u16string& section, const std::u16string& key,
         if (parsed.kind == Kind::Key && Utf::EqualsIgnoringAsciiCase(parsed.name, key)) {
             if (parsed.value == value)
                 return false;
-            // The file's own spelling of the key stays.
-            lines_[i] = MakeLine(parsed.name + u"=" + value);
+            // The file's own spelling of the key stays, and the line's ending.
+            Line changed = MakeLine(parsed.name + u"=" + value);
+            changed.ending = lines_[i].ending;
+            lines_[i] = std::move(changed);
             return true;
         }
         if (!Trim(lines_[i].text.value_or(u"x")).empty())
@@ -228,7 +237,9 @@ std::string IniDocument::Bytes() const {
     std::string bytes = signature_;
     for (size_t i = 0; i < lines_.size(); ++i) {
         bytes += lines_[i].bytes;
-        if (i + 1 < lines_.size() || endsWithLineBreak_)
+        if (!lines_[i].ending.empty())
+            bytes += lines_[i].ending;
+        else if (i + 1 < lines_.size())
             bytes += lineBreak_;
     }
     return bytes;

@@ -48,6 +48,7 @@ private:
     struct Line {
         std::string bytes;
         std::optional<std::u16string> text; // empty when the bytes do not decode
+        std::string ending;                 // "\r\n", "\n" or none
     };
     enum class Kind { Other, Section, Key };
     struct Parsed {
@@ -64,6 +65,5 @@ private:
     std::string codePage_;
     std::string signature_;
     std::string lineBreak_ = "\n";
-    bool endsWithLineBreak_ = true;
     std::vector<Line> lines_;
 };

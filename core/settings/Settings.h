@@ -40,6 +40,8 @@ inline constexpr SettingKey NoShowMenuTaskDialog{u"Setting.Menu", u"NoShowMenu",
 inline constexpr SettingKey AgentEnabled{u"Setting.Agent", u"Enabled", u"True"};
 inline constexpr SettingKey AgentAutoConvert{u"Setting.Agent", u"AutoConvert", u"False"};
 inline constexpr SettingKey AgentOCRMode{u"Setting.Agent", u"OCRMode", u"False"};
+// The main window's place on the desktop: "left,top,width,height", empty until it first closes.
+inline constexpr SettingKey MainWindowPlace{u"Setting.Main", u"WindowPlace", u""};
 inline constexpr SettingKey OCRConvertDataType{u"Setting.OCR", u"ConvertDataType", u"0"};
 inline constexpr SettingKey CustomCharDicFileEngine{u"Setting.OCR", u"CustomCharDicFile",
                                                     u"default_ocrdic.dat", true};

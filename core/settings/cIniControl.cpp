@@ -162,12 +162,13 @@ bool cIniControl::WriteINI(const std::u16string& section, std::optional<std::u16
         else
             lock.DiscardIfCreated();
         return true;
-    } catch (const std::exception&) {
-        // FileError from reading or replacing the file, CodePage::Error from a
-        // value the code page cannot hold: the setting is not kept.
-        lock.DiscardIfCreated();
-        return false;
+    } catch (const FileError&) {
+        // Reading or replacing the file failed: the setting is not kept.
+    } catch (const CodePage::Error&) {
+        // The code page cannot hold the value: the setting is not kept.
     }
+    lock.DiscardIfCreated();
+    return false;
 }
 
 bool cIniControl::ReadBool(const std::u16string& section, const std::u16string& key,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -12,9 +13,10 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace CodePage {
 
@@ -23,6 +25,8 @@ namespace {
 // UTF-16 in the machine's own byte order: text in memory converts as it lies.
 constexpr const char* MemoryUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+} // namespace
 
 // One iconv conversion, closed when it goes out of scope.
 class Converter {
@@ -72,6 +76,8 @@ public:
 private:
     iconv_t cd_;
 };
+
+namespace {
 
 std::string_view AsBytes(std::u16string_view text) {
     return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
@@ -194,99 +200,137 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
     }
 }
 
-void ConvertWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
-                      std::string& out) {
-    Converter converter(name, MemoryUtf16, name);
-    std::string_view input = AsBytes(text);
-    while (converter.Convert(input, out) != 0) {
-        const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
-        out += Encode(Substitute(rest, name, policy), name, Unencodable::Error);
-        input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
-    }
-    converter.Finish(out);
-}
+} // namespace
 
-bool ReadsBackAs(std::string_view bytes, std::u16string_view text, const std::string& name) {
-    try {
-        return Decode(bytes, name) == text;
-    } catch (const Error&) {
-        return false;
-    }
-}
+namespace {
 
-// The system's tables write some characters as bytes that read back as
-// another character (in CP932 the yen sign as the backslash byte, the wave
-// dash as the bytes of the full-width tilde): a browser or the next reader
-// would see that other character. Such a character counts as one the code
-// page cannot hold.
-std::u16string WithoutOneWayCharacters(std::u16string_view text, const std::string& name,
-                                       Unencodable policy) {
-    std::u16string kept;
-    std::unordered_map<char32_t, bool> oneWay;
-    while (!text.empty()) {
-        const auto [c, units] = FirstCodePoint(text);
-        const std::u16string_view character = text.substr(0, units);
-        if (c >= 0x80) {
-            const auto [known, added] = oneWay.try_emplace(c, false);
-            if (added) {
-                std::string bytes;
-                try {
-                    ConvertWithIconv(character, name, Unencodable::Error, bytes);
-                    known->second = !ReadsBackAs(bytes, character, name);
-                } catch (const Error&) {
-                    // Not held at all: the conversion substitutes it.
-                }
-            }
-            if (known->second) {
-                kept += Substitute(text, name, policy);
-                text.remove_prefix(units);
-                continue;
-            }
-        }
-        kept += character;
-        text.remove_prefix(units);
-    }
-    return kept;
-}
+// Whether each unit reads back as itself, per code page: 0 not asked yet.
+using RoundTripTable = std::array<std::atomic<unsigned char>, 0x10000>;
 
-void AppendWithIconv(std::u16string_view text, const std::string& name, Unencodable policy,
-                     std::string& out) {
-    const std::size_t start = out.size();
-    ConvertWithIconv(text, name, policy, out);
-    if (ReadsBackAs(std::string_view(out).substr(start), text, name))
-        return;
-    out.resize(start);
-    ConvertWithIconv(WithoutOneWayCharacters(text, name, policy), name, policy, out);
+RoundTripTable& RoundTrips(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<RoundTripTable>> tables;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<RoundTripTable>& table = tables[name];
+    if (!table)
+        table = std::make_unique<RoundTripTable>();
+    return *table;
 }
 
 } // namespace
 
+Encoder::Encoder(const std::string& name, Unencodable policy)
+    : name_(name), policy_(policy),
+      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)) {}
+
+Encoder::~Encoder() = default;
+
+void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view> lineBreak,
+                     std::string& out) {
+    if (!converter_) {
+        AppendUtf8(text,
+                   lineBreak ? std::optional<std::string>(Utf::ToUtf8(*lineBreak)) : std::nullopt,
+                   name_, policy_, out);
+        return;
+    }
+    const std::u16string withBreaks =
+        lineBreak ? Utf::WithLineBreaks(text, *lineBreak) : std::u16string();
+    if (lineBreak)
+        text = withBreaks;
+    // A character that would read back as another is one the code page
+    // cannot hold.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x80 || ReadsBackAsItself(text[i]))
+            continue;
+        AppendConverted(text.substr(start, i - start), out);
+        AppendSubstitute(text.substr(i), out);
+        start = i + 1;
+    }
+    AppendConverted(text.substr(start), out);
+}
+
+void Encoder::AppendConverted(std::u16string_view text, std::string& out) {
+    std::string_view input = AsBytes(text);
+    while (converter_->Convert(input, out) != 0) {
+        const std::u16string_view rest = text.substr(text.size() - input.size() / 2);
+        AppendSubstitute(rest, out);
+        input.remove_prefix(std::min(FirstCodePoint(rest).second * 2, input.size()));
+    }
+}
+
+void Encoder::AppendSubstitute(std::u16string_view rest, std::string& out) {
+    // What stands for the character is written in the initial state, in
+    // which a stateful code page reads ASCII as ASCII.
+    converter_->Finish(out);
+    out += Encode(Substitute(rest, name_, policy_), name_, Unencodable::Error);
+}
+
+// Some code pages write several characters as the same bytes (CP932 writes
+// "\u00A5" as the byte of "\\"); only the one those bytes decode to is held.
+// The answer for each unit is asked once per code page and kept. Surrogates
+// are left to the conversion, which takes pairs whole.
+bool Encoder::ReadsBackAsItself(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return true;
+    std::atomic<unsigned char>& known = RoundTrips(name_)[c];
+    if (const unsigned char answer = known.load(std::memory_order_relaxed))
+        return answer == Yes;
+    bool same = true;
+    try {
+        Converter encoder(name_, MemoryUtf16, name_);
+        std::string_view input = AsBytes(std::u16string_view(&c, 1));
+        std::string bytes;
+        // One the code page cannot hold at all is the conversion's to report.
+        if (encoder.Convert(input, bytes) == 0) {
+            encoder.Finish(bytes);
+            same = Decode(bytes, name_) == std::u16string(1, c);
+        }
+    } catch (const Error&) {
+        same = false;
+    }
+    known.store(same ? Yes : No, std::memory_order_relaxed);
+    return same;
+}
+
+void Encoder::Finish(std::string& out) {
+    if (converter_)
+        converter_->Finish(out);
+}
+
+Decoder::Decoder(const std::string& name)
+    : converter_(std::make_unique<Converter>(MemoryUtf16, name, name)) {}
+
+Decoder::~Decoder() = default;
+
+Decoder::Result Decoder::Append(std::string_view bytes, bool atEnd, std::u16string& out) {
+    std::string_view rest = bytes;
+    const int error = converter_->Convert(rest, out);
+    // An incomplete character at the end of a chunk has its rest in the next.
+    return {bytes.size() - rest.size(), error == EILSEQ || (error != 0 && atEnd)};
+}
+
 std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy) {
     std::string out;
-    if (IsUtf8(name))
-        AppendUtf8(text, std::nullopt, name, policy, out);
-    else
-        AppendWithIconv(text, name, policy, out);
+    Encoder encoder(name, policy);
+    encoder.Append(text, std::nullopt, out);
+    encoder.Finish(out);
     return out;
 }
 
 void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
                           const std::string& name, Unencodable policy, std::string& out) {
-    if (IsUtf8(name))
-        AppendUtf8(text, Utf::ToUtf8(lineBreak), name, policy, out);
-    else
-        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak), name, policy, out);
+    Encoder encoder(name, policy);
+    encoder.Append(text, lineBreak, out);
+    encoder.Finish(out);
 }
 
 void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
                    Unencodable policy, std::string& out) {
-    if (IsUtf8(name)) {
-        AppendWithLineBreaks(text, lineBreak, name, policy, out);
-        out += Utf::ToUtf8(lineBreak);
-    } else {
-        AppendWithIconv(Utf::WithLineBreaks(text, lineBreak) + std::u16string(lineBreak), name,
-                        policy, out);
-    }
+    Encoder encoder(name, policy);
+    encoder.Append(text, lineBreak, out);
+    encoder.Append(lineBreak, std::nullopt, out);
+    encoder.Finish(out);
 }
 
 bool NeedsMoreThanOneByte(char16_t c) {

@@ -1,11 +1,11 @@
 #include "core/text/FileError.h"
 
-#include "core/text/Utf.h"
+#include "core/text/mPath.h"
 
 #include <cstring>
 
 FileError::FileError(std::u16string path, std::string description)
-    : std::runtime_error(Utf::ToUtf8(path) + ": " + description), path_(std::move(path)),
+    : std::runtime_error(mPath::ToNative(path) + ": " + description), path_(std::move(path)),
       description_(std::move(description)) {}
 
 FileError FileError::FromErrno(const std::u16string& path, int error) {

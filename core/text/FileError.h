@@ -5,7 +5,7 @@
 
 // A failure of a file operation: which file, and what the system (or the
 // decoder) said about it. what() is "<path>: <description>", the form the
-// command line prints after "Ventle: ".
+// command line prints after "Ventle: ", the path in the bytes the system knows it by.
 class FileError : public std::runtime_error {
 public:
     FileError(std::u16string path, std::string description);

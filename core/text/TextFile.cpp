@@ -48,14 +48,21 @@ size_t LeadingEmptyLines(std::u16string_view text) {
     return first;
 }
 
-struct Decoded {
-    std::u16string text; // line breaks as CR LF
-    TextFormat format;
-};
+// Enough of a file's start to tell its signature, or UTF-16 without one.
+constexpr size_t ProbeBytes = 64;
 
-// Decoded text whose line breaks are still as stored.
-Decoded FromStoredUnits(std::u16string_view units, std::string encoding) {
-    return {Utf::WithLineBreaks(units, u"\r\n"), {std::move(encoding), FirstLineBreak(units)}};
+// Every other byte NUL: text of the first 256 characters in UTF-16, which a
+// code page would decode as garbage.
+bool LooksLikeUtf16(std::string_view start) {
+    const size_t pairs = std::min(start.size(), ProbeBytes) / 2;
+    if (pairs < 2)
+        return false;
+    bool evenNul = true, oddNul = true;
+    for (size_t i = 0; i < pairs; ++i) {
+        evenNul = evenNul && start[2 * i] == '\0';
+        oddNul = oddNul && start[2 * i + 1] == '\0';
+    }
+    return evenNul != oddNul;
 }
 
 // A streamed text is encoded in pieces of at most about this many units into
@@ -204,25 +211,26 @@ TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
     struct stat info {};
     if (::fstat(file_.Get(), &info) == 0 && S_ISREG(info.st_mode))
         size_ = static_cast<size_t>(info.st_size);
-    while (raw_.size() < Utf8Signature.size() && Fill()) {
+    while (raw_.size() < ProbeBytes && Fill()) {
     }
-    std::string_view start = raw_;
-    if (start.starts_with(Utf16Signature)) {
-        ReadWhole(Utf16Name);
-        return;
-    }
+    const std::string_view start = raw_;
     codePage_ = CodePage::Name();
-    std::string encoding = codePage_;
-    if (start.starts_with(Utf8Signature)) {
-        raw_.erase(0, Utf8Signature.size());
+    format_.encoding = codePage_;
+    if (start.starts_with(Utf16Signature)) {
+        signature_ = Utf16Signature.size();
+        codePage_ = format_.encoding = Utf16Name;
+        // A UTF-16 file keeps its empty leading lines.
+        leadingLines_ = false;
+    } else if (start.starts_with(Utf8Signature)) {
         signature_ = Utf8Signature.size();
         codePage_ = "UTF-8";
-        encoding = Utf8SignatureName;
+        format_.encoding = Utf8SignatureName;
+    } else if (LooksLikeUtf16(start)) {
+        throw FileError(path_, "the file looks like UTF-16 without a byte-order mark");
     }
-    format_.encoding = encoding;
-    streamed_ = CodePage::IsUtf8(codePage_);
-    if (!streamed_)
-        ReadWhole(encoding);
+    raw_.erase(0, signature_);
+    if (codePage_ != Utf16Name && !CodePage::IsUtf8(codePage_))
+        decoder_ = std::make_unique<CodePage::Decoder>(codePage_);
 }
 
 bool TextFileReader::Fill() {
@@ -242,39 +250,8 @@ bool TextFileReader::Fill() {
     return !atEnd_;
 }
 
-// A UTF-16 file, or one in a code page that may have shift states: decoded in
-// one piece.
-void TextFileReader::ReadWhole(const std::string& encoding) {
-    while (Fill()) {
-    }
-    try {
-        Decoded decoded =
-            encoding == Utf16Name
-                ? FromStoredUnits(FromUtf16Le(path_, std::string_view(raw_).substr(2)), encoding)
-                : FromStoredUnits(CodePage::Decode(raw_, codePage_), encoding);
-        whole_ = std::move(decoded.text);
-        format_ = std::move(decoded.format);
-    } catch (const CodePage::Error& error) {
-        throw FileError(path_, error.what());
-    }
-    raw_.clear();
-    if (whole_.ends_with(u"\r\n"))
-        whole_.resize(whole_.size() - 2);
-    // A UTF-16 file keeps its empty leading lines.
-    if (encoding != Utf16Name)
-        whole_.erase(0, LeadingEmptyLines(whole_));
-}
-
 bool TextFileReader::AppendNext(std::u16string& text) {
     const size_t before = text.size();
-    if (!streamed_) {
-        if (before == 0)
-            text = std::move(whole_);
-        else
-            text += whole_;
-        whole_.clear();
-        return text.size() > before;
-    }
     for (;;) {
         text += held_;
         held_.clear();
@@ -304,6 +281,10 @@ bool TextFileReader::AppendNext(std::u16string& text) {
 // that may begin a CR LF, or a character whose last bytes are still to come,
 // waits for the next chunk.
 void TextFileReader::DecodeRaw(std::u16string& text) {
+    if (codePage_ == Utf16Name || decoder_) {
+        DecodeUnits(text);
+        return;
+    }
     if (format_.lineBreak.empty()) {
         const size_t at = raw_.find_first_of("\r\n");
         // A CR needs the next byte to tell CR from CR LF.
@@ -325,6 +306,34 @@ void TextFileReader::DecodeRaw(std::u16string& text) {
     raw_.erase(0, used);
 }
 
+// DecodeRaw for UTF-16 and the code pages iconv decodes: their units are
+// made first, and their line breaks then become CR LF.
+void TextFileReader::DecodeUnits(std::u16string& text) {
+    if (decoder_) {
+        const CodePage::Decoder::Result result = decoder_->Append(raw_, atEnd_, units_);
+        if (result.failed)
+            throw FileError(
+                path_,
+                CodePage::Undecodable(StoredBytes(), decoded_ + result.used, codePage_).what());
+        decoded_ += result.used;
+        raw_.erase(0, result.used);
+    } else {
+        const size_t whole = raw_.size() - raw_.size() % 2;
+        if (atEnd_ && whole < raw_.size())
+            throw FileError(path_, "the file ends in the middle of a UTF-16 character");
+        units_ += FromUtf16Le(path_, std::string_view(raw_).substr(0, whole));
+        raw_.erase(0, whole);
+    }
+    if (format_.lineBreak.empty()) {
+        const size_t at = units_.find_first_of(u"\r\n");
+        if (at != units_.npos && (units_[at] == u'\n' || atEnd_ || at + 1 < units_.size()))
+            format_.lineBreak = FirstLineBreak(std::u16string_view(units_).substr(at));
+    }
+    const size_t ready = units_.size() - (!atEnd_ && units_.ends_with(u'\r') ? 1 : 0);
+    text += Utf::WithLineBreaks(std::u16string_view(units_).substr(0, ready), u"\r\n");
+    units_.erase(0, ready);
+}
+
 // The file's bytes after its signature, read again for an error message,
 // which counts the lines before the undecodable byte.
 std::string TextFileReader::StoredBytes() const {
@@ -343,20 +352,17 @@ TextFileWriter::TextFileWriter(const std::u16string& path, const TextFormat* for
       encoding_(format && !format->encoding.empty() ? format->encoding : CodePage::Name()),
       codePage_(encoding_ == Utf8SignatureName ? "UTF-8" : encoding_),
       lineBreak_(format && !format->lineBreak.empty() ? format->lineBreak : u"\n"), html_(html),
-      // Other code pages may have shift states of their own: their text is
-      // encoded in one piece.
-      streamed_(encoding_ == Utf16Name || CodePage::IsUtf8(codePage_)) {
+      startChecked_(encoding_ == Utf16Name || encoding_ == Utf8SignatureName) {
     if (encoding_ == Utf16Name)
         bytes_ = Utf16Signature;
     else if (encoding_ == Utf8SignatureName)
         bytes_ = Utf8Signature;
+    if (encoding_ != Utf16Name)
+        AppendEncoded(file_.Path(),
+                      [&] { encoder_ = std::make_unique<CodePage::Encoder>(codePage_, Policy()); });
 }
 
 void TextFileWriter::Write(std::u16string_view part) {
-    if (!streamed_) {
-        held_ += part;
-        return;
-    }
     for (size_t start = 0; start < part.size();) {
         size_t end = std::min(part.size(), start + PieceUnits);
         while (end < part.size() && EndsOpen(part.substr(0, end)))
@@ -380,15 +386,11 @@ void TextFileWriter::Write(std::u16string_view part) {
 }
 
 void TextFileWriter::Commit() {
-    if (streamed_) {
-        WritePiece(held_);
-        WritePiece(lineBreak_);
-    } else {
-        AppendEncoded(file_.Path(), [&] {
-            CodePage::AppendAsLines(held_, lineBreak_, codePage_, Policy(), bytes_);
-        });
-    }
-    file_.Write(bytes_);
+    WritePiece(held_);
+    WritePiece(lineBreak_);
+    if (encoder_)
+        AppendEncoded(file_.Path(), [&] { encoder_->Finish(bytes_); });
+    WriteBytesOut();
     file_.Commit();
 }
 
@@ -400,12 +402,37 @@ void TextFileWriter::WritePiece(std::u16string_view piece) {
     if (encoding_ == Utf16Name)
         AppendUtf16Le(Utf::WithLineBreaks(piece, lineBreak_), bytes_);
     else
-        AppendEncoded(file_.Path(), [&] {
-            CodePage::AppendWithLineBreaks(piece, lineBreak_, codePage_, Policy(), bytes_);
-        });
+        AppendEncoded(file_.Path(), [&] { encoder_->Append(piece, lineBreak_, bytes_); });
     // Parts may be short: the file gets the bytes in runs of a useful length.
-    if (bytes_.size() >= WriteBytes) {
-        file_.Write(bytes_);
-        bytes_.clear();
+    if (bytes_.size() >= WriteBytes)
+        WriteBytesOut();
+}
+
+void TextFileWriter::WriteBytesOut() {
+    if (!startChecked_)
+        CheckStart();
+    file_.Write(bytes_);
+    bytes_.clear();
+}
+
+// A file without a signature that begins with the bytes of one would be read
+// back as UTF-16 or UTF-8 (a single-byte page beginning with "\u00FF\u00FE",
+// say). In a page, its first character is written as a reference instead.
+void TextFileWriter::CheckStart() {
+    startChecked_ = true;
+    if (!bytes_.starts_with(Utf16Signature) && !bytes_.starts_with(Utf8Signature))
+        return;
+    if (!html_)
+        throw FileError(file_.Path(), "the text would begin with the bytes of a byte-order mark");
+    for (size_t length = 1; length <= 4 && length <= bytes_.size(); ++length) {
+        try {
+            const std::u16string first = CodePage::Decode(bytes_.substr(0, length), codePage_);
+            const std::string reference =
+                "&#" + std::to_string(static_cast<unsigned>(first[0])) + ";";
+            bytes_.replace(0, length, reference);
+            return;
+        } catch (const CodePage::Error&) {
+            // The first character has more bytes.
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,8 +44,8 @@ private:
 int OpenForReading(const std::u16string& path);
 
 // Reads a text file piece by piece, so that a long one need never be whole in
-// memory: the pieces, joined, are what ReadTextFile gives. A UTF-8 file is
-// read and decoded a chunk at a time; a file in another encoding is one piece.
+// memory: the pieces, joined, are what ReadTextFile gives. The file is read
+// and decoded a chunk at a time, whatever its encoding.
 class TextFileReader {
 public:
     // Opens the file and reads its signature; throws FileError.
@@ -63,8 +64,8 @@ public:
 
 private:
     bool Fill();
-    void ReadWhole(const std::string& encoding);
     void DecodeRaw(std::u16string& text);
+    void DecodeUnits(std::u16string& text);
     std::string StoredBytes() const;
 
     std::u16string path_;
@@ -76,16 +77,17 @@ private:
     std::size_t signature_ = 0;
     std::string codePage_;
     TextFormat format_;
-    bool streamed_ = false;
+    // The decoder of a code page other than UTF-8.
+    std::unique_ptr<CodePage::Decoder> decoder_;
     // Bytes read and not decoded yet.
     std::string raw_;
+    // Units decoded, their line breaks as stored, not yet in the text.
+    std::u16string units_;
     // How many bytes after the signature have been decoded.
     std::size_t decoded_ = 0;
     bool leadingLines_ = true;
     // A CR LF at the end of the text so far, which is dropped at the end.
     std::u16string held_;
-    // The text of a file that is one piece.
-    std::u16string whole_;
 };
 
 // Replaces the file by the text followed by one line break, atomically (see
@@ -110,15 +112,20 @@ public:
 private:
     CodePage::Unencodable Policy() const;
     void WritePiece(std::u16string_view piece);
+    void WriteBytesOut();
+    void CheckStart();
 
     AtomicFile file_;
     std::string encoding_;
     std::string codePage_;
     std::u16string lineBreak_;
     bool html_;
-    bool streamed_;
-    // A streamed text's last unit, until the next part shows whether it
-    // begins a CR LF or a surrogate pair; else the whole text so far.
+    // Whether the start of the file has been seen not to look like a signature.
+    bool startChecked_;
+    // The encoder of every encoding but UTF-16.
+    std::unique_ptr<CodePage::Encoder> encoder_;
+    // A text's last unit, until the next part shows whether it begins a CR
+    // LF or a surrogate pair.
     std::u16string held_;
     std::string bytes_;
 };

@@ -2,7 +2,9 @@
 
 #include "core/text/Utf.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +51,8 @@ std::vector<std::u16string> SearchFolders() {
         const size_t colon = rest.find(':');
         const std::string_view folder = rest.substr(0, colon);
         // An empty entry of PATH means the current folder.
-        folders.push_back(WithTrailingBackslash(folder.empty() ? u"." : Utf::FromUtf8(folder)));
+        folders.push_back(
+            WithTrailingBackslash(folder.empty() ? u"." : FromNative(std::string(folder))));
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     }
     return folders;
@@ -148,7 +151,34 @@ std::u16string TempFolder() {
 std::u16string MakeTempFileName() {
     const std::u16string folder = TempFolder();
     std::string pattern = ToNative(folder + u"hccXXXXXX.tmp");
-    const int fd = ::mkstemps(pattern.data(), 4);
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return FromNative(pattern);
+}
+
+std::u16string PreviewFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder =
+        runtime && *runtime ? ToNative(WithTrailingBackslash(FromNative(runtime))) + "ventlecraft"
+                            : ToNative(TempFolder()) + "ventlecraft-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // Someone else may have made it first, in a shared folder such as /tmp.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return FromNative(folder + "/");
+}
+
+std::u16string MakePreviewFile() {
+    const std::u16string folder = PreviewFolder();
+    if (folder.empty())
+        return {};
+    std::string pattern = ToNative(folder + u"hccXXXXXX.htm");
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return {};
     ::close(fd);
@@ -167,12 +197,39 @@ std::u16string SplitFirstLine(const std::u16string& text, std::u16string& rest) 
     return first;
 }
 
+// A byte of a name that is not UTF-8 is kept as the lone surrogate U+DC00 +
+// the byte, which no UTF-8 decodes to, so the name goes back to the system
+// as it came.
+namespace {
+
+constexpr char16_t EscapedByte = 0xDC00;
+
+bool IsEscapedByte(char16_t c) {
+    return c >= EscapedByte + 0x80 && c <= EscapedByte + 0xFF;
+}
+
+} // namespace
+
 std::string ToNative(const std::u16string& path) {
-    return Utf::ToUtf8(path);
+    std::string bytes;
+    std::u16string_view rest = path;
+    for (size_t lone; (lone = Utf::AppendUtf8(rest, bytes)) != std::u16string_view::npos;) {
+        const char16_t c = rest[lone];
+        bytes += IsEscapedByte(c) ? std::string(1, static_cast<char>(c - EscapedByte))
+                                  : std::string("\xEF\xBF\xBD");
+        rest.remove_prefix(lone + 1);
+    }
+    return bytes;
 }
 
 std::u16string FromNative(const std::string& path) {
-    return Utf::FromUtf8(path);
+    std::u16string text;
+    std::string_view rest = path;
+    for (size_t bad; (bad = Utf::AppendFromUtf8(rest, text)) != std::string_view::npos;) {
+        text += static_cast<char16_t>(EscapedByte + static_cast<unsigned char>(rest[bad]));
+        rest.remove_prefix(bad + 1);
+    }
+    return text;
 }
 
 } // namespace mPath

@@ -39,12 +39,24 @@ std::u16string TempFolder();
 // returns its path; empty when none could be made. The caller deletes it.
 std::u16string MakeTempFileName();
 
+// A folder only this user can enter, for the pages the program shows in a
+// browser: "ventlecraft" under $XDG_RUNTIME_DIR when that is set, else
+// "ventlecraft-<user id>" in TempFolder. Made when missing; a folder of that
+// name that is a link, another user's or open to others is not used. With a
+// trailing "/"; empty when there is no such folder.
+std::u16string PreviewFolder();
+// Creates a new, empty, uniquely named file "hcc….htm" in PreviewFolder,
+// exclusively and without following a link, and returns its path; empty when
+// none could be made. The caller deletes it.
+std::u16string MakePreviewFile();
+
 // The text before the first CR LF; rest receives the text after it. Without a
 // CR LF the whole text is returned and rest is empty. text and rest may be the
 // same string.
 std::u16string SplitFirstLine(const std::u16string& text, std::u16string& rest);
 
-// The bytes to hand to the system for a path (UTF-8), and back.
+// The bytes to hand to the system for a path (UTF-8), and back. A name that is
+// not valid UTF-8 survives the round trip byte for byte.
 std::string ToNative(const std::u16string& path);
 std::u16string FromNative(const std::string& path);
 

@@ -140,3 +140,36 @@ TEST(CliEncodeAddresses, ShiftJisPageComesBackInShiftJis) {
     EXPECT_EQ(out.find(u'@'), std::u16string::npos);
     EXPECT_EQ(AsBrowserReadsIt(out), page);
 }
+
+// A page that would grow past 64 times its source (long replacements, long
+// look-alikes) stops with an error that names the destination, and nothing
+// is written.
+TEST(CliEncodeAddresses, AResultOverTheLimitStopsAndWritesNothing) {
+    Program program("[Setting.OCR]\nConvertDataType=1\n");
+    std::string page = "<p><a href=\"mailto:a@b\">";
+    for (int i = 0; i < 5000; ++i)
+        page += "a@b aaaa ";
+    page += "</a>"; // no line break: the page is as long as its text
+    WriteBytes(program.File("in.htm"), page);
+    const std::string longText(250, 'a'); // holds its own target
+    WriteBytes(program.File("store.ini"), "[CustomConvertTexts]\n1=a\n[a]\nSelected=True\n"
+                                          "ConvertMode=0\nConvertStr=" +
+                                              longText + "\n");
+    std::string lookAlike;
+    for (int i = 0; i < 100; ++i)
+        lookAlike += "ａ"; // a reference of 8 characters each
+    WriteBytes(program.File("dic.dat"), "[Strings]\nData1=a\n[a]\n1=\"" + lookAlike + "\"\n");
+    const std::vector<std::string> runs[] = {
+        {"/E", "in.htm", "out.htm", "-S", "store.ini"},
+        {"/OFE", "in.htm", "out.htm", "-C", "dic.dat"},
+        {"/ORM", "in.htm", "out.htm", "-C", "dic.dat"},
+    };
+    const std::string limit = std::to_string(64 * page.size());
+    for (const auto& args : runs) {
+        const auto run = program(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "Ventle: " + program.File("out.htm") + ": the result would exceed " +
+                               limit + " bytes\n");
+        EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
+    }
+}

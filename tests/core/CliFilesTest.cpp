@@ -72,6 +72,21 @@ TEST(CliFiles, SpecialFilesAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
 }
 
+// Names that are not UTF-8 (an old Latin-1 folder, say) are read and written
+// under their own bytes, and named so in a message.
+TEST(CliFiles, NamesThatAreNotUtf8AreKept) {
+    Program program;
+    const std::string source = "caf\xE9.htm", destination = "r\xE9sum\xE9.htm";
+    WriteBytes(program.File(source), "<p>a@b.c</p>\n");
+    const auto run = program({"/FE", source, destination});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(AsBrowserReadsIt(U16(ReadBytes(program.File(destination)))), u"<p>a@b.c</p>\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.Folder().Path()), {}), 5);
+    const auto missing = program({"/FE", "\xFF.htm", "out.htm"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Ventle: " + program.File("\xFF.htm") + ": No such file or directory\n");
+}
+
 // A run ended by a signal while it writes a large page removes its
 // temporary file, leaves the destination as it was and exits with 128 + the
 // signal.

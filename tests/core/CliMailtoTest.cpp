@@ -34,3 +34,15 @@ TEST(CliMailto, PageWithoutMailtoIsCopiedByteForByte) {
         EXPECT_TRUE(std::filesystem::exists(program.File("out.htm")));
     }
 }
+
+// The custom strings file of the look-alike step must be readable: a file
+// whose bytes do not decode ends the run with an error naming it.
+TEST(CliMailto, AnUndecodableCustomStringsFileIsAnError) {
+    Program program("[Setting.Main]\nCodePage=UTF-8\n[Setting.OCR]\nConvertDataType=2\n");
+    WriteBytes(program.File("in.htm"), "<a href=\"mailto:a@b.c\">a@b.c</a>\n");
+    WriteBytes(program.File("strings.txt"), "a\xff\xfe\n");
+    const auto run = program({"/ORM", "in.htm", "out.htm", "-T", "strings.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Ventle: strings.txt: ", 0), 0u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
+}

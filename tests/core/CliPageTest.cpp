@@ -123,3 +123,33 @@ TEST(CliPage, EncodingOfTheSourceIsKept) {
             << c.codePage;
     }
 }
+
+// A look-alike is text: its markup shows as text, and in a page that declares
+// no charset (or any other) no raw character outside ASCII appears.
+TEST(CliPage, LookAlikesGoIntoThePageAsText) {
+    Program program("[Setting.OCR]\nConvertDataType=1\n");
+    const std::string page = "<p>Write to <b>me@example.com</b></p>\n";
+    WriteBytes(program.File("in.htm"), page);
+    WriteBytes(program.File("dic.dat"), "[Strings]\nData1=@\nData2=x\n"
+                                        "[@]\n1=\"<img src=x onerror=alert(1)>\"\n[x]\n1=\"ｘ\"\n");
+    for (const char* sw : {"/OFE", "/OE"}) {
+        const auto run = program({sw, "in.htm", "out.htm", "-C", "dic.dat"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string out = ReadBytes(program.File("out.htm"));
+        EXPECT_EQ(out.find("<img"), std::string::npos) << sw << ": " << out;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return c > 0; })) << out;
+        EXPECT_EQ(AsBrowserReadsIt(U16(out)),
+                  u"<p>Write to <b>me<img src=x onerror=alert(1)>eｘample.com</b></p>\n")
+            << sw;
+    }
+}
+
+// An error without a file of its own names the page the run was working on.
+TEST(CliPage, AnUnknownCodePageIsReportedWithTheSource) {
+    Program program("[Setting.Main]\nCodePage=NO-SUCH-PAGE\n");
+    WriteBytes(program.File("in.htm"), "<p>text</p>\n");
+    const auto run = program({"/FE", "in.htm", "out.htm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Ventle: " + program.File("in.htm") +
+                           ": the code page NO-SUCH-PAGE is not known to this system\n");
+}

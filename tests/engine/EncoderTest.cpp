@@ -11,32 +11,17 @@ using EngineTest::Convert;
 using EngineTest::Count;
 using EngineTest::Options;
 
-TEST(Encoder, NewEngineHasTheDefaultOptions) {
-    VentleCore core;
-    EXPECT_EQ(core.EncodeType(), 0);
-    EXPECT_EQ(core.UseHexCode(), 0);
-    EXPECT_TRUE(core.ConvertTwoByte());
-    EXPECT_FALSE(core.OnlyConvertHTMLTagElements());
-    EXPECT_FALSE(core.NotConvertHTMLTag());
-    EXPECT_FALSE(core.ConvertINQuotes());
-    EXPECT_FALSE(core.InsertBRTag());
-}
-
 TEST(Encoder, InitializePropertyResetsTheSwitchesButKeepsTheForms) {
-    VentleCore core;
-    core.EncodeType(4);
-    core.UseHexCode(2);
-    core.NotConvertHTMLTag(true);
-    core.OnlyConvertHTMLTagElements(true);
-    core.ConvertINQuotes(true);
-    core.InsertBRTag(true);
-    core.ConvertTwoByte(false);
+    EXPECT_EQ(VentleCore().Options(), (EngineOptions{.encodeType = 0, .convertTwoByte = true}));
+    VentleCore core({.encodeType = 4,
+                     .useHexCode = 2,
+                     .onlyConvertHTMLTagElements = true,
+                     .notConvertHTMLTag = true,
+                     .convertTwoByte = false,
+                     .convertINQuotes = true,
+                     .insertBRTag = true});
     core.InitializeProperty();
-    EXPECT_EQ(core.EncodeType(), 4);
-    EXPECT_EQ(core.UseHexCode(), 2);
-    EXPECT_TRUE(core.ConvertTwoByte());
-    EXPECT_FALSE(core.NotConvertHTMLTag() || core.OnlyConvertHTMLTagElements() ||
-                 core.ConvertINQuotes() || core.InsertBRTag());
+    EXPECT_EQ(core.Options(), (EngineOptions{.encodeType = 4, .useHexCode = 2}));
 }
 
 TEST(Encoder, DeterministicForms) {
@@ -75,7 +60,14 @@ TEST(Encoder, EveryLatin1CharacterDecodesBackInTheNamedForm) {
         text += c;
     const std::u16string out = Convert({.encodeType = 1}, text);
     EXPECT_EQ(EngineTest::DecodeReferences(out, false), text);
-    EXPECT_EQ(Count(out, u"&"), text.size());
+    // Except those a browser reads differently from their reference: a
+    // carriage return alone and U+0080 to U+009F stay as they are.
+    std::u16string kept;
+    for (char16_t c : out)
+        if (c == u'\r' || (c >= 0x80 && c < 0xA0))
+            kept += c;
+    EXPECT_EQ(kept.size(), 33u);
+    EXPECT_EQ(Count(out, u"&"), text.size() - kept.size());
 }
 
 // Draws of the mixed form over many copies of one character.
@@ -101,7 +93,7 @@ void ExpectShare(int count, int n, double p) {
 }
 
 TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
-    Random::Seed(20261222);
+    Random::FixedSeed seed(20261222);
     const int n = 3000;
     for (int encodeType : {2, 4}) {
         const Tally named = MixedTally(u'\u00E9', encodeType, n);
@@ -117,7 +109,7 @@ TEST(Encoder, MixedFormTakesEachChoiceAThirdOfTheTime) {
 }
 
 TEST(Encoder, MixedFormNeverLeavesMarkupCharactersUnchanged) {
-    Random::Seed(7);
+    Random::FixedSeed seed(7);
     const int n = 3000;
     const Tally lt = MixedTally(u'<', 2, n);
     EXPECT_EQ(lt.unchanged, 0);
@@ -134,7 +126,7 @@ TEST(Encoder, ScriptFormWithUnchangedCharactersStillEscapesMarkup) {
 }
 
 TEST(Encoder, RandomNumericFormGivesDecimalTwiceAsOftenAsHex) {
-    Random::Seed(99);
+    Random::FixedSeed seed(99);
     const int n = 3000;
     const std::u16string out = Convert({.useHexCode = 3}, std::u16string(n, u'a'));
     const int hex = static_cast<int>(Count(out, u"&#x61;"));

@@ -5,20 +5,8 @@
 
 namespace EngineTest {
 
-VentleCore MakeCore(const Options& options) {
-    VentleCore core;
-    core.EncodeType(options.encodeType);
-    core.UseHexCode(options.useHexCode);
-    core.OnlyConvertHTMLTagElements(options.onlyTagElements);
-    core.NotConvertHTMLTag(options.notConvertTag);
-    core.ConvertTwoByte(options.convertTwoByte);
-    core.ConvertINQuotes(options.inQuotes);
-    core.InsertBRTag(options.brTag);
-    return core;
-}
-
 std::u16string Convert(const Options& options, const std::u16string& text) {
-    VentleCore core = MakeCore(options);
+    VentleCore core(options);
     return core.ConvertStrings(text, u"");
 }
 

@@ -8,27 +8,17 @@
 
 // Reads the engine's private scanner state for the tests.
 struct VentleCoreTestAccess {
-    static int TagDepth(const VentleCore& core) { return core.TagDepth; }
-    static bool InHrefValue(const VentleCore& core) { return core.InHrefValue; }
-    static bool HrefArmed(const VentleCore& core) { return core.HrefArmed; }
+    static int TagDepth(const VentleCore& core) { return core.tagDepth_; }
+    static bool InHrefValue(const VentleCore& core) { return core.inHrefValue_; }
+    static bool HrefArmed(const VentleCore& core) { return core.hrefArmed_; }
 };
 
 namespace EngineTest {
 
 using HtmlDecode::DecodeReferences;
 
-struct Options {
-    int encodeType = 0;
-    short useHexCode = 0;
-    bool onlyTagElements = false;
-    bool notConvertTag = false;
-    bool convertTwoByte = true;
-    bool inQuotes = false;
-    bool brTag = false;
-};
+using Options = EngineOptions;
 
-// An engine with the given options set.
-VentleCore MakeCore(const Options& options);
 // One conversion on a fresh engine, without a no-script text.
 std::u16string Convert(const Options& options, const std::u16string& text);
 

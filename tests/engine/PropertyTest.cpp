@@ -69,16 +69,16 @@ Options GenerateOptions(std::mt19937& random) {
     options.encodeType = static_cast<int>(random() % 6);
     options.useHexCode = static_cast<short>(random() % 4);
     options.convertTwoByte = random() % 2;
-    options.inQuotes = random() % 2;
+    options.convertINQuotes = random() % 2;
     switch (random() % 4) {
     case 1:
-        options.notConvertTag = true;
+        options.notConvertHTMLTag = true;
         break;
     case 2:
-        options.notConvertTag = options.inQuotes = true;
+        options.notConvertHTMLTag = options.convertINQuotes = true;
         break;
     case 3:
-        options.onlyTagElements = true;
+        options.onlyConvertHTMLTagElements = true;
         break;
     }
     return options;
@@ -87,11 +87,11 @@ Options GenerateOptions(std::mt19937& random) {
 std::u16string Describe(const Options& o) {
     std::u16string text = u"form " + std::u16string(1, char16_t(u'0' + o.encodeType)) +
                           u", numeric " + std::u16string(1, char16_t(u'0' + o.useHexCode));
-    if (o.notConvertTag)
+    if (o.notConvertHTMLTag)
         text += u", NotConvertHTMLTag";
-    if (o.onlyTagElements)
+    if (o.onlyConvertHTMLTagElements)
         text += u", OnlyConvertHTMLTagElements";
-    if (o.inQuotes)
+    if (o.convertINQuotes)
         text += u", ConvertINQuotes";
     if (!o.convertTwoByte)
         text += u", code page rule";
@@ -104,7 +104,7 @@ TEST(EngineProperty, BrowserReadsTheSameTextInEveryForm) {
         const Options options = GenerateOptions(random);
         const std::u16string text = GenerateText(random);
         const std::u16string noScript = random() % 2 ? GenerateText(random) : u"";
-        const bool markup = options.notConvertTag || options.onlyTagElements;
+        const bool markup = options.notConvertHTMLTag || options.onlyConvertHTMLTagElements;
         // With markup tracked the input is HTML, and what counts is what it reads as.
         const auto expected = [&](const std::u16string& input) {
             return markup ? DecodeReferences(input, true) : input;
@@ -112,7 +112,7 @@ TEST(EngineProperty, BrowserReadsTheSameTextInEveryForm) {
         SCOPED_TRACE(::testing::PrintToString(text) + " with " +
                      ::testing::PrintToString(Describe(options)));
 
-        VentleCore core = EngineTest::MakeCore(options);
+        VentleCore core(options);
         const std::u16string out = core.ConvertStrings(text, noScript);
         if (options.encodeType <= 2) {
             ASSERT_EQ(DecodeReferences(out, true), expected(text));

@@ -14,11 +14,26 @@ std::vector<int> Draws() {
 }
 
 TEST(Random, AFixedSeedSurvivesSeedingFromTheClock) {
-    Random::Seed(42);
+    Random::FixedSeed seed(42);
     const std::vector<int> first = Draws();
-    Random::Seed(42);
+    seed.Restart();
     Random::SeedFromClock();
     EXPECT_EQ(Draws(), first);
+}
+
+TEST(Random, TheClockSeedsAgainOnlyWhenTheOutermostFixedSeedEnds) {
+    std::vector<int> first;
+    {
+        Random::FixedSeed outer(42);
+        first = Draws();
+        { Random::FixedSeed inner(7); }
+        outer.Restart();
+        Random::SeedFromClock();
+        EXPECT_EQ(Draws(), first);
+    }
+    // Without a fixed seed the clock seeds: the sequence of 42 is left.
+    Random::SeedFromClock();
+    EXPECT_NE(Draws(), first);
 }
 
 TEST(Random, BelowStaysInRange) {
@@ -42,18 +57,18 @@ std::vector<int> PooledDraws() {
 }
 
 TEST(Random, AFixedSeedRepeatsThePooledDraws) {
-    Random::Seed(42);
+    Random::FixedSeed seed(42);
     const std::vector<int> first = PooledDraws();
     Random::BelowThree(); // digits left over from the first sequence
     Random::BelowTwo();
-    Random::Seed(42);
+    seed.Restart();
     EXPECT_EQ(PooledDraws(), first);
 }
 
 // Pairs of successive draws fall in every cell equally often: a digit that
 // depended on the one before it, or a favoured value, would show.
 TEST(Random, PooledDrawsAreUniformAndIndependent) {
-    Random::Seed(8);
+    Random::FixedSeed seed(8);
     const auto expectEvenPairs = [](int base, int (*draw)()) {
         const int pairs = 90000;
         std::vector<int> cells(static_cast<std::size_t>(base) * base);

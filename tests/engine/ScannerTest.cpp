@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 #include "engine/CharRef.h"
 #include "engine/Random.h"
+#include "tests/support/HtmlTree.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ std::u16string Decimal(std::u16string_view text) {
     return out;
 }
 
-const Options keepTags{.notConvertTag = true};
-const Options keepTagsConvertLinks{.notConvertTag = true, .inQuotes = true};
+const Options keepTags{.notConvertHTMLTag = true};
+const Options keepTagsConvertLinks{.notConvertHTMLTag = true, .convertINQuotes = true};
 
 struct Case {
     const char* name;
@@ -44,11 +45,11 @@ TEST(Scanner, OptionTableForTheCommonSettings) {
         {"NotConvertHTMLTag, ConvertINQuotes", keepTagsConvertLinks, text,
          u"&#116;<a title=\"&#64;#\" href=\"&#104;\">&#117;&#35;</a>"},
         {"OnlyConvertHTMLTagElements",
-         {.onlyTagElements = true},
+         {.onlyConvertHTMLTagElements = true},
          text,
          u"t<a title=\"@#\" href=\"&#104;\">u#</a>"},
         {"OnlyConvertHTMLTagElements, no link",
-         {.onlyTagElements = true},
+         {.onlyConvertHTMLTagElements = true},
          u"a#b@c <i>x</i> &amp; d",
          u"a#b@c <i>x</i> &amp; d"},
     });
@@ -76,7 +77,7 @@ TEST(Scanner, ArmingOnHrefValues) {
 
 TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
     // Form 3 copies the characters, so the output reads href= as the text does.
-    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
@@ -87,7 +88,7 @@ TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
 // The output is collected in blocks and handed on: an "href=" that the end of
 // a block cuts in two still arms.
 TEST(Scanner, ArmingAcrossTheEndOfAnOutputBlock) {
-    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
+    const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
     for (std::size_t prefix = 4080; prefix < 4100; ++prefix) {
         const std::u16string x(prefix, u'x');
         EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert(options, x + u"href='a@b'")),
@@ -102,10 +103,10 @@ TEST(Scanner, ASinkGetsTheResultInParts) {
     std::u16string text;
     for (int i = 0; i < 3000; ++i)
         text += u"<a href=\"mailto:u@x.jp\">x</a> \r\n";
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     const std::u16string whole = Convert(keepTagsConvertLinks, text);
-    Random::Seed(5);
-    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    seed.Restart();
+    VentleCore core(keepTagsConvertLinks);
     std::u16string joined;
     int parts = 0;
     core.ConvertStrings(text, u"", [&](std::u16string_view part) {
@@ -118,7 +119,7 @@ TEST(Scanner, ASinkGetsTheResultInParts) {
 
 TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
     const Options options{
-        .encodeType = 3, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+        .encodeType = 3, .useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
@@ -128,8 +129,8 @@ TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
 }
 
 TEST(Scanner, PercentFormInsideLinkTargets) {
-    Random::Seed(3);
-    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    Random::FixedSeed seed(3);
+    const Options options{.useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string target = u"mailto:info@example.com";
     int percent = 0;
     const int runs = 200;
@@ -148,9 +149,9 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
 // In the mixed form a character of a link target is kept, a decimal
 // reference or a percent escape, a third of the time each.
 TEST(Scanner, MixedFormInsideLinkTargets) {
-    Random::Seed(11);
+    Random::FixedSeed seed(11);
     const Options options{
-        .encodeType = 2, .useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+        .encodeType = 2, .useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string out =
         Convert(options, u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
     ASSERT_EQ(DecodeReferences(out, true), u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
@@ -160,8 +161,8 @@ TEST(Scanner, MixedFormInsideLinkTargets) {
 }
 
 TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
-    Random::Seed(4);
-    const Options options{.useHexCode = 1, .notConvertTag = true, .inQuotes = true};
+    Random::FixedSeed seed(4);
+    const Options options{.useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
     const std::u16string target = u"https://ex.jp/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u";
     std::u16string escaped;
     for (int run = 0; run < 100; ++run) {
@@ -183,7 +184,7 @@ TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
 // reader its percent escapes after that, so an escape already in the target
 // must still read as one once the references are decoded.
 TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     const std::u16string targets[] = {
         u"mailto:x@y.z?subject=Hello%20there%2C%3f",
         u"/a%2Fb/%41%2ftp://c", // "f" of an escape may also start a scheme prefix
@@ -196,7 +197,7 @@ TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
         for (const std::u16string& target : targets)
             for (int run = 0; run < 100; ++run) {
                 const Options options{
-                    .useHexCode = useHexCode, .notConvertTag = true, .inQuotes = true};
+                    .useHexCode = useHexCode, .notConvertHTMLTag = true, .convertINQuotes = true};
                 const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">");
                 const std::u16string value = out.substr(9, out.size() - 11);
                 ASSERT_EQ(asUrlReaderReadsIt(value), DecodeReferences(target, true))
@@ -219,7 +220,7 @@ TEST(Scanner, WhatCountsAsMarkup) {
         {"a quote inside an unquoted value", keepTags, u"<a b=c\"d>e\">",
          u"<a b=c\"d>&#101;&#34;&#62;"},
         {"a quote not after =", keepTags, u"<a \"b>c", u"<a \"b>&#99;"},
-        {"comment", keepTags, u"<!-- a>b #x u@v -->c", u"<!-- a>b #x u&#64;v -->&#99;"},
+        {"comment", keepTags, u"<!-- a>b #x u@v -->c", u"<!-- a>b #x u@v -->&#99;"},
         {"empty comment", keepTags, u"<!-->c", u"<!-->&#99;"},
         {"script contents", keepTags, u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>e",
          u"<script>if (a<b && c>d) x=\"@#&amp;</b>\";</script>&#101;"},
@@ -237,7 +238,7 @@ TEST(Scanner, WhatCountsAsMarkup) {
 }
 
 TEST(Scanner, TagDepthNeverGoesBelowZero) {
-    VentleCore core = EngineTest::MakeCore(keepTags);
+    VentleCore core(keepTags);
     EXPECT_EQ(core.ConvertStrings(u">>", u""), u"&#62;&#62;");
     EXPECT_EQ(VentleCoreTestAccess::TagDepth(core), 0);
     EXPECT_EQ(core.ConvertStrings(u"<i", u""), u"<i");
@@ -245,13 +246,13 @@ TEST(Scanner, TagDepthNeverGoesBelowZero) {
 }
 
 TEST(Scanner, StateCarriesOverToTheNextCall) {
-    VentleCore core = EngineTest::MakeCore(keepTagsConvertLinks);
+    VentleCore core(keepTagsConvertLinks);
     core.ConvertStrings(u"<a title=\"x", u"");
     core.InitializeProperty();
-    core.NotConvertHTMLTag(true);
+    core.SetOptions(keepTags);
     EXPECT_EQ(core.ConvertStrings(u"y>z\">w", u""), u"y>z\">&#119;");
 
-    core.ConvertINQuotes(true);
+    core.SetOptions(keepTagsConvertLinks);
     core.ConvertStrings(u"<a href=\"m", u"");
     EXPECT_TRUE(VentleCoreTestAccess::InHrefValue(core));
     EXPECT_EQ(core.ConvertStrings(u"n\">o", u""), u"&#110;\">&#111;");
@@ -261,23 +262,23 @@ TEST(Scanner, StateCarriesOverToTheNextCall) {
 
 TEST(Scanner, LineBreaks) {
     ExpectCases({
-        {"break tag in a plain form", {.brTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
+        {"break tag in a plain form", {.insertBRTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
         {"no break tag", {}, u"a\r\nb", u"&#97;\r\n&#98;"},
-        {"line feed alone", {.brTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
-        {"carriage return alone", {.brTag = true}, u"a\rb", u"&#97;&#13;&#98;"},
+        {"line feed alone", {.insertBRTag = true}, u"a\nb", u"&#97;&#10;&#98;"},
+        {"carriage return alone", {.insertBRTag = true}, u"a\rb", u"&#97;\r&#98;"},
         {"no break tag inside a tag",
-         {.notConvertTag = true, .brTag = true},
+         {.notConvertHTMLTag = true, .insertBRTag = true},
          u"<a\r\nhref=\"x\">\r\n",
          u"<a\r\nhref=\"x\">\r\n<br />"},
         {"no break tag inside a script",
-         {.notConvertTag = true, .brTag = true},
+         {.notConvertHTMLTag = true, .insertBRTag = true},
          u"<script>a\r\nb</script>",
          u"<script>a\r\nb</script>"},
     });
     const auto written = [](const Options& options, const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
-    EXPECT_EQ(written({.encodeType = 3, .brTag = true}, u"a\r\nb"), u"a<br />b");
+    EXPECT_EQ(written({.encodeType = 3, .insertBRTag = true}, u"a\r\nb"), u"a<br />b");
     EXPECT_EQ(written({.encodeType = 3}, u"a\r\nb\nc"), u"a\r\nb\nc");
 }
 
@@ -291,7 +292,7 @@ TEST(Scanner, TwoByteCharacters) {
          u"\U0001F600",
          u"\U0001F600"},
         {"two-byte in a link target",
-         {.notConvertTag = true, .inQuotes = true},
+         {.notConvertHTMLTag = true, .convertINQuotes = true},
          u"<a href=\"\uFF71a\">",
          u"<a href=\"\uFF71&#97;\">"},
     });
@@ -311,8 +312,7 @@ public:
 // an engine that converted under the other answers before.
 TEST(Scanner, TwoByteRuleFollowsAChangeOfItsIdentity) {
     SwitchableRule rule;
-    VentleCore core(rule);
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, rule);
     const std::u16string text = u"\u00E9\u3042";
     EXPECT_EQ(core.ConvertStrings(text, u""), text);
     rule.name = "narrow";
@@ -320,3 +320,41 @@ TEST(Scanner, TwoByteRuleFollowsAChangeOfItsIdentity) {
 }
 
 } // namespace
+
+// Under a code page that holds no supplementary character, one takes one
+// reference of its code point, which a browser reads as that character (in
+// copied markup it is copied like any other).
+TEST(Scanner, SupplementaryCharactersTakeOneReference) {
+    SwitchableRule rule;
+    rule.name = "narrow";
+    const std::u16string text = u"a\U0001F600<p title=\"\U0001D11E\">";
+    const struct {
+        int encodeType;
+        short useHexCode;
+        std::u16string_view expected;
+    } cases[] = {
+        {0, 0, u"&#97;&#128512;<p title=\"\U0001D11E\">"},
+        {1, 2, u"&#x61;&#x1F600;<p title=\"\U0001D11E\">"},
+        {3, 0, u"a\U0001F600<p title='\U0001D11E'>"},
+    };
+    for (const auto& c : cases) {
+        VentleCore core({.encodeType = c.encodeType,
+                         .useHexCode = c.useHexCode,
+                         .notConvertHTMLTag = true,
+                         .convertTwoByte = false},
+                        rule);
+        const std::u16string out = core.ConvertStrings(text, u"");
+        if (c.encodeType < 3) {
+            EXPECT_EQ(out, c.expected);
+            EXPECT_EQ(HtmlTree::Dump(out), HtmlTree::Dump(text));
+        } else {
+            EXPECT_EQ(EngineTest::JoinDocumentWrites(out), c.expected);
+        }
+    }
+    // Half a pair stays as it is.
+    VentleCore core({.convertTwoByte = false}, rule);
+    EXPECT_EQ(core.ConvertStrings(u"\xD800"
+                                  u"b\xDC00",
+                                  u""),
+              u"\xD800&#98;\xDC00");
+}

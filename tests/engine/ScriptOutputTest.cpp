@@ -51,7 +51,7 @@ TEST(ScriptOutput, DoubleQuotesBecomeApostrophes) {
 }
 
 TEST(ScriptOutput, PieceLengthsRangeFromOneToHalf) {
-    Random::Seed(11);
+    Random::FixedSeed seed(11);
     // Lengths count the characters before escaping: ten backslashes cut like ten letters.
     for (const std::u16string text : {u"abcdefghij", u"\\\\\\\\\\\\\\\\\\\\"}) {
         std::set<std::size_t> lengths;
@@ -68,13 +68,13 @@ TEST(ScriptOutput, PieceLengthsRangeFromOneToHalf) {
 }
 
 TEST(ScriptOutput, PiecesAreValidJavaScriptStrings) {
-    Random::Seed(12);
+    Random::FixedSeed seed(12);
     const std::u16string text =
         u"a\\b\r\nc\u2028d\u2029e</script><\\/x>\\\\\"q\"\n\U0001F600\U0001F600\U0001F600";
     std::u16string expected = text;
     std::replace(expected.begin(), expected.end(), u'"', u'\'');
     // Copied markup lets "</" reach the pieces.
-    const Options options{.encodeType = 3, .notConvertTag = true};
+    const Options options{.encodeType = 3, .notConvertHTMLTag = true};
     for (int run = 0; run < 200; ++run) {
         const std::u16string out = Convert(options, text);
         const std::u16string converted = JoinDocumentWrites(out);
@@ -89,7 +89,7 @@ TEST(ScriptOutput, PiecesAreValidJavaScriptStrings) {
 }
 
 TEST(ScriptOutput, NoScriptSection) {
-    VentleCore core = EngineTest::MakeCore({.encodeType = 4});
+    VentleCore core(EngineOptions{.encodeType = 4});
     const std::u16string out = core.ConvertStrings(u"a", u"\"b\"\r\nc");
     const std::size_t end = out.find(u"</script>") + 9;
     EXPECT_EQ(out.substr(end, 14), u"\r\n<noscript>\r\n");
@@ -98,18 +98,17 @@ TEST(ScriptOutput, NoScriptSection) {
     const std::u16string noScript = out.substr(end + 14, out.size() - end - 14 - 13);
     EXPECT_EQ(EngineTest::DecodeReferences(noScript, false), u"\"b\"\r\nc");
 
-    EXPECT_EQ(EngineTest::MakeCore({}).ConvertStrings(u"a", u"b"), u"&#97;");
+    EXPECT_EQ(VentleCore().ConvertStrings(u"a", u"b"), u"&#97;");
 }
 
 TEST(ScriptOutput, NoScriptPassDoesNotArm) {
-    const Options options{.encodeType = 3, .useHexCode = 1, .inQuotes = true};
-    VentleCore core = EngineTest::MakeCore(options);
+    const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
+    VentleCore core(options);
     std::u16string out = core.ConvertStrings(u"", u" href=\"a@b\"");
     EXPECT_TRUE(out.ends_with(u"<noscript>\r\n href=\"a&#64;b\"\r\n</noscript>"));
 
     // An href value the main pass left open is closed by the next quote.
-    VentleCore open =
-        EngineTest::MakeCore({.encodeType = 5, .notConvertTag = true, .inQuotes = true});
+    VentleCore open({.encodeType = 5, .notConvertHTMLTag = true, .convertINQuotes = true});
     out = open.ConvertStrings(u"<a href=\"x", u"y\">z");
     EXPECT_TRUE(out.ends_with(u"<noscript>\r\n&#121;\">&#122;\r\n</noscript>"));
 }

@@ -1,5 +1,6 @@
 #include "ocr/cOCREngine.h"
 
+#include "core/text/FileError.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "engine/Random.h"
@@ -87,7 +88,7 @@ TEST_F(OcrEngineTest, EveryLookAlikeIsDrawnAndOneAddressGetsOneDraw) {
         EXPECT_EQ(out, first + u" and " + first); // the same address, the same draw
         seen.insert(first);
     }
-    EXPECT_EQ(seen, (std::set<std::u16string>{u"x(at)y", u"x at y", u"x＠y"}));
+    EXPECT_EQ(seen, (std::set<std::u16string>{u"x(at)y", u"x at y", u"x&#65312;y"}));
 }
 
 TEST_F(OcrEngineTest, DictionaryEdgeCases) {
@@ -101,10 +102,10 @@ TEST_F(OcrEngineTest, DictionaryEdgeCases) {
         // The list of entries ends at the first missing number.
         {"[Strings]\nData1=a\nData2=b\nData4=c\n[a]\n1=\"1\"\n[b]\n1=\"2\"\n[c]\n1=\"3\"\n",
          u"12@cd"},
-        // Later entries work on what earlier ones made.
-        {"[Strings]\nData1=a\nData2=x\n[a]\n1=\"x\"\n[x]\n1=\"Y\"\n", u"Yb@cd"},
-        // Section names ignore letter case: "B" uses the list of "b".
-        {"[Strings]\nData1=d\n[D]\n1=\"δ\"\n", u"ab@cδ"},
+        // Later entries leave what earlier ones put in alone.
+        {"[Strings]\nData1=a\nData2=x\n[a]\n1=\"x\"\n[x]\n1=\"Y\"\n", u"xb@cd"},
+        // Section names ignore letter case: "d" uses the list of "D".
+        {"[Strings]\nData1=d\n[D]\n1=\"δ\"\n", u"ab@c&#948;"},
         // A missing dictionary changes nothing.
         {"", u"ab@cd"},
     };
@@ -112,6 +113,40 @@ TEST_F(OcrEngineTest, DictionaryEdgeCases) {
         Use(c.dictionary);
         EXPECT_EQ(Run(u"ab@cd"), c.expected) << c.dictionary;
     }
+}
+
+// A look-alike goes into the page as text, whatever the page's encoding: no
+// markup, no raw character outside ASCII.
+TEST_F(OcrEngineTest, LookAlikesAreWrittenAsText) {
+    Use("[Strings]\nData1=@\nData2=a\nData3=b\n"
+        "[@]\n1=\"<img src=x onerror=alert(1)>\"\n[a]\n1=\"ｆ𝐚\"\n[b]\n1=\"\"'&\"\n");
+    EXPECT_EQ(Run(u"ab@c"), u"&#65350;&#119834;&#34;&#39;&#38;&#60;img src=x "
+                            u"onerror=alert(1)&#62;c");
+}
+
+// What one replacement put in is never searched again: a look-alike holding
+// its own target, and an address met again, leave the text as one pass made it.
+TEST_F(OcrEngineTest, ReplacementsNeverWorkOnWhatTheyPutIn) {
+    Use("[Strings]\nData1=a\nData2=a\n[a]\n1=\"aa\"\n");
+    EXPECT_EQ(Run(u"a@b a@b a@b"), u"aa@b aa@b aa@b");
+}
+
+// A missing custom strings file is an empty one; one that cannot be read is
+// an error that names it.
+TEST_F(OcrEngineTest, AnUndecodableCustomStringsFileIsAnError) {
+    Reset(Settings(2) + "[Setting.Main]\nCodePage=UTF-8\n");
+    Use("[Strings]\nData1=e\n[e]\n1=\"3\"\n", "ex\xff\xfe"
+                                              "ample\n");
+    try {
+        Run(u"example");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), files_.U16("strings.txt"));
+    }
+    engine_.CustomStrFileName(files_.U16("missing.txt"));
+    int result = 0;
+    EXPECT_EQ(Run(u"example", &result), u"example");
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(OcrEngineTest, CustomStringsComeAfterAddressesAndEmptyLinesDoNothing) {
@@ -159,7 +194,7 @@ TEST_F(OcrEngineTest, ConfiguredPathsResolveAgainstTheProgramFolder) {
 TEST_F(OcrEngineTest, ShippedDictionaryGivesEveryEntrySeveralLookAlikes) {
     const std::u16string shipped = Utf::FromUtf8(VENTLE_BIN_DIR "/default_ocrdic.dat");
     Reset(Settings(2));
-    Random::Seed(4); // the same draws on every run of the test
+    Random::FixedSeed seed(4); // the same draws on every run of the test
     cIniControl dictionary(shipped);
     int entries = 0;
     for (int n = 1;; ++n) {

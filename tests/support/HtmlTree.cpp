@@ -51,7 +51,48 @@ std::string ElementName(const GumboElement& element) {
     return Lower(std::string_view(original.data, original.length));
 }
 
-std::string AttributeLine(const GumboAttribute& attribute) {
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+bool IsSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// A link target as a URL reader reads it (see Links::AsUrls).
+std::string UrlAsRead(std::string_view url) {
+    std::size_t start = 0;
+    while (start < url.size() && static_cast<unsigned char>(url[start]) <= ' ')
+        ++start;
+    std::size_t end = start;
+    if (end < url.size() && std::isalpha(static_cast<unsigned char>(url[end])))
+        while (end < url.size() && IsSchemeChar(url[end]))
+            ++end;
+    const bool hasScheme = end > start && end < url.size() && url[end] == ':';
+    const std::size_t rest = hasScheme ? end + 1 : 0;
+    if (hasScheme && Lower(url.substr(start, end - start)) == "javascript")
+        return std::string(url);
+    std::string read(url.substr(0, rest));
+    for (std::size_t i = rest; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 &&
+            HexValue(url[i + 2]) >= 0) {
+            const char c = static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
+            if (std::isalnum(static_cast<unsigned char>(c)) ||
+                std::string_view("-._~@").find(c) != std::string_view::npos) {
+                read += c;
+                i += 2;
+                continue;
+            }
+        }
+        read += url[i];
+    }
+    return read;
+}
+
+std::string AttributeLine(const GumboAttribute& attribute, Links links) {
     std::string line;
     switch (attribute.attr_namespace) {
     case GUMBO_ATTR_NAMESPACE_XLINK:
@@ -68,7 +109,10 @@ std::string AttributeLine(const GumboAttribute& attribute) {
     }
     line += attribute.name;
     line += '=';
-    AppendQuoted(attribute.value, line);
+    const bool link = links == Links::AsUrls &&
+                      attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
+                      std::string_view(attribute.name) == "href";
+    AppendQuoted(link ? UrlAsRead(attribute.value) : std::string(attribute.value), line);
     return line;
 }
 
@@ -79,6 +123,7 @@ bool IsText(const GumboNode& node) {
 
 class Writer {
 public:
+    explicit Writer(Links links) : links_(links) {}
     std::string Take() { return std::move(out_); }
 
     void Children(const GumboVector& children, int depth) {
@@ -147,8 +192,8 @@ private:
         out_ += ">\n";
         std::vector<std::string> attributes;
         for (unsigned i = 0; i < element.attributes.length; ++i)
-            attributes.push_back(
-                AttributeLine(*static_cast<const GumboAttribute*>(element.attributes.data[i])));
+            attributes.push_back(AttributeLine(
+                *static_cast<const GumboAttribute*>(element.attributes.data[i]), links_));
         std::sort(attributes.begin(), attributes.end());
         for (const std::string& attribute : attributes) {
             Indent(depth + 1);
@@ -165,6 +210,7 @@ private:
         }
     }
 
+    Links links_;
     std::string out_;
 };
 
@@ -206,19 +252,19 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::string Dump(std::string_view utf8Page) {
+std::string Dump(std::string_view utf8Page, Links links) {
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8Page.data(), utf8Page.size()),
         [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
-    Writer writer;
+    Writer writer(links);
     const GumboDocument& document = output->document->v.document;
     writer.Doctype(document);
     writer.Children(document.children, 0);
     return writer.Take();
 }
 
-std::string Dump(std::u16string_view page) {
-    return Dump(ToUtf8(page));
+std::string Dump(std::u16string_view page, Links links) {
+    return Dump(ToUtf8(page), links);
 }
 
 } // namespace HtmlTree

@@ -26,10 +26,16 @@ namespace HtmlTree {
 // DOM normalisation would read them. Text is quoted, and backslash, quote and
 // characters below U+0020 are escaped, so that the dump holds each text
 // unambiguously on one line.
-std::string Dump(std::string_view utf8Page);
+//
+// Links::AsUrls writes link targets (href values) as a URL reader reads them:
+// after the scheme, which must stand as it is, a percent escape of a letter,
+// a digit, "-", ".", "_", "~" or "@" is the character itself; a javascript:
+// URL is written exactly.
+enum class Links { Exact, AsUrls };
+std::string Dump(std::string_view utf8Page, Links links = Links::Exact);
 // The same for a page held in UTF-16 (an unpaired surrogate reads as U+FFFD,
 // as it would once written to a file).
-std::string Dump(std::u16string_view page);
+std::string Dump(std::u16string_view page, Links links = Links::Exact);
 
 // The text of a page in UTF-8, as the parser is given it.
 std::string ToUtf8(std::u16string_view text);

@@ -1,3 +1,6 @@
+#include "ModalDialog.h"
+#include "core/texts/Texts.h"
+#include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/LinkLabel.h"
@@ -6,9 +9,12 @@
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
+#include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -35,13 +41,63 @@ TEST(QtText, EditBoxesShowLineFeedsAndGiveBackCrLf) {
     EXPECT_EQ(QtText::TextOf(&box), u"a\u00a0b\u2028c\r\n\r\nd");
 }
 
+// Each pattern is shown once, in the form Qt reads.
 TEST(CommonDlg, FiltersBecomeQtFilters) {
     EXPECT_EQ(
         cCommonDlg::QtFilters(u"HTMLファイル(*.htm;*.html)|*.htm;*.html|すべてのファイル(*.*)|*.*"),
-        QStringList({QString::fromUtf8("HTMLファイル(*.htm;*.html) (*.htm *.html)"),
-                     QString::fromUtf8("すべてのファイル(*.*) (*.*)")}));
+        QStringList({QString::fromUtf8("HTMLファイル(*.htm *.html)"),
+                     QString::fromUtf8("すべてのファイル(*.*)")}));
+    EXPECT_EQ(cCommonDlg::QtFilters(u"Pages|*.htm;*.html|Text (plain)|*.txt"),
+              QStringList({QStringLiteral("Pages (*.htm *.html)"),
+                           QStringLiteral("Text (plain) (*.txt)")}));
     EXPECT_EQ(cCommonDlg().Filter(), u"All Files (*.*)|*.*");
+    EXPECT_EQ(cCommonDlg::QtFilters(cCommonDlg().Filter()),
+              QStringList({QStringLiteral("All Files (*.*)")}));
     EXPECT_TRUE(cCommonDlg::QtFilters(u"").isEmpty());
+
+    const std::pair<const char*, const char*> suffixes[] = {
+        {"Text File(*.txt)", "txt"}, {"Pages (*.htm *.html)", "htm"}, {"All Files(*.*)", ""}};
+    for (const auto& [filter, suffix] : suffixes)
+        EXPECT_EQ(cCommonDlg::SuffixOf(QString::fromUtf8(filter)), QString::fromUtf8(suffix))
+            << filter;
+}
+
+TEST(WindowLook, QtsOwnTextsFollowTheLanguage) {
+    SetIsJapanese(true);
+    WindowLook::UseQtTexts();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QString::fromUtf8("キャンセル"))
+        << "install qt6-translations-l10n (scripts/setup does)";
+    SetIsJapanese(false);
+    WindowLook::UseQtTexts();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// The real dialog: it opens where the last file was chosen, and a name typed
+// without an extension gets the filter's.
+TEST(CommonDlg, TheSaveDialogOpensInTheLastFolderAndAddsTheExtension) {
+    coretest::TempFolder folder;
+    const QString path = QString::fromStdString(folder.Path().string());
+    cCommonDlg first;
+    Presets::AnswerFile(QtText::FromQ(path + QStringLiteral("/before.txt")));
+    first.ShowOpen();
+
+    Presets::SetUnattended(false);
+    cCommonDlg dlg;
+    dlg.Filter(u"Text File(*.txt)|*.txt|All Files(*.*)|*.*");
+    QString openedIn;
+    ModalAnswer<QFileDialog> answer([&openedIn](QFileDialog& dialog) {
+        openedIn = dialog.directory().absolutePath();
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("notes"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    dlg.ShowSave();
+    Presets::SetUnattended(true);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(openedIn, QDir(path).absolutePath());
+    EXPECT_EQ(dlg.Filename(), QtText::FromQ(QDir(path).absoluteFilePath("notes.txt")));
 }
 
 TEST(CommonDlg, CancelKeepsFilenameAndAChoiceGivesThePath) {
@@ -153,7 +209,7 @@ protected:
 TEST_F(LinkLabelTest, DefaultsAndLook) {
     EXPECT_EQ(link.Text(), QStringLiteral("Label1"));
     EXPECT_EQ(link.Links(), u"");
-    EXPECT_EQ(link.LinkColor(), QColor(0, 0, 255));
+    EXPECT_EQ(link.LinkColor(), link.palette().color(QPalette::Link));
     EXPECT_EQ(link.BackStyle(), 1);
     EXPECT_EQ(link.BorderStyle(), 0);
     EXPECT_TRUE(link.Font().underline());
@@ -161,6 +217,20 @@ TEST_F(LinkLabelTest, DefaultsAndLook) {
     EXPECT_EQ(link.findChild<QLabel*>()->text(), QStringLiteral("https://example.org/"));
     link.resize(200, 30);
     EXPECT_EQ(link.findChild<QLabel*>()->size(), QSize(200, 30));
+}
+
+TEST_F(LinkLabelTest, ColoursFollowThePaletteUntilSet) {
+    QPalette dark = link.palette();
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    link.setPalette(dark);
+    QLabel* label = link.findChild<QLabel*>();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x8a, 0xb4, 0xf8));
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x3a, 0x3a, 0x3a));
+    link.LinkColor(QColor(255, 0, 0));
+    link.setPalette(QPalette());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(link.LinkColor(), QColor(255, 0, 0));
 }
 
 TEST_F(LinkLabelTest, ClickOpensTheTargetThenRaisesTheEvents) {

@@ -24,15 +24,21 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -48,11 +54,9 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 // The engine's result for the plain (no OCR) options the window maps.
 std::u16string Expected(const std::u16string& text, bool notConvertTag, bool inQuotes,
                         int encodeType, const std::u16string& noScript = u"") {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(notConvertTag);
-    core.ConvertINQuotes(inQuotes);
-    core.EncodeType(encodeType);
-    core.UseHexCode(0);
+    VentleCore core(
+        {.encodeType = encodeType, .notConvertHTMLTag = notConvertTag, .convertINQuotes = inQuotes},
+        CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScript);
 }
 
@@ -112,7 +116,8 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Ventlecraft"));
     EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(191));
     EXPECT_EQ(f.NoScriptFrame->Caption(), WindowLook::Text(195));
-    EXPECT_EQ(f.CFile[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(f.CFile[3]->shortcuts(),
+              QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save}));
     EXPECT_EQ(f.CHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(f.CHelp[0]->isEnabled(), HelpFile::Exists());
 }
@@ -121,13 +126,88 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     Setting(Keys::UseFontName, u"IPAGothic");
     SetIsJapanese(false);
     FrmMain& f = Open();
-    EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insult <&BR> Tag"));
+    EXPECT_EQ(f.Check[2]->text(), QStringLiteral("Insert <&BR> Tag"));
     EXPECT_EQ(f.lbl[0]->text(), QStringLiteral("&Original Text"));
     EXPECT_EQ(f.Combo->itemText(3), WindowLook::Text(184));
-    EXPECT_EQ(f.CFile[10]->text(), WindowLook::JapaneseText(128));
+    EXPECT_EQ(f.CFile[10]->text(), QStringLiteral("&Quit"));
+    EXPECT_EQ(f.CFile[5]->text(), QStringLiteral("&Mail Tag Creation Wizard..."));
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
+}
+
+// The access keys of the window's own controls and menu titles, and of each
+// menu's items: none may be used twice.
+std::vector<std::string> AccessKeysUsedTwice(FrmMain& f) {
+    std::vector<std::string> twice;
+    auto check = [&twice](const QString& scope, const QStringList& texts) {
+        std::map<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const QChar key = RFrame::AccessKeyOf(text).toUpper();
+            if (key.isNull())
+                continue;
+            if (seen.count(key))
+                twice.push_back(QStringLiteral("%1: %2 in \"%3\" and \"%4\"")
+                                    .arg(scope, key, seen[key], text)
+                                    .toStdString());
+            seen[key] = text;
+        }
+    };
+    QStringList window;
+    for (QAction* menu : f.menuBar()->actions())
+        window << menu->text();
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            window << button->text();
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            window << label->text();
+    }
+    check(QStringLiteral("window"), window);
+    for (QMenu* menu : {f.MFile, f.MEdit, f.MHtml, f.MConfig, f.Mhelp}) {
+        QStringList items;
+        for (QAction* item : menu->actions())
+            items << item->text();
+        check(menu->objectName(), items);
+    }
+    return twice;
+}
+
+TEST_F(FrmMainTest, KeysOfTheDesktopAndNoAccessKeyTwice) {
+    for (bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmMain& f = Open();
+        EXPECT_EQ(AccessKeysUsedTwice(f), std::vector<std::string>()) << japanese;
+        std::map<QKeySequence, QString> keys;
+        for (QAction* action : f.findChildren<QAction*>())
+            for (const QKeySequence& key : action->shortcuts()) {
+                EXPECT_EQ(keys.count(key), 0u) << key.toString().toStdString();
+                keys[key] = action->text();
+            }
+    }
+    EXPECT_EQ(frm->CEdit[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+}
+
+TEST_F(FrmMainTest, TheStatusLineSaysWhatACopyTook) {
+    FrmMain& f = Open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Text1->setFocus();
+    QTest::keyClicks(f.Text1, QStringLiteral("abc"));
+    QTest::keyClick(f.Text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.Text1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(108));
+
+    Click(f.Cmd[0]);
+    Click(f.Cmd[2]);
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    // Tab leaves the source box rather than typing a tab.
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_Tab);
+    EXPECT_EQ(Shown(f.Text1), u"abc");
+    EXPECT_FALSE(f.Text1->hasFocus());
 }
 
 TEST_F(FrmMainTest, OptionCoupling) {
@@ -247,15 +327,19 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     f.Text1->setPlainText(QStringLiteral("x\ny"));
     Click(f.Cmd[0]);
     Click(f.Cmd[2]);
-    EXPECT_EQ(QtText::FromQ(QApplication::clipboard()->text()), Shown(f.Text2));
+    // The clipboard gets this platform's line breaks, the box keeps CR LF.
+    EXPECT_EQ(QApplication::clipboard()->text(), QtText::ToEdit(Shown(f.Text2)));
+    EXPECT_NE(Shown(f.Text2).find(u"\r\n"), std::u16string::npos);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
 
-    // The menu copy is never disabled: an empty text still goes to the clipboard.
+    // The menu copy is never disabled, but with nothing converted it copies
+    // nothing and says nothing.
+    const QString before = QApplication::clipboard()->text();
     Click(f.Cmd[1]);
     EXPECT_EQ(f.lbl[3]->text(), QString());
     f.CEdit[2]->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
-    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    EXPECT_EQ(QApplication::clipboard()->text(), before);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
 
     QApplication::clipboard()->setText(QStringLiteral("pasted, \"text\"\r\nline 2"));
     emit f.MEdit->aboutToShow();
@@ -289,6 +373,131 @@ TEST_F(FrmMainTest, EveryEditBoxSurvivesAPasteWithoutText) {
         f.CEdit[1]->trigger();
         EXPECT_EQ(Shown(box), u"") << box->objectName().toStdString();
     }
+}
+
+// Every way the source is replaced, as a test drives it.
+std::vector<std::pair<const char*, std::function<void(FrmMain&, const QString&)>>>
+SourceReplacements() {
+    return {
+        {"Open",
+         [](FrmMain& f, const QString& file) {
+             Presets::AnswerFile(QtText::FromQ(file));
+             f.CFile[2]->trigger();
+         }},
+        {"Edit > Paste",
+         [](FrmMain& f, const QString&) {
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             f.CEdit[1]->trigger();
+         }},
+        {"simple mail tag",
+         [](FrmMain& f, const QString&) {
+             Presets::AnswerInput(QStringLiteral("a@b.jp"));
+             f.MHtmlSub[0]->trigger();
+         }},
+        {"typing", [](FrmMain& f, const QString&) { QTest::keyClicks(f.Text1, "!"); }},
+    };
+}
+
+TEST_F(FrmMainTest, ANewSourceClearsTheOldResult) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger(); // a mail tag is not converted at once
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    for (const auto& [name, replace] : SourceReplacements()) {
+        QtText::SetText(f.Text1, u"old source");
+        Click(f.Cmd[0]);
+        ASSERT_FALSE(Shown(f.Text2).empty()) << name;
+        replace(f, file);
+        EXPECT_NE(Shown(f.Text1), u"old source") << name;
+        EXPECT_EQ(Shown(f.Text2), u"") << name;
+        EXPECT_FALSE(f.Cmd[2]->isEnabled()) << name;
+        EXPECT_FALSE(f.Cmd[3]->isEnabled()) << name;
+        EXPECT_FALSE(f.CFile[3]->isEnabled()) << name;
+    }
+}
+
+TEST_F(FrmMainTest, RealTimeConversionFollowsTheOptions) {
+    FrmMain& f = Open();
+    Click(f.Check[5]);
+    UseNumericOutput();
+    QtText::SetText(f.Text1, u"<b>a@b</b>\r\n");
+    Click(f.Check[4]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", true, true, 0));
+    Click(f.Check[0]);
+    EXPECT_EQ(Shown(f.Text2), Expected(u"<b>a@b</b>\r\n", false, false, 0));
+    Click(f.Check[2]);
+    EXPECT_NE(Shown(f.Text2).find(u"<br"), std::u16string::npos);
+    f.Combo->setCurrentIndex(3);
+    EXPECT_NE(Shown(f.Text2).find(u"document.write"), std::u16string::npos);
+}
+
+TEST_F(FrmMainTest, EveryReplacementOfTheSourceCanBeUndone) {
+    FrmMain& f = Open();
+    f.MHtmlSub[3]->trigger();
+    const QString file = File("in.txt");
+    WriteBytes(file, "from the file");
+    auto replacements = SourceReplacements();
+    replacements.pop_back();
+    replacements.push_back({"Clear", [](FrmMain& f, const QString&) { Click(f.Cmd[1]); }});
+    for (const auto& [name, replace] : replacements) {
+        f.Text1->setPlainText(QString());
+        QTest::keyClicks(f.Text1, QStringLiteral("typed\u00a0text"));
+        replace(f, file);
+        ASSERT_NE(Shown(f.Text1), u"typed\u00a0text") << name;
+        f.Text1->setFocus();
+        QTest::keyClick(f.Text1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(f.Text1), u"typed\u00a0text") << name;
+    }
+}
+
+TEST_F(FrmMainTest, AFileDroppedOnTheSourceIsLoadedAsOpenDoes) {
+    FrmMain& f = Open();
+    const QString file = File("dropped.txt");
+    WriteBytes(file, "line 1\nline 2");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(QUrl::fromLocalFile(file).toString());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(f.Text1->viewport(), &drop);
+    EXPECT_EQ(Shown(f.Text1), u"line 1\r\nline 2");
+}
+
+// A long conversion runs while the window goes on handling events; a result
+// that comes back after the source changed is dropped.
+TEST_F(FrmMainTest, ALargeTextIsConvertedWhileTheWindowStaysLive) {
+    FrmMain& f = Open();
+    UseNumericOutput();
+    Click(f.Check[5]);
+    std::u16string large;
+    while (large.size() < 100000)
+        large += u"mail me at someone@example.jp, \"quoted\" <b>text</b>\r\n";
+    QtText::SetText(f.Text1, large);
+    Click(f.Cmd[0]);
+    EXPECT_EQ(Shown(f.Text2), u"") << "converted before the click returned";
+    EXPECT_TRUE(f.Converting());
+    EXPECT_FALSE(f.menuBar()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(large, true, true, 0));
+    EXPECT_TRUE(f.menuBar()->isEnabled());
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+
+    // The source changes while the conversion runs: its result is not shown.
+    Click(f.Cmd[0]);
+    QTest::keyClicks(f.Text1, QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), u"");
+
+    // Real-time conversion of a large text waits for a pause in typing.
+    Click(f.Check[4]);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    QTest::keyClicks(f.Text1, QStringLiteral("yz"));
+    EXPECT_EQ(Shown(f.Text2), u"");
+    EXPECT_TRUE(f.Converting());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
+    EXPECT_EQ(Shown(f.Text2), Expected(QtText::TextOf(f.Text1), true, true, 0));
 }
 
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
@@ -329,18 +538,24 @@ TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     EXPECT_TRUE(Boxes()[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(Shown(f.Text1), u"kept");
 
-    // Cancelled dialogs do nothing. Their title and filter are Japanese in
-    // either language.
+    // Cancelled dialogs do nothing. They speak the window's language, and
+    // the save dialog is titled as one.
     SetIsJapanese(false);
     f.CFile[2]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"kept");
-    EXPECT_EQ(LastFileDialog().title, WindowLook::JapaneseText(102));
-    EXPECT_EQ(LastFileDialog().filters, cCommonDlg::QtFilters(GetJapaneseText(103)));
-    EXPECT_EQ(LastFileDialog().filters.size(), 2);
+    EXPECT_EQ(LastFileDialog().title, QStringLiteral("Open File"));
+    EXPECT_EQ(LastFileDialog().filters,
+              QStringList({QStringLiteral("Text File(*.txt)"), QStringLiteral("All Files(*.*)")}));
     EXPECT_EQ(Boxes().size(), 1u);
+    Click(f.Cmd[0]);
+    f.CFile[3]->trigger();
+    EXPECT_EQ(LastFileDialog().title, QStringLiteral("Save As"));
 }
 
 TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", File("").toUtf8());
     FrmMain& f = Open();
     UseNumericOutput();
     Click(f.Check[5]);
@@ -353,24 +568,27 @@ TEST_F(FrmMainTest, PreviewPageHasItsTenLinesAndIsDeletedAtClose) {
     const QString page = QtText::ToQ(opened[0]);
     EXPECT_TRUE(page.endsWith(QStringLiteral(".htm")));
     EXPECT_TRUE(QFileInfo(page).fileName().startsWith(QStringLiteral("hcc")));
+    EXPECT_EQ(QFileInfo(page).path(), File("ventlecraft"));
     EXPECT_EQ(ReadBytes(page), "<html>\r\n<head>\r\n<title>Ventlecraft Preview Page</title>\r\n"
                                "</head>\r\n<body>\r\n\r\n" +
                                    x + "\r\n\r\n</body>\r\n</html>\r\n");
-    ASSERT_EQ(f.PreviewFiles().size(), 2u);
+    ASSERT_EQ(f.PreviewFiles().size(), 1u);
     const std::vector<std::u16string> files = f.PreviewFiles();
     f.close();
     for (const std::u16string& file : files)
         EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file))) << QtText::ToQ(file).toStdString();
 
-    // Without a temporary folder there is no preview.
+    // Without a folder for it there is no preview.
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", File("missing").toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
     Open().Text1->setPlainText(QStringLiteral("y"));
     frm->Cmd[0]->click();
     ASSERT_TRUE(frm->Cmd[3]->isEnabled());
     frm->Cmd[3]->click();
     hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(frm->PreviewFiles().empty());
 }
@@ -464,6 +682,34 @@ TEST_F(FrmMainTest, SettingsAreWrittenOnCloseAndReadAtTheNextLoad) {
     EXPECT_TRUE(f.CmdNoScript->isEnabled());
 }
 
+TEST_F(FrmMainTest, TheWindowKeepsItsPlaceAndItsTextBoxesTakeTheRoom) {
+    FrmMain& f = Open();
+    const QSize designed = f.size();
+    const int text1 = f.Text1->height();
+    const int check = f.Check[0]->width();
+    f.resize(designed + QSize(200, 150));
+    f.move(40, 30);
+    QApplication::processEvents();
+    EXPECT_GT(f.Text1->height(), text1);
+    EXPECT_GT(f.Text1->width(), QSize(f.Text1->sizeHint()).width());
+    EXPECT_EQ(f.Check[0]->width(), check);
+    f.close();
+    EXPECT_EQ(ReadSetting(Keys::MainWindowPlace), QtText::FromQ(QStringLiteral("40,30,%1,%2")
+                                                                    .arg(designed.width() + 200)
+                                                                    .arg(designed.height() + 150)));
+
+    FrmMain& again = Open();
+    EXPECT_EQ(again.pos(), QPoint(40, 30));
+    EXPECT_EQ(again.size(), designed + QSize(200, 150));
+    again.close();
+
+    // A place beyond the screen (one that is gone) is brought back onto it.
+    Setting(Keys::MainWindowPlace, u"5000,-3000,40000,30000");
+    FrmMain& moved = Open();
+    const QRect screen = moved.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(moved.frameGeometry())) << moved.frameGeometry().x();
+}
+
 TEST_F(FrmMainTest, ListPositionsOutsideTheListsFallBackToTheDefaults) {
     Setting(Keys::EncodeTypeMainWindow, u"7");
     Setting(Keys::UseHexCodeMainWindow, u"-1");
@@ -479,6 +725,23 @@ TEST_F(FrmMainTest, HelpOpensThePageBesideTheProgram) {
     f.CHelp[0]->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], HelpFile::Path());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
+    FrmMain& f = Open();
+    desktop.opens = false;
+    f.CHelp[0]->trigger();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes()[0].text.contains(QtText::ToQ(HelpFile::Path())));
+
+    QtText::SetText(f.Text1, u"x");
+    Click(f.Cmd[0]);
+    Click(f.Cmd[3]);
+    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Boxes()[1].text.contains(QtText::ToQ(opened[1])));
 }
 
 } // namespace

@@ -1,27 +1,42 @@
+#include "agent/FrmAgent.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
+#include "ui/common/FileDropEdit.h"
 #include "ui/common/Frmver.h"
+#include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
+#include "ui/common/SafeTextEdit.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
+#include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/DlgAddRiskCheck.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 // Every window in both languages: saved as PNGs for a person to look at, and
 // checked for texts that do not fit their controls.
@@ -31,6 +46,9 @@ namespace {
 QSize NeededSize(QWidget* widget) {
     QStyle* style = widget->style();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A wrapping label needs the height of its lines at the width it has.
+        if (label->wordWrap())
+            return {label->width(), label->heightForWidth(label->width())};
         const QSize text = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
         const int frame = 2 * (label->frameWidth() + label->margin());
         return text + QSize(frame, frame);
@@ -82,17 +100,87 @@ std::vector<std::string> ClippedTexts(QWidget* window) {
     return clipped;
 }
 
+// The controls that lie, wholly or in part, outside the screen's work area.
+std::vector<std::string> ControlsOffScreen(QWidget* window) {
+    const QRect screen = window->screen()->availableGeometry();
+    std::vector<std::string> off;
+    auto check = [&](QWidget* widget) {
+        const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        if (widget->isVisible() && !screen.contains(place))
+            off.push_back(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                              .arg(widget->objectName().isEmpty()
+                                       ? QString::fromLatin1(widget->metaObject()->className())
+                                       : widget->objectName())
+                              .arg(place.x())
+                              .arg(place.y())
+                              .arg(place.width())
+                              .arg(place.height())
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .toStdString());
+    };
+    check(window);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!widget->isWindow())
+            check(widget);
+    return off;
+}
+
+// Links drawn in a colour of their own are not legible in every theme.
+std::vector<std::string> LinksNotInThePaletteColour(QWidget* window) {
+    std::vector<std::string> wrong;
+    for (LinkLabel* link : window->findChildren<LinkLabel*>()) {
+        const QColor expected = link->palette().color(QPalette::Link);
+        for (QLabel* label : link->findChildren<QLabel*>())
+            if (label->palette().color(QPalette::WindowText) != expected)
+                wrong.push_back(link->objectName().toStdString() + " is drawn in " +
+                                label->palette().color(QPalette::WindowText).name().toStdString());
+    }
+    return wrong;
+}
+
+// Pictures are named after the language, the palette and the scale they were taken in.
 QString GalleryFile(const QString& name) {
     QDir().mkpath(QStringLiteral(VENTLE_GALLERY_DIR));
-    return QStringLiteral(VENTLE_GALLERY_DIR "/%1-%2.png").arg(name, IsJapanese() ? "ja" : "en");
+    QString look = IsJapanese() ? QStringLiteral("ja") : QStringLiteral("en");
+    if (QApplication::palette().color(QPalette::Window).lightness() < 128)
+        look += QStringLiteral("-dark");
+    if (qApp->devicePixelRatio() != 1.0)
+        look += QStringLiteral("-x%1").arg(qApp->devicePixelRatio());
+    return QStringLiteral(VENTLE_GALLERY_DIR "/%1-%2.png").arg(name, look);
 }
 
 void Photograph(QWidget* window, const QString& name) {
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().save(GalleryFile(name))) << name.toStdString();
+    const std::string where =
+        name.toStdString() + " (" + QFileInfo(GalleryFile(name)).baseName().toStdString() + "): ";
     for (const std::string& problem : ClippedTexts(window))
-        ADD_FAILURE() << name.toStdString() << (IsJapanese() ? " (ja): " : " (en): ") << problem;
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : ControlsOffScreen(window))
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : LinksNotInThePaletteColour(window))
+        ADD_FAILURE() << where << problem;
+}
+
+// A dark theme as a desktop might set it.
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::LinkVisited, QColor(0xc5, 0x8a, 0xf9));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
+    return dark;
 }
 
 // A menu opened over its window, so its items are in the picture too.
@@ -104,9 +192,15 @@ void PhotographMenu(QMenu* menu, const QString& name) {
     menu->hide();
 }
 
-class GalleryTest : public testing::TestWithParam<bool> {
+// In each language, in the desktop's light palette and in a dark one.
+class GalleryTest : public testing::TestWithParam<std::tuple<bool, bool>> {
 protected:
-    void SetUp() override { SetIsJapanese(GetParam()); }
+    void SetUp() override {
+        SetIsJapanese(std::get<0>(GetParam()));
+        if (std::get<1>(GetParam()))
+            QApplication::setPalette(DarkPalette());
+    }
+    void TearDown() override { QApplication::setPalette(QPalette()); }
 
     coretest::TemporarySettings settings;
 };
@@ -134,14 +228,94 @@ TEST_P(GalleryTest, DetailedMailTagDialog) {
     Photograph(&dlg, QStringLiteral("FrmMailAddr"));
 }
 
+// The wizard has fixed Japanese texts; every page it can show, each style picture.
+TEST_P(GalleryTest, MailTagWizard) {
+    FrmCreMA wizard;
+    auto next = [&wizard] { wizard.Cmd[1]->click(); };
+    auto shoot = [&wizard](const QString& page) {
+        Photograph(&wizard, QStringLiteral("FrmCreMA-") + page);
+    };
+    shoot(QStringLiteral("0"));
+    next();
+    wizard.Opt01[1]->setChecked(true);
+    wizard.Txt[1]->setText(QStringLiteral("a/b.htm"));
+    next(); // refused: the reason shows on the page
+    shoot(QStringLiteral("1"));
+    wizard.Opt01[0]->setChecked(true);
+    next();
+    wizard.Txt02->setText(QStringLiteral("info@example.jp"));
+    shoot(QStringLiteral("2"));
+    next();
+    wizard.Combo->setCurrentIndex(4);
+    shoot(QStringLiteral("3"));
+    next();
+    for (int style = 0; style < 3; ++style) {
+        wizard.Opt03[style]->setChecked(true);
+        shoot(QStringLiteral("4-%1").arg(style));
+    }
+    next();
+    wizard.Txt04->setPlainText(QStringLiteral("お問い合わせは<b>こちら</b>"));
+    shoot(QStringLiteral("5"));
+    next();
+    shoot(QStringLiteral("6"));
+    next();
+    wizard.Cmd07[0]->click();
+    shoot(QStringLiteral("8"));
+}
+
+TEST_P(GalleryTest, AgentNotice) {
+    FakeDesktop desktop;
+    FrmAgent agent(desktop);
+    agent.ShowNotice(); // slid up into the work area
+    Photograph(&agent, QStringLiteral("FrmAgent"));
+}
+
+TEST_P(GalleryTest, FileToolDialogs) {
+    FrmFileEncrypt encrypt;
+    Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
+    FrmRemoveMailtoLink removal;
+    Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
+}
+
 TEST_P(GalleryTest, AboutBox) {
     Frmver box;
     Photograph(&box, QStringLiteral("Frmver"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Japanese" : "English");
+// Every page of the risk checker, walked through as a user would.
+TEST_P(GalleryTest, RiskChecker) {
+    coretest::TempFolder folder;
+    coretest::WriteBytes(folder.File("page.html"), "<p>a@example.com</p>");
+    coretest::WriteBytes(folder.File("empty.html"), "<p></p>");
+    FrmRiskCheck frm;
+    const auto page = [&] { return QStringLiteral("FrmRiskCheck-%1").arg(frm.CurrentPage()); };
+    Photograph(&frm, page());
+    frm.Cmd[1]->click();
+    frm.TxtFileName->setText(QString::fromStdString(folder.File("empty.html")));
+    Photograph(&frm, page());
+    frm.Cmd[1]->click();
+    Photograph(&frm, page());
+    frm.Cmd[0]->click();
+    frm.TxtFileName->setText(QString::fromStdString(folder.File("page.html")));
+    frm.TxtSaveName->setText(QStringLiteral("out.html"));
+    frm.TxtSavePath->setText(QString::fromStdString(folder.Path().string()));
+    frm.Chk05->setChecked(false);
+    for (int expected : {3, 4, 5, 6, 8}) {
+        frm.Cmd[1]->click();
+        ASSERT_EQ(frm.CurrentPage(), expected);
+        Photograph(&frm, page());
+    }
+}
+
+TEST_P(GalleryTest, RiskCheckerItemDialog) {
+    DlgAddRiskCheck dlg;
+    Photograph(&dlg, QStringLiteral("DlgAddRiskCheck"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GalleryTest, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Japanese" : "English") +
+                                    (std::get<1>(info.param) ? "Dark" : "Light");
                          });
 
 } // namespace

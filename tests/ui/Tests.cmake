@@ -4,10 +4,11 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 file(GLOB ui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 add_executable(test_ui ${ui_test_sources})
 set_target_properties(test_ui PROPERTIES AUTOMOC ON)
-target_link_libraries(test_ui PRIVATE VentleWindows VentleHtmlTree Qt6::Test GTest::gtest GTest::gmock)
+target_link_libraries(test_ui PRIVATE VentleWindows VentleAgent VentleHtmlTree Qt6::Test GTest::gtest GTest::gmock)
 target_compile_definitions(test_ui PRIVATE
   VENTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VENTLE_BIN_DIR="${VENTLE_OUTPUT_DIR}"
+  VENTLE_EXE="$<TARGET_FILE:Ventle>"
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
@@ -19,3 +20,7 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
   set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
 endif()
+# The gallery once more at a scale factor of 2 on a 1600x1000 screen.
+add_test(NAME ui_gallery_scale2 COMMAND test_ui --gtest_filter=*Gallery*)
+set_tests_properties(ui_gallery_scale2 PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ui/screen-1600x1000.json;QT_SCALE_FACTOR=2;LC_ALL=C.UTF-8")

@@ -1,9 +1,16 @@
 #include "ui/main/WindowStart.h"
 
+#include "core/texts/Texts.h"
+#include "tests/support/CliTestSupport.h"
+#include "ui/common/FileDropEdit.h"
+#include "ui/common/Presets.h"
+#include "ui/common/WindowLook.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -12,29 +19,65 @@ namespace {
 using ModuleMain::Window;
 
 TEST(WindowStart, InteractiveStartsOpenTheMainWindowAndTheAgentHasNone) {
-    for (Window window : {Window::Main, Window::Menu, Window::RiskCheck}) {
-        std::unique_ptr<QWidget> first(WindowStart::CreateStartWindow(window, u"/tmp/x.htm"));
+    for (Window window : {Window::Main, Window::Menu}) {
+        std::unique_ptr<QWidget> first(WindowStart::CreateStartWindow(window, u""));
         EXPECT_NE(qobject_cast<FrmMain*>(first.get()), nullptr) << int(window);
         EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
     }
     EXPECT_EQ(WindowStart::CreateStartWindow(Window::Agent, u""), nullptr);
 }
 
-// The program without arguments runs its event loop with the main window until
-// it is told to end.
-TEST(WindowStart, TheProgramWithoutArgumentsKeepsRunning) {
-    QTemporaryDir home;
-    QProcess ventle;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    ventle.setProcessEnvironment(env);
-    ventle.start(QStringLiteral(VENTLE_BIN_DIR "/Ventle"), {});
-    ASSERT_TRUE(ventle.waitForStarted());
-    EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
-    ventle.terminate();
-    ventle.waitForFinished();
+// A page named on the command line opens the risk checker on it, ownerless.
+TEST(WindowStart, APageToCheckOpensTheCheckerOnIt) {
+    std::unique_ptr<QWidget> first(
+        WindowStart::CreateStartWindow(Window::RiskCheck, u"/tmp/page.html"));
+    auto* checker = qobject_cast<FrmRiskCheck*>(first.get());
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->parentWidget(), nullptr);
+    EXPECT_TRUE(checker->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(checker->TxtFileName->text(), QStringLiteral("/tmp/page.html"));
+    EXPECT_EQ(checker->CurrentPage(), 0);
+}
+
+// "/RM" without a display writes its file and ends normally, saying why no
+// window followed.
+TEST(WindowStart, RemoveMailtoWithoutADisplayEndsAfterItsFile) {
+    clitest::Program program;
+    clitest::WriteBytes(program.File("in.htm"), "<a href=\"mailto:a@b.c\">a@b.c</a>\n");
+    for (const char* processor : {"/RM", "/ORM"}) {
+        std::filesystem::remove(program.File("out.htm"));
+        const clitest::Run run = program({processor, "in.htm", "out.htm"});
+        EXPECT_EQ(run.exitCode, 0) << processor << ": " << run.err;
+        EXPECT_NE(run.err.find("no window could be opened"), std::string::npos) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(program.File("out.htm"))) << processor;
+    }
+    const clitest::Run plain = program({});
+    EXPECT_EQ(plain.exitCode, 1) << plain.err;
+    EXPECT_NE(plain.err.find("no window could be opened"), std::string::npos) << plain.err;
+}
+
+// The program keeps running with its window until it is told to end; a
+// signal then closes the window as a person would, so the settings are saved.
+TEST(WindowStart, ASignalClosesTheWindowAndSavesTheSettings) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        clitest::Program program;
+        const QString folder = QString::fromStdString(program.Folder().Path().string());
+        QProcess ventle;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        env.insert(QStringLiteral("TMPDIR"), folder);
+        ventle.setProcessEnvironment(env);
+        ventle.start(QString::fromStdString(program.Exe()), {});
+        ASSERT_TRUE(ventle.waitForStarted());
+        EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
+        ::kill(pid_t(ventle.processId()), signal);
+        ASSERT_TRUE(ventle.waitForFinished(10000));
+        EXPECT_EQ(ventle.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(ventle.exitCode(), 128 + signal);
+        const std::string ini = clitest::ReadBytes(program.File("Ventle.ini"));
+        EXPECT_NE(ini.find("RealTimeEncoding=0"), std::string::npos) << signal << ": " << ini;
+    }
 }
 
 } // namespace

@@ -23,8 +23,7 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 LinkLabel::LinkLabel(QWidget* parent)
-    : QWidget(parent), label_(new QLabel(QStringLiteral("Label1"), this)),
-      backColor_(palette().color(QPalette::Button)) {
+    : QWidget(parent), label_(new QLabel(QStringLiteral("Label1"), this)) {
     label_->move(0, 0);
     label_->installEventFilter(this);
     UpdateLook();
@@ -38,6 +37,14 @@ QString LinkLabel::Text() const {
 void LinkLabel::Text(const QString& text) {
     label_->setText(text);
     updateGeometry();
+}
+
+QColor LinkLabel::LinkColor() const {
+    return linkColor_.isValid() ? linkColor_ : palette().color(QPalette::Link);
+}
+
+QColor LinkLabel::BackColor() const {
+    return backColor_.isValid() ? backColor_ : palette().color(QPalette::Button);
 }
 
 void LinkLabel::LinkColor(const QColor& color) {
@@ -84,8 +91,8 @@ void LinkLabel::UpdateLook() {
     f.setUnderline(true);
     label_->setFont(f);
     QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, linkColor_);
-    p.setColor(QPalette::Window, backColor_);
+    p.setColor(QPalette::WindowText, LinkColor());
+    p.setColor(QPalette::Window, BackColor());
     label_->setPalette(p);
     label_->setAutoFillBackground(backStyle_ == 1);
     label_->setFrameShape(borderStyle_ == 1 ? QFrame::Box : QFrame::NoFrame);
@@ -106,6 +113,12 @@ QSize LinkLabel::minimumSizeHint() const {
 void LinkLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     label_->resize(size());
+}
+
+void LinkLabel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        UpdateLook();
 }
 
 void LinkLabel::OnClick() {

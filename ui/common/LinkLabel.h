@@ -8,7 +8,9 @@
 class QLabel;
 
 // A text that looks and acts like a hyperlink: always underlined, in
-// LinkColor, and a click opens Links (when set) through the desktop.
+// LinkColor, and a click opens Links (when set) through the desktop. Until a
+// colour is set, the link and back colours are the palette's, so the link
+// stays legible in a dark theme too.
 class LinkLabel : public QWidget {
     Q_OBJECT
 
@@ -19,9 +21,9 @@ public:
     void Text(const QString& text);
     const std::u16string& Links() const { return links_; }
     void Links(const std::u16string& target) { links_ = target; }
-    QColor LinkColor() const { return linkColor_; }
+    QColor LinkColor() const;
     void LinkColor(const QColor& color);
-    QColor BackColor() const { return backColor_; }
+    QColor BackColor() const;
     void BackColor(const QColor& color);
     // 0 transparent, 1 opaque.
     short BackStyle() const { return backStyle_; }
@@ -54,6 +56,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,7 +65,7 @@ private:
 
     QLabel* label_;
     std::u16string links_;
-    QColor linkColor_ = QColor(0, 0, 255);
+    QColor linkColor_; // invalid: the palette's
     QColor backColor_;
     short backStyle_ = 1;
     short borderStyle_ = 0;

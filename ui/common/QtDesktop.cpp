@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace {
@@ -48,4 +49,8 @@ bool QtDesktop::SetClipboardText(const std::u16string& text) {
     const QString shown = QtText::ToQ(text);
     clipboard->setText(shown, QClipboard::Clipboard);
     return clipboard->text(QClipboard::Clipboard) == shown;
+}
+
+bool QtDesktop::TrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }

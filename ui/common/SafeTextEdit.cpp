@@ -8,6 +8,10 @@
 
 SafeTextEdit::SafeTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 
+QSize SafeTextEdit::sizeHint() const {
+    return preferredSize_.isValid() ? preferredSize_ : QPlainTextEdit::sizeHint();
+}
+
 void SafeTextEdit::ReplaceAll(const QString& text) {
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -73,5 +77,9 @@ void SafeTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool copies =
+        (event == QKeySequence::Copy || event == QKeySequence::Cut) && textCursor().hasSelection();
     QPlainTextEdit::keyPressEvent(event);
+    if (copies)
+        emit SelectionCopied();
 }

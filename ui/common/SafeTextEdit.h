@@ -20,6 +20,13 @@ public:
     void AcceptFileDrops(bool accept) { fileDrops_ = accept; }
     bool AcceptsFileDrops() const { return fileDrops_; }
 
+    // The size the box asks of a layout; it may still shrink to its minimum.
+    void PreferredSize(const QSize& size) {
+        preferredSize_ = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override;
+
     // Replaces the whole text as one step the user can undo.
     void ReplaceAll(const QString& text);
 
@@ -28,6 +35,8 @@ public:
 
 signals:
     void FileDropped(const QString& path);
+    // The copy or cut keys put the selection on the clipboard.
+    void SelectionCopied();
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -41,4 +50,5 @@ private:
     bool IsFileDrop(const QMimeData* data) const;
 
     bool fileDrops_ = false;
+    QSize preferredSize_;
 };

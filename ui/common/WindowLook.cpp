@@ -4,7 +4,12 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "ui/common/QtText.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
 #include <QWidget>
+#include <algorithm>
 
 namespace WindowLook {
 
@@ -28,6 +33,42 @@ void ApplyFont(QWidget* window) {
     apply(window);
     for (QWidget* child : window->findChildren<QWidget*>())
         apply(child);
+}
+
+void UseQtTexts() {
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    // Qt's texts are English already.
+    if (!IsJapanese())
+        return;
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTexts = translator;
+}
+
+void FitOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame the window manager adds belongs on the screen too.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    window->resize(window->size().boundedTo(area.size() - frame).expandedTo(window->minimumSize()));
+    const QSize outer = window->size() + frame;
+    const int x = std::clamp(window->x(), area.left(),
+                             std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(window->y(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - outer.height()));
+    window->move(x, y);
 }
 
 } // namespace WindowLook

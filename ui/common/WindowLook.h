@@ -18,4 +18,12 @@ QString JapaneseText(int id);
 // GetSystemFontName when it names one.
 void ApplyFont(QWidget* window);
 
+// Qt's own texts (file dialogs, standard buttons, edit box menus) in the
+// program's language, from the translations the system has installed.
+void UseQtTexts();
+
+// Keeps a window whole on the work area of its screen: a window larger than
+// the area shrinks (not below its minimum size), one that sticks out moves in.
+void FitOnScreen(QWidget* window);
+
 } // namespace WindowLook

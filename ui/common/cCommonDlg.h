@@ -9,7 +9,8 @@ class QWidget;
 
 // The file open and save dialogs of the windows. A window sets the owner, the
 // filter and the title, shows the dialog and reads Filename back: an empty
-// Filename after the call means that no file was chosen. A test answers the
+// Filename after the call means that no file was chosen. Unless told
+// otherwise, a dialog opens in the folder of the last file chosen. A test answers the
 // dialogs in advance through Presets.
 class cCommonDlg {
 public:
@@ -46,8 +47,11 @@ public:
     void ShowOpen();
     void ShowSave();
 
-    // Qt's form of a "desc|pattern;pattern|..." filter: "desc (pattern pattern);;...".
+    // Qt's form of a "desc|pattern;pattern|..." filter: "desc (pattern pattern)"
+    // each; a description that ends in its own patterns keeps them, in Qt's form.
     static QStringList QtFilters(const std::u16string& filter);
+    // The extension of a Qt filter's first pattern ("txt" for "*.txt"); empty for "*.*".
+    static QString SuffixOf(const QString& qtFilter);
 
 private:
     void Show(bool save);

@@ -15,8 +15,13 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/filetools/FrmFileEncrypt.h"
+#include "ui/filetools/FrmRemoveMailtoLink.h"
+#include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
+#include "ui/main/ConversionRunner.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,9 +34,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -40,6 +48,13 @@ constexpr int Px(int twips) {
     return twips / 15;
 }
 
+// A source this long (in characters) is converted in the background, and in
+// real-time mode only after a pause in typing.
+constexpr int LargeText = 20000;
+constexpr int TypingPauseMs = 300;
+// How long a conversion may take before the window says it is busy.
+constexpr int BusyDelayMs = 200;
+
 constexpr int LeftWidth = Px(3975);
 constexpr int RightWidth = Px(2895);
 
@@ -47,13 +62,42 @@ QString Name(const char* base, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
 }
 
-// A multi-line edit box with both scroll bars.
+// A multi-line edit box with both scroll bars, of its designed size; on a
+// small screen it gives up height down to a few lines, and it takes the extra
+// room of a larger window. Tab moves on to the next control.
 SafeTextEdit* NewEditBox(const QString& name, int width, int height) {
     auto* box = new SafeTextEdit;
     box->setObjectName(name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setMinimumSize(width, height);
+    box->setTabChangesFocus(true);
+    box->setMinimumSize(width, height / 3);
+    box->PreferredSize(QSize(width, height));
     return box;
+}
+
+// "left,top,width,height" of a window's place, as the settings file keeps it.
+std::u16string PlaceText(const QRect& place) {
+    return QtText::FromQ(QStringLiteral("%1,%2,%3,%4")
+                             .arg(place.x())
+                             .arg(place.y())
+                             .arg(place.width())
+                             .arg(place.height()));
+}
+
+std::optional<QRect> PlaceOf(const std::u16string& text) {
+    const QStringList parts = QtText::ToQ(text).split(QChar(u','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 QLabel* NewLabel(const QString& name, int textId, QWidget* buddy = nullptr) {
@@ -96,30 +140,39 @@ std::u16string Number(int value) {
 FrmMain::FrmMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint) {
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Ventlecraft"));
+    runner_ = new ConversionRunner(this);
+    typingPause_ = new QTimer(this);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(TypingPauseMs);
+    busyDelay_ = new QTimer(this);
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(BusyDelayMs);
     CreateControls();
     CreateMenus();
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
     CHelp[0]->setEnabled(HelpFile::Exists());
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    RestorePlace();
 }
 
 FrmMain::~FrmMain() {
+    ShowBusy(false);
     DeletePreviewFiles();
 }
 
 void FrmMain::CreateControls() {
     auto* central = new QWidget;
     auto* columns = new QHBoxLayout;
-    columns->addWidget(CreateLeftColumn());
+    // The text boxes take the room a larger window has.
+    columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
     auto* window = new QVBoxLayout(central);
-    window->addLayout(columns);
+    window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
     setCentralWidget(central);
 }
@@ -135,11 +188,12 @@ QWidget* FrmMain::CreateLeftColumn() {
     auto* convertedLayout = new QVBoxLayout(converted);
     convertedLayout->setContentsMargins(0, 0, 0, 0);
     convertedLayout->addWidget(lbl[1]);
-    convertedLayout->addWidget(Text2);
+    convertedLayout->addWidget(Text2, 1);
 
     NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
     NoScriptFrame->Caption(WindowLook::Text(195));
     txtNoScript = NewEditBox(QStringLiteral("txtNoScript"), Px(3735), Px(1695));
+    Text1->AcceptFileDrops(true);
     (new QVBoxLayout(NoScriptFrame))->addWidget(txtNoScript);
 
     // The no-script frame lies over the converted text while it is shown.
@@ -155,8 +209,8 @@ QWidget* FrmMain::CreateLeftColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lbl[0]);
-    layout->addWidget(Text1);
-    layout->addWidget(convertedArea_);
+    layout->addWidget(Text1, 1);
+    layout->addWidget(convertedArea_, 1);
     layout->addWidget(CmdNoScript);
     return column;
 }
@@ -229,7 +283,7 @@ void FrmMain::CreateMenus() {
              {&CFile[9], 0, {}},
              {&CFile[10], 128, QKeySequence(Qt::CTRL | Qt::Key_Q)}});
     addMenu(MEdit, "MEdit", 130,
-            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {{&CEdit[0], 131, QKeySequence(Qt::CTRL | Qt::Key_Return)},
              {&CEdit[1], 132, QKeySequence(Qt::CTRL | Qt::Key_V)},
              {&CEdit[2], 133, QKeySequence(Qt::CTRL | Qt::Key_C)},
              {&CEdit[3], 0, {}},
@@ -242,13 +296,14 @@ void FrmMain::CreateMenus() {
     addMenu(MConfig, "MConfig", 230, {{&MConfigSub[0], 231, {}}, {&MConfigSub[1], 232, {}}});
     addMenu(Mhelp, "Mhelp", 140,
             {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
+    // Save also answers the desktop's usual key for it.
+    CFile[3]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save});
     MHtmlSub[3]->setCheckable(true);
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
     // The windows behind these items are not part of the program yet.
-    for (QAction* later :
-         {CFile[0], CFile[5], CFile[6], CFile[7], CFile[8], MConfigSub[0], MConfigSub[1]})
+    for (QAction* later : {CFile[0], MConfigSub[0], MConfigSub[1]})
         later->setEnabled(false);
 }
 
@@ -258,6 +313,24 @@ void FrmMain::ConnectHandlers() {
     connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::ComboChanged);
     connect(CmdNoScript, &QPushButton::clicked, this,
             [this] { ShowNoScriptFrame(NoScriptFrame->isHidden()); });
+    for (QCheckBox* option : {Check[0], Check[1], Check[2], Check[3], Check[4]})
+        connect(option, &QCheckBox::toggled, this, &FrmMain::OptionsChanged);
+    connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+    connect(CboCode, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+    connect(typingPause_, &QTimer::timeout, this, &FrmMain::StartRealTime);
+    connect(runner_, &ConversionRunner::BusyChanged, this, [this](bool busy) {
+        busy ? busyDelay_->start() : busyDelay_->stop();
+        // Other tools convert too, and the engine serves one conversion at a time.
+        menuBar()->setEnabled(!busy);
+        if (!busy)
+            ShowBusy(false);
+    });
+    connect(busyDelay_, &QTimer::timeout, this, [this] { ShowBusy(true); });
+    for (SafeTextEdit* box : {Text1, Text2, txtNoScript})
+        connect(box, &SafeTextEdit::SelectionCopied, this,
+                [this] { lbl[3]->setText(WindowLook::Text(108)); });
+    connect(Text1, &SafeTextEdit::FileDropped, this,
+            [this](const QString& path) { LoadFile(QtText::FromQ(path)); });
     connect(Text1, &QPlainTextEdit::textChanged, this, &FrmMain::Text1Changed);
     connect(Text2, &QPlainTextEdit::textChanged, this, &FrmMain::Text2Changed);
     connect(Cmd[0], &QPushButton::clicked, this, &FrmMain::ConvertClick);
@@ -265,7 +338,11 @@ void FrmMain::ConnectHandlers() {
     connect(Cmd[2], &QPushButton::clicked, this, &FrmMain::CopyClick);
     connect(Cmd[3], &QPushButton::clicked, this, &FrmMain::PreviewClick);
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
+    connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
+    connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
+    connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });
     connect(CFile[10], &QAction::triggered, this, &FrmMain::close);
     connect(CEdit[0], &QAction::triggered, this, &FrmMain::ConvertClick);
     connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);
@@ -307,8 +384,24 @@ void FrmMain::SaveSettings() {
     WriteSetting(Keys::MakeTagAutoEncoding, MHtmlSub[3]->isChecked() ? u"True" : u"False");
 }
 
+void FrmMain::RestorePlace() {
+    resize(sizeHint());
+    if (const std::optional<QRect> place = PlaceOf(ReadSetting(Keys::MainWindowPlace))) {
+        resize(place->size());
+        move(place->topLeft());
+    }
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A remembered place may lie on a screen that is gone or smaller now.
+    if (!event->spontaneous())
+        WindowLook::FitOnScreen(this);
+}
+
 void FrmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
+    WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
     DeletePreviewFiles();
     event->accept();
 }
@@ -357,13 +450,67 @@ void FrmMain::Text1Changed() {
     Cmd[0]->setEnabled(!empty);
     CEdit[0]->setEnabled(!empty);
     lbl[3]->clear();
-    if (!Check[4]->isChecked())
-        return;
-    if (empty) {
+    ++sourceVersion_;
+    // A result of the text that was there before no longer applies.
+    if (!Text2->document()->isEmpty())
+        Text2->clear();
+    if (Check[4]->isChecked())
+        RealTimeConvert();
+}
+
+void FrmMain::OptionsChanged() {
+    if (Check[4]->isChecked())
+        RealTimeConvert();
+}
+
+bool FrmMain::Converting() const {
+    return runner_->Busy() || typingPause_->isActive();
+}
+
+void FrmMain::RealTimeConvert() {
+    typingPause_->stop();
+    if (Text1->document()->isEmpty()) {
+        runner_->DropWaiting();
         Text2->clear();
         return;
     }
-    QtText::SetText(Text2, MainConversion::ConvertRealTime(QtText::TextOf(Text1), Options()));
+    if (Text1->document()->characterCount() > LargeText) {
+        typingPause_->start();
+        return;
+    }
+    StartRealTime();
+}
+
+void FrmMain::StartRealTime() {
+    RunConversion([text = QtText::TextOf(Text1), options = Options()] {
+        return MainConversion::ConvertRealTime(text, options);
+    });
+}
+
+void FrmMain::RunConversion(std::function<std::u16string()> work) {
+    typingPause_->stop();
+    if (Text1->document()->characterCount() <= LargeText && !runner_->Busy()) {
+        QtText::SetText(Text2, work());
+        return;
+    }
+    runner_->Run(std::move(work), [this, version = sourceVersion_](const std::u16string& result) {
+        if (version == sourceVersion_)
+            QtText::SetText(Text2, result);
+    });
+}
+
+void FrmMain::ShowBusy(bool busy) {
+    if (busy == busyShown_)
+        return;
+    busyShown_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        lbl[3]->setText(WindowLook::Text(105));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (lbl[3]->text() == WindowLook::Text(105))
+        lbl[3]->clear();
 }
 
 void FrmMain::Text2Changed() {
@@ -377,19 +524,38 @@ void FrmMain::Text2Changed() {
 
 void FrmMain::ConvertClick() {
     ShowNoScriptFrame(false);
-    QtText::SetText(Text2, MainConversion::Convert(QtText::TextOf(Text1), Options(),
-                                                   QtText::TextOf(txtNoScript)));
+    RunConversion([this, text = QtText::TextOf(Text1), options = Options(),
+                   noScript = QtText::TextOf(txtNoScript)]() -> std::u16string {
+        try {
+            return MainConversion::Convert(text, options, noScript);
+        } catch (const FileError& error) {
+            // The look-alike defence reads the custom strings file; the
+            // message is shown on the window's thread.
+            QMetaObject::invokeMethod(
+                this, [this, error] { ShowFileError(error); }, Qt::QueuedConnection);
+            return {};
+        }
+    });
+}
+
+void FrmMain::ReplaceSource(const std::u16string& text) {
+    Text1->ReplaceAll(QtText::ToEdit(text));
 }
 
 void FrmMain::ClearClick() {
-    Text1->clear();
+    // Each box can take its text back with Undo.
+    Text1->ReplaceAll(QString());
+    txtNoScript->ReplaceAll(QString());
     Text2->clear();
-    txtNoScript->clear();
 }
 
 void FrmMain::CopyClick() {
+    lbl[3]->clear();
+    if (Text2->document()->isEmpty())
+        return;
     QClipboard* clipboard = QApplication::clipboard();
-    const QString text = QtText::ToQ(QtText::TextOf(Text2));
+    // The clipboard carries this platform's line breaks.
+    const QString text = QtText::ToEdit(QtText::TextOf(Text2));
     clipboard->clear();
     clipboard->setText(text);
     // A clipboard that did not take the text is reported by an empty status line.
@@ -404,15 +570,15 @@ void FrmMain::UpdatePaste() {
 void FrmMain::PasteClick() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasText())
-        QtText::SetText(Text1, QtText::FromQ(data->text()));
+        ReplaceSource(QtText::FromQ(data->text()));
 }
 
 void FrmMain::PreviewClick() {
-    const std::u16string tempFile = mPath::MakeTempFileName();
-    if (tempFile.empty())
+    // Made in a folder no other user can enter, so no one can have put a
+    // link in its place.
+    const std::u16string page = mPath::MakePreviewFile();
+    if (page.empty())
         return;
-    const std::u16string page = tempFile + u".htm";
-    previewFiles_.push_back(tempFile);
     previewFiles_.push_back(page);
     try {
         const TextFormat format{CodePage::Name(), u"\r\n"};
@@ -423,7 +589,8 @@ void FrmMain::PreviewClick() {
     }
     // Browsers hand the page to a running instance and return at once, so the
     // files stay until this window closes.
-    cExecute().ShellX(page, true);
+    if (!cExecute().ShellX(page, true))
+        ShowNotOpened(page);
 }
 
 void FrmMain::DeletePreviewFiles() {
@@ -434,17 +601,17 @@ void FrmMain::DeletePreviewFiles() {
 
 void FrmMain::ShowFileError(const FileError& error) {
     MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
-                 WindowLook::JapaneseText(90));
+                 WindowLook::Text(90));
 }
 
 namespace {
 
-// The open and save dialogs of text files: their title and filter are always Japanese.
+// The open and save dialogs of text files, in the window's language.
 std::u16string AskTextFile(QWidget* owner, bool save) {
     cCommonDlg dialog;
     dialog.Form(owner);
-    dialog.DialogTitle(QtText::FromQ(WindowLook::JapaneseText(102)));
-    dialog.Filter(QtText::FromQ(WindowLook::JapaneseText(103)));
+    dialog.DialogTitle(QtText::FromQ(WindowLook::Text(save ? 109 : 102)));
+    dialog.Filter(QtText::FromQ(WindowLook::Text(103)));
     save ? dialog.ShowSave() : dialog.ShowOpen();
     return dialog.Filename();
 }
@@ -453,10 +620,13 @@ std::u16string AskTextFile(QWidget* owner, bool save) {
 
 void FrmMain::OpenClick() {
     const std::u16string path = AskTextFile(this, false);
-    if (path.empty())
-        return;
+    if (!path.empty())
+        LoadFile(path);
+}
+
+void FrmMain::LoadFile(const std::u16string& path) {
     try {
-        QtText::SetText(Text1, ReadTextFile(path));
+        ReplaceSource(ReadTextFile(path));
     } catch (const FileError& error) {
         ShowFileError(error);
     }
@@ -487,7 +657,7 @@ void FrmMain::DetailedMailTagClick() {
 }
 
 void FrmMain::PutMailTag(const std::u16string& tag) {
-    QtText::SetText(Text1, tag);
+    ReplaceSource(tag);
     Text2->clear();
     // Keeps the tag a tag and encodes the quoted address.
     if (!Check[0]->isChecked())
@@ -499,5 +669,10 @@ void FrmMain::PutMailTag(const std::u16string& tag) {
 }
 
 void FrmMain::HelpClick() {
-    HelpFile::Open();
+    if (!HelpFile::Open())
+        ShowNotOpened(HelpFile::Path());
+}
+
+void FrmMain::ShowNotOpened(const std::u16string& page) {
+    MsgBox::Show(this, WindowLook::Text(107).arg(QtText::ToQ(page)), QMessageBox::Warning);
 }

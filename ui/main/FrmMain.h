@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
+class ConversionRunner;
 class FileError;
 class RFrame;
 class SafeTextEdit;
@@ -53,9 +56,12 @@ public:
 
     // The preview pages shown so far; deleted when the window closes.
     const std::vector<std::u16string>& PreviewFiles() const { return previewFiles_; }
+    // True while a long conversion runs in the background or waits for a pause in typing.
+    bool Converting() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
@@ -65,6 +71,7 @@ private:
     void ConnectHandlers();
     void LoadSettings();
     void SaveSettings();
+    void RestorePlace();
 
     MainOptions Options() const;
     void Check0Changed();
@@ -73,6 +80,11 @@ private:
     void ShowNoScriptFrame(bool show);
     void Text1Changed();
     void Text2Changed();
+    void OptionsChanged();
+    void RealTimeConvert();
+    void StartRealTime();
+    void RunConversion(std::function<std::u16string()> work);
+    void ShowBusy(bool busy);
     void ConvertClick();
     void ClearClick();
     void CopyClick();
@@ -80,14 +92,26 @@ private:
     void UpdatePaste();
     void PreviewClick();
     void OpenClick();
+    void LoadFile(const std::u16string& path);
+    void ReplaceSource(const std::u16string& text);
     void SaveClick();
     void SimpleMailTagClick();
     void DetailedMailTagClick();
     void PutMailTag(const std::u16string& tag);
     void HelpClick();
+    // The browser did not start: the user can still open the page by hand.
+    void ShowNotOpened(const std::u16string& page);
     void ShowFileError(const FileError& error);
     void DeletePreviewFiles();
 
     QStackedWidget* convertedArea_;
+    ConversionRunner* runner_;
+    // Real-time conversion of a large text waits for a pause in typing.
+    QTimer* typingPause_;
+    // A conversion that lasts shows the busy cursor and says so.
+    QTimer* busyDelay_;
+    bool busyShown_ = false;
+    // Counts changes of the source, so a late result of an older text is dropped.
+    unsigned long long sourceVersion_ = 0;
     std::vector<std::u16string> previewFiles_;
 };

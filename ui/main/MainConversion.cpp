@@ -8,31 +8,26 @@ namespace MainConversion {
 
 namespace {
 
-void SetPlainOptions(VentleCore& core, const MainOptions& options) {
-    core.NotConvertHTMLTag(options.notConvertHTMLTag);
-    core.ConvertINQuotes(options.convertINQuotes);
-    core.InsertBRTag(options.insertBRTag);
-    core.ConvertTwoByte(options.convertTwoByte);
-    core.EncodeType(options.encodeType);
-    core.UseHexCode(options.useHexCode);
+// The engine options of the window's check boxes and lists.
+EngineOptions EngineOptionsOf(const MainOptions& options) {
+    return {.encodeType = options.encodeType,
+            .useHexCode = options.useHexCode,
+            .notConvertHTMLTag = options.notConvertHTMLTag,
+            .convertTwoByte = options.convertTwoByte,
+            .convertINQuotes = options.convertINQuotes,
+            .insertBRTag = options.insertBRTag};
 }
 
 std::u16string ConvertWithOCRDefense(std::u16string text, const MainOptions& options,
                                      const std::u16string& noScriptText) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    if (options.notConvertHTMLTag && options.convertINQuotes) {
-        core.OnlyConvertHTMLTagElements(true);
-        core.UseHexCode(options.useHexCode);
-        core.EncodeType(2);
+    VentleCore core(EnginePresets::LinkTargetsOnly(2, options.useHexCode),
+                    CodePage::ProgramTwoByteRule());
+    if (options.notConvertHTMLTag && options.convertINQuotes)
         text = core.ConvertStrings(text, u"");
-    }
     cOCREngine().Execute_OCR_step(text, text);
     // The tags are done: the last pass leaves them and their quoted values alone.
     core.InitializeProperty();
-    MainOptions outside = options;
-    outside.notConvertHTMLTag = true;
-    outside.convertINQuotes = false;
-    SetPlainOptions(core, outside);
+    core.SetOptions(EnginePresets::AroundLinks(EngineOptionsOf(options)));
     return core.ConvertStrings(text, noScriptText);
 }
 
@@ -42,14 +37,12 @@ std::u16string Convert(const std::u16string& text, const MainOptions& options,
                        const std::u16string& noScriptText) {
     if (options.ocrDefense)
         return ConvertWithOCRDefense(text, options, noScriptText);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    SetPlainOptions(core, options);
+    VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScriptText);
 }
 
 std::u16string ConvertRealTime(const std::u16string& text, const MainOptions& options) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    SetPlainOptions(core, options);
+    VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, u"");
 }
 

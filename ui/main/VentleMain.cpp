@@ -1,7 +1,19 @@
+#include "agent/AgentStart.h"
 #include "core/ModuleMain.h"
 #include "ui/main/WindowStart.h"
 
+namespace {
+
+// The agent has its own start; every other process starts a window.
+int Start(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
+    if (window == ModuleMain::Window::Agent)
+        return AgentStart::Run(argc, argv);
+    return WindowStart::Run(argc, argv, window, riskCheckFile);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    ModuleMain::SetWindowHandler(WindowStart::Run);
+    ModuleMain::SetWindowHandler(Start);
     return ModuleMain::Main(argc, argv);
 }

@@ -1,35 +1,82 @@
 #include "ui/main/WindowStart.h"
 
+#include "ui/common/FileDropEdit.h"
 #include "ui/common/QtDesktop.h"
+#include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
+#include "ui/main/EndOfRun.h"
 #include "ui/main/FrmMain.h"
+#include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace WindowStart {
 
-QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& /*riskCheckFile*/) {
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt ends the process when its platform finds no display, so the start asks first.
+bool DisplayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform)
+        return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+    if (std::strncmp(platform, "xcb", 3) == 0)
+        return Set("DISPLAY");
+    if (std::strncmp(platform, "wayland", 7) == 0)
+        return Set("WAYLAND_DISPLAY");
+    return true; // offscreen, vnc, a framebuffer: they need no display server
+}
+
+// "/RM" and "/ORM" have done their work before the window is opened.
+bool AfterBatchWork(int argc, char** argv) {
+    return argc > 1 && (std::strcmp(argv[1], "/RM") == 0 || std::strcmp(argv[1], "/ORM") == 0);
+}
+
+} // namespace
+
+QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& riskCheckFile) {
     if (window == ModuleMain::Window::Agent)
         return nullptr;
-    // The risk checker and the task selection dialog open the main window
-    // until they are part of the program.
+    if (window == ModuleMain::Window::RiskCheck) {
+        // Ownerless, so it has a taskbar entry of its own.
+        auto* checker = new FrmRiskCheck;
+        checker->setAttribute(Qt::WA_DeleteOnClose);
+        checker->TxtFileName->setText(QtText::ToQ(riskCheckFile));
+        return checker;
+    }
+    // The task selection dialog opens the main window until it is part of the program.
     auto* main = new FrmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
     return main;
 }
 
 int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
-    if (window == ModuleMain::Window::Agent) {
-        std::fputs("Ventle: the clipboard agent is not available yet.\n", stderr);
-        return 1;
+    if (!DisplayAvailable()) {
+        std::fputs("Ventle: no window could be opened: there is no display"
+                   " (DISPLAY or WAYLAND_DISPLAY is not set).\n",
+                   stderr);
+        return AfterBatchWork(argc, argv) ? 0 : 1;
     }
+    EndOfRun::CatchSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
+    WindowLook::UseQtTexts();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
-    CreateStartWindow(window, riskCheckFile)->show();
+    EndOfRun::Watch();
+    QWidget* first = CreateStartWindow(window, riskCheckFile);
+    if (!first)
+        return 1;
+    first->show();
     return app.exec();
 }
 

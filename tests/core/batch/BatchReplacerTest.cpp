@@ -1,6 +1,6 @@
 #include "core/batch/BatchReplacer.h"
 
-#include "ocr/cReplaceText.h"
+#include "ocr/ReplacedText.h"
 #include "ocr/cSearchMA.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,12 @@ struct Step {
     std::u16string replacement;
 };
 
-// What the whole-page passes of cReplaceText make of the page.
-std::u16string ReplacedPassByPass(std::u16string page, const std::vector<Step>& steps) {
+// What whole-page passes make of the page.
+std::u16string ReplacedPassByPass(const std::u16string& page, const std::vector<Step>& steps) {
+    ReplacedText text(page);
     for (const auto& step : steps)
-        page = cReplaceText().ReplaceText(page, step.find, step.replacement);
-    return page;
+        text.ReplaceAll(step.find, step.replacement);
+    return text.Text();
 }
 
 std::u16string ReplacedInPieces(const std::u16string& page, const std::vector<Step>& steps) {
@@ -48,10 +49,11 @@ TEST(BatchReplacer, GivesTheResultOfWholePagePasses) {
         {u"x@y.co x@y.com", Turn(u"x@y.co", u"1", u"2", u"3")},
         // Overlapping candidates: the left one wins.
         {u"a@a@a", Turn(u"a@a", u"", u"", u"[]")},
-        // A replacement that joins the page into a new occurrence of a listed address.
+        // A replacement next to the page's text makes no new occurrence.
         {u"q@r q@rc@d zc@d", {{u"q@r", u"z"}, {u"zc@d", u"W"}}},
-        // A replacement that brings in an "@" of its own: whole-page passes take over.
+        // A replacement that brings in an "@" or the address of its own.
         {u"m@n o@p", {{u"m@n", u"o@p"}, {u"o@p", u"!"}}},
+        {u"m@n m@n", {{u"m@n", u"xm@n"}, {u"m@n", u"xm@n"}}},
         // Strings without an "@" (the extra strings) and empty ones.
         {u"keep e@f keep", {{u"keep", u"k"}, {u"", u"x"}, {u"e@f", u"E"}}},
         // Text around the pieces stays, and so does an address outside the list.
@@ -70,7 +72,8 @@ TEST(BatchReplacer, KnowsWhenAnAddressIsGone) {
     EXPECT_FALSE(replacer.MayContain(u"a@b.cd"));
     EXPECT_TRUE(replacer.MayContain(u"not@listed")); // unknown: it may
     replacer.ReplaceAll(u"x", u"a@b.c");             // whole-page passes from here on
-    EXPECT_TRUE(replacer.MayContain(u"a@b.c"));
+    EXPECT_FALSE(replacer.MayContain(u"a@b.c"));     // what a pass put in does not count
+    EXPECT_EQ(replacer.Text(), u"2 a@b.c 1 2");
 }
 
 // Random pages made of address characters, signs and markup, with random

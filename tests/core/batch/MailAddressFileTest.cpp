@@ -19,21 +19,16 @@ namespace {
 // The address turns done the plain way: one whole-page pass per address and step.
 std::u16string PassPerAddress(std::u16string page, int encodeType) {
     std::u16string addresses = cSearchMA().SearchMailAddress(page);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.ConvertTwoByte(true);
-    core.InsertBRTag(true);
-    core.UseHexCode(1);
+    VentleCore core(EnginePresets::Address(2, 1), CodePage::ProgramTwoByteRule());
     cReplaceText r;
     while (!addresses.empty()) {
         const std::u16string a = mPath::SplitFirstLine(addresses, addresses);
-        core.EncodeType(2);
+        core.SetOptions(EnginePresets::Address(2, 1));
         const std::u16string link = core.ConvertStrings(u"<a href=\"mailto:" + a + u"\">", u"");
         page = r.ReplaceText(page, u"href=\"mailto:" + a + u"\"", link.substr(3, link.size() - 4));
         page =
             r.ReplaceText(page, u"=\"" + a + u"\"", u"=\"" + core.ConvertStrings(a, u"") + u"\"");
-        core.EncodeType(encodeType);
+        core.SetOptions(EnginePresets::Address(encodeType, 1));
         page = r.ReplaceText(page, a, core.ConvertStrings(a, u""));
     }
     return page;
@@ -54,9 +49,9 @@ TEST(MailAddressFile, SameResultAsOnePassPerAddress) {
                                    "\nUseHexCode=1\n");
         const auto& folder = settings.Folder();
         WriteTextFile(folder.U16("in.htm"), Page);
-        Random::Seed(11);
+        Random::FixedSeed seed(11);
         EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
-        Random::Seed(11);
+        seed.Restart();
         EXPECT_EQ(ReadTextFile(folder.U16("out.htm")), PassPerAddress(Page, encodeType))
             << encodeType;
     }
@@ -69,7 +64,7 @@ TEST(MailAddressFile, EmptyMailtoTargetIsRewrittenInTheTurnOfTheExtraStrings) {
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:\">write</a> Secret");
     WriteBytes(folder.File("extra.txt"), "Secret\n");
-    Random::Seed(5);
+    Random::FixedSeed seed(5);
     EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"",
                               folder.U16("extra.txt"));
     const std::u16string out = ReadTextFile(folder.U16("out.htm"));

@@ -24,16 +24,12 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     WriteTextFile(folder.U16("in.htm"), page, nullptr, true);
     page = ReadTextFile(folder.U16("in.htm"));
 
-    Random::Seed(3);
+    Random::FixedSeed seed(3);
     std::vector<std::size_t> progress;
     EncodePageFile(folder.U16("in.htm"), u"out.htm", false, u"", u"",
                    [&](std::size_t done, std::size_t) { progress.push_back(done); });
-    Random::Seed(3);
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.NotConvertHTMLTag(true);
-    core.ConvertINQuotes(true);
-    core.EncodeType(2);
-    core.UseHexCode(1);
+    seed.Restart();
+    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
     EXPECT_TRUE(ReadTextFile(folder.U16("out.htm")) == core.ConvertStrings(page, u""));
     // Progress counts the bytes of the file, read as the page is converted.
     EXPECT_GE(progress.size(), 2u);

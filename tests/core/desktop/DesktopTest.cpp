@@ -1,7 +1,10 @@
 #include "core/desktop/Desktop.h"
 
+#include "core/desktop/XdgDesktop.h"
+#include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +16,20 @@ TEST(DesktopTest, WithoutADisplayNothingOpensAndTheClipboardIsEmpty) {
     EXPECT_FALSE(none.OpenDocument(u"https://example.org/"));
     EXPECT_FALSE(none.SetClipboardText(u"x"));
     EXPECT_EQ(none.ClipboardText(), std::nullopt);
+    EXPECT_FALSE(none.TrayAvailable());
+}
+
+TEST(DesktopTest, OneAgentLockAtATime) {
+    coretest::TempFolder runtime;
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = previous ? previous : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    XdgDesktop desktop;
+    EXPECT_TRUE(desktop.TakeAgentLock());
+    EXPECT_TRUE(std::filesystem::exists(runtime.File("Ventle.FrmAgent.lock")));
+    // A second taker, in this process or another, finds it held.
+    EXPECT_FALSE(desktop.TakeAgentLock());
+    previous ? ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(DesktopTest, AnInstalledDesktopIsAskedUntilThePreviousOneComesBack) {

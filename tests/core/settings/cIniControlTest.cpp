@@ -119,10 +119,22 @@ TEST_F(IniTest, KeepsTheFilesOwnLinesAndLineBreaks) {
               "; keep me\r\n[A]\r\nx = 1 ; not a comment\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
 }
 
-TEST_F(IniTest, AOneLineFileKeepsItsCrLf) {
-    WriteBytes(file, "[A]\r\n");
-    ASSERT_TRUE(ini.WriteINI(u"A", u"x", u"1"));
-    EXPECT_EQ(ReadBytes(file), "[A]\r\nx=1\r\n");
+// Every line keeps its own ending: a one-line file's CR LF, a CR before the
+// CR LF or LF that ends a line, and a last line without any.
+TEST_F(IniTest, EveryLineKeepsItsEnding) {
+    const struct {
+        std::string before;
+        std::string after; // once the key y is set
+    } cases[] = {
+        {"[A]\r\n", "[A]\r\ny=1\r\n"},          {"[A]\r\nx=v\r\r\n", "[A]\r\nx=v\r\r\ny=1\r\n"},
+        {"[A]\nx=v\r\n", "[A]\nx=v\r\ny=1\n"},  {"[A]\nx=v\r", "[A]\nx=v\r\ny=1\n"},
+        {"[A]\ny=0\r\nz=2", "[A]\ny=1\r\nz=2"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.before);
+        ASSERT_TRUE(ini.WriteINI(u"A", u"y", u"1"));
+        EXPECT_EQ(ReadBytes(file), c.after) << testing::PrintToString(c.before);
+    }
 }
 
 TEST_F(IniTest, AbsentValueRemovesTheKeyAndAbsentKeyTheSection) {
@@ -177,8 +189,10 @@ TEST(IniCodePageTest, StoresTextInTheProgramsCodePage) {
     ASSERT_TRUE(ini.WriteINI(u"日本", u"キー", u"値"));
     EXPECT_EQ(ReadBytes(folder.File("dic.dat")), "[\x93\xFA\x96{]\n\x83L\x81[=\x92l\n");
     EXPECT_EQ(ini.ReadINI(u"日本", u"キー", u""), u"値");
-    // A character CP932 cannot hold is not stored in a mangled form.
+    // A character CP932 cannot hold, or holds only as the bytes of another
+    // ("\u00A5" as "\\"), is not stored in a mangled form.
     EXPECT_FALSE(ini.WriteINI(u"日本", u"キー", u"\u00E9"));
+    EXPECT_FALSE(ini.WriteINI(u"日本", u"キー", u"C:\u00A5x"));
     EXPECT_EQ(ini.ReadINI(u"日本", u"キー", u""), u"値");
 }
 

@@ -69,6 +69,39 @@ TEST(CodePageTest, StatefulCodePagesEndInTheirInitialState) {
     EXPECT_EQ(CodePage::Encode(u"あ", "ISO-2022-JP", Unencodable::Error), "\x1B$B$\"\x1B(B");
 }
 
+// A reference for a character ISO-2022-JP cannot hold is written in the
+// ASCII state, whatever stands around it, so the page decodes to exactly the
+// text with its references; given in parts, the text encodes the same.
+TEST(CodePageTest, ReferencesInAStatefulCodePageStandInTheAsciiState) {
+    const struct {
+        std::u16string text;
+        std::u16string shown; // as written, references and all
+    } kinds[] = {
+        {u"", u""},
+        {u"a", u"a"},
+        {u"日本", u"日本"},
+        {u"ｱ", u"&#65393;"},
+        {u"\u2170", u"&#8560;"},
+        {u"\U0001F600", u"&#128512;"},
+    };
+    for (const auto& before : kinds) {
+        for (const auto& after : kinds) {
+            const std::u16string text = before.text + u"\u2170" + after.text;
+            const std::u16string shown = before.shown + u"&#8560;" + after.shown;
+            const std::string bytes =
+                CodePage::Encode(text, "ISO-2022-JP", Unencodable::CharacterReference);
+            EXPECT_EQ(CodePage::Decode(bytes, "ISO-2022-JP"), shown) << bytes;
+            CodePage::Encoder encoder("ISO-2022-JP", Unencodable::CharacterReference);
+            std::string inParts;
+            encoder.Append(before.text, std::nullopt, inParts);
+            encoder.Append(u"\u2170", std::nullopt, inParts);
+            encoder.Append(after.text, std::nullopt, inParts);
+            encoder.Finish(inParts);
+            EXPECT_EQ(CodePage::Decode(inParts, "ISO-2022-JP"), shown) << inParts;
+        }
+    }
+}
+
 TEST(CodePageTest, UndecodableBytesAreAnErrorNamingTheCodePage) {
     const struct {
         std::string bytes;
@@ -94,14 +127,14 @@ TEST(CodePageTest, UnencodableCharactersBecomeReferencesOrAnError) {
     EXPECT_THROW(CodePage::Encode(u"a", "NO-SUCH-CODE-PAGE", Unencodable::Error), CodePage::Error);
 }
 
-// Characters the system writes as bytes that read back as another character
-// (the yen sign as the backslash byte, the wave dash as the full-width tilde)
-// are not held either; the characters that do read back stay bytes.
-TEST(CodePageTest, CharactersThatReadBackAsAnotherAreNotHeld) {
-    EXPECT_EQ(CodePage::Encode(u"\u00A5100\u301C\u65E5", "CP932", Unencodable::CharacterReference),
-              "&#165;100&#12316;\x93\xFA");
-    EXPECT_THROW(CodePage::Encode(u"a\u00A5", "CP932", Unencodable::Error), CodePage::Error);
-    EXPECT_EQ(CodePage::Encode(u"\u00A5", "EUC-JP", Unencodable::CharacterReference), "&#165;");
+// CP932 writes "\u00A5" and "\u203E" as the bytes of "\\" and "~", which read
+// back as those: such a character is one the code page cannot hold.
+TEST(CodePageTest, ACharacterThatReadsBackAsAnotherIsNotHeld) {
+    EXPECT_EQ(CodePage::Encode(u"a\u00A5\\\u203E~日", "CP932", Unencodable::CharacterReference),
+              "a&#165;\\&#8254;~\x93\xFA");
+    EXPECT_THROW(CodePage::Encode(u"\u00A5", "CP932", Unencodable::Error), CodePage::Error);
+    // Where the bytes do read back as the character, it is written.
+    EXPECT_EQ(CodePage::Encode(u"\u00A5", "SHIFT_JIS", Unencodable::Error), "\\");
 }
 
 TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
@@ -164,7 +197,7 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         "\xE3(",
         "\xF0\x90\x80",
         "\xC3",
-        std::string("\x7F\x00\x01", 3),
+        "\x7F\x00\x01",
         "\r\n\r\n",
     };
     const std::string paddings[] = {"", "ab", "1234567", std::string(4095, 'x')};
@@ -226,7 +259,7 @@ TEST(CodePageTest, Utf8EncodesLikeIconv) {
         u"\xD800\xD800\xDC00",
         u"\xDBFF"
         u"x",
-        std::u16string(u"\r\n\r\n\0", 5),
+        u"\r\n\r\n\0",
     };
     for (const auto& text : texts)
         for (std::size_t padding : {0, 3, 9, 4095})
@@ -277,8 +310,7 @@ TEST(CodePageTest, AppendAsLinesGivesEveryLineTheFilesLineBreak) {
 // The program's rule follows the code page of the moment, also for an engine
 // that converted under another one before.
 TEST(CodePage, ProgramTwoByteRuleFollowsAChangeOfCodePage) {
-    VentleCore core(CodePage::ProgramTwoByteRule());
-    core.ConvertTwoByte(false);
+    VentleCore core({.convertTwoByte = false}, CodePage::ProgramTwoByteRule());
     const std::u16string text = u"\u00E9\uFF71\u3042";
     {
         coretest::TemporarySettings utf8;

@@ -3,6 +3,7 @@
 #include "core/text/FileError.h"
 #include "tests/support/CoreTestFiles.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using coretest::ReadBytes;
@@ -164,6 +166,85 @@ TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
                     << error.Description();
             }
         }
+    }
+}
+
+// A file in a code page other than UTF-8 is read a chunk at a time too, and
+// gives the same text wherever a chunk ends: inside a two-byte character, an
+// escape sequence of a stateful code page or a CR LF.
+TEST_F(TextFileTest, CodePageFilesAreReadInChunks) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::u16string text;
+        std::u16string lineBreak;
+    } cases[] = {
+        {"CP932",
+         "\r\n\x82\xA0\x93\xFA\r\n\xB1"
+         "a\r\n",
+         u"あ日\r\nｱa", u"\r\n"},
+        {"ISO-2022-JP", "\x1B$B$\"\x1B(B\ra\x1B$BF|\x1B(B\r", u"あ\r\na日", u"\r"},
+    };
+    for (const auto& c : cases) {
+        coretest::TemporarySettings settings(std::string("[Setting.Main]\nCodePage=") + c.codePage);
+        WriteBytes(file, c.bytes);
+        for (size_t chunk = 1; chunk <= 8; ++chunk) {
+            TextFileReader reader(path, chunk);
+            std::u16string text;
+            while (reader.AppendNext(text)) {
+            }
+            EXPECT_TRUE(text == c.text) << c.codePage << " in " << chunk;
+            EXPECT_EQ(reader.Format().encoding, c.codePage);
+            EXPECT_TRUE(reader.Format().lineBreak == c.lineBreak) << chunk;
+        }
+        WriteBytes(file, c.bytes + "\x80\x80");
+        try {
+            ReadTextFile(path);
+            ADD_FAILURE() << "no error in " << c.codePage;
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.Description().ends_with("(byte " + std::to_string(c.bytes.size()) +
+                                                      ") is not valid " + c.codePage))
+                << error.Description();
+        }
+    }
+    // A long page comes in more than one piece, so it is never whole in memory.
+    coretest::TemporarySettings cp932(coretest::Cp932Settings);
+    std::string page;
+    while (page.size() < 3'000'000)
+        page += "<p>\x93\xFA\x96\x7B</p>\r\n";
+    WriteBytes(file, page);
+    TextFileReader reader(path);
+    std::u16string text;
+    int pieces = 0;
+    for (; reader.AppendNext(text); ++pieces)
+        text.clear();
+    EXPECT_GT(pieces, 1);
+}
+
+// What would read back as another encoding is not written so: a page in a
+// single-byte code page that begins with the bytes of a byte-order mark has
+// its first character as a reference, and a file with a NUL in every other
+// byte is UTF-16 without its mark.
+TEST_F(TextFileTest, NoFileReadsBackInAnotherEncoding) {
+    coretest::TemporarySettings cp1252("[Setting.Main]\nCodePage=CP1252\n");
+    const TextFormat format{"CP1252", u"\n"};
+    for (const std::u16string start : {u"\u00FF\u00FE", u"\u00EF\u00BB\u00BF"}) {
+        WriteTextFile(path, start + u"x", &format, true);
+        EXPECT_EQ(ReadTextFile(path),
+                  u"&#" + Utf::FromUtf8(std::to_string(start[0])) + u";" + start.substr(1) + u"x");
+        EXPECT_THROW(WriteTextFile(path, start + u"x", &format), FileError);
+    }
+    const TextFormat utf8{"UTF-8", u"\n"};
+    WriteTextFile(path, u"\uFEFFx", &utf8, true);
+    EXPECT_EQ(ReadBytes(file), "&#65279;x\n");
+
+    WriteBytes(file, std::string("<\0p\0>\0a\0", 8));
+    try {
+        ReadTextFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_NE(error.Description().find("looks like UTF-16 without a byte-order mark"),
+                  std::string::npos);
     }
 }
 
@@ -350,6 +431,60 @@ TEST_F(TextFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
     EXPECT_EQ(ReadBytes(file), "new\n");
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// Extended attributes (where access lists and security labels live) stay
+// with the file when it is replaced.
+TEST_F(TextFileTest, ReplacingKeepsExtendedAttributes) {
+    WriteBytes(file, "old\n");
+    const std::string note = "kept";
+    if (::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    WriteTextFile(path, u"new");
+    std::string value(16, '\0');
+    const ssize_t length = ::getxattr(file.c_str(), "user.note", value.data(), value.size());
+    ASSERT_GE(length, 0) << std::strerror(errno);
+    value.resize(static_cast<size_t>(length));
+    EXPECT_EQ(value, note);
+    EXPECT_EQ(ReadBytes(file), "new\n");
+}
+
+// A file can only be replaced atomically by a new file beside it: in a
+// folder the user cannot write, the message says so, and the file stays.
+TEST_F(TextFileTest, AnUnwritableFolderIsNamedAsTheReason) {
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    const std::string locked = folder.File("locked");
+    std::filesystem::create_directory(locked);
+    const std::string page = locked + "/page.htm";
+    WriteBytes(page, "old\n");
+    std::filesystem::permissions(page, std::filesystem::perms(0666));
+    std::filesystem::permissions(locked, std::filesystem::perms(0555));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The superuser writes anywhere; another user does not.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        std::string message = "no error";
+        try {
+            WriteTextFile(Utf::FromUtf8(page), u"new");
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+        const bool sent = ::write(pipe[1], message.data(), message.size()) >= 0;
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipe[1]);
+    std::string message(512, '\0');
+    const ssize_t length = ::read(pipe[0], message.data(), message.size());
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    message.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    EXPECT_EQ(message, page + ": cannot create a temporary file beside it (Permission denied)");
+    EXPECT_EQ(ReadBytes(page), "old\n");
 }
 
 // A write that fails halfway (here: the file size limit stops it after 1000

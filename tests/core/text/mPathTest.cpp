@@ -3,6 +3,9 @@
 #include "tests/support/CoreTestFiles.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +147,60 @@ TEST(mPathTest, TemporaryFiles) {
         ::setenv("TMPDIR", saved.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+}
+
+// A name the system gives in bytes that are not UTF-8 goes back to it byte for
+// byte, and valid names are plain UTF-16.
+TEST(mPathTest, NativeNamesSurviveWhateverTheirBytes) {
+    for (const std::string name :
+         {"/tmp/caf\xE9.htm", "/x/\xFF\xFE", "\xE6\x97", "/ok/日本.htm", "\xED\xB2\x80", "a\xC3"}) {
+        EXPECT_EQ(mPath::ToNative(mPath::FromNative(name)), name) << name;
+    }
+    EXPECT_EQ(mPath::FromNative("/ok/日本.htm"), u"/ok/日本.htm");
+    EXPECT_NE(mPath::FromNative("caf\xE9"), mPath::FromNative("caf\xEA"));
+}
+
+// Preview pages are made new in a folder only this user can enter: a folder
+// of that name that someone else prepared in a shared place is not used.
+TEST(mPathTest, PreviewFilesAreMadeInAPrivateFolder) {
+    coretest::TempFolder folder;
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto restore = [](const char* name, const std::optional<std::string>& value) {
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    };
+    const auto runtime = saved("XDG_RUNTIME_DIR"), tmp = saved("TMPDIR");
+
+    ::setenv("XDG_RUNTIME_DIR", folder.File("run").c_str(), 1);
+    std::filesystem::create_directory(folder.File("run"));
+    const std::u16string page = mPath::MakePreviewFile();
+    EXPECT_EQ(mPath::FolderOf(page), folder.U16("run/ventlecraft/"));
+    EXPECT_TRUE(page.ends_with(u".htm"));
+    EXPECT_NE(mPath::MakePreviewFile(), page);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File("run/ventlecraft").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(mPath::ToNative(page).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // In a shared folder the name may already be taken, by a link or by a
+    // folder others can enter.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", folder.File("").c_str(), 1);
+    const std::string shared = folder.File("ventlecraft-" + std::to_string(::getuid()));
+    std::filesystem::create_symlink(folder.File("run"), shared);
+    EXPECT_EQ(mPath::MakePreviewFile(), u"");
+    std::filesystem::remove(shared);
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    EXPECT_EQ(mPath::MakePreviewFile(), u"");
+    std::filesystem::permissions(shared, std::filesystem::perms(0700));
+    EXPECT_EQ(mPath::FolderOf(mPath::MakePreviewFile()), Utf::FromUtf8(shared + "/"));
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("TMPDIR", tmp);
 }
 
 } // namespace

@@ -22,16 +22,16 @@ std::vector<int> Ids(std::initializer_list<Range> ranges) {
 
 // Every text the windows ask for.
 const std::vector<int> JapaneseIds =
-    Ids({{70, 70},   {80, 81},   {90, 90},   {100, 104}, {120, 128}, {130, 134}, {140, 142},
+    Ids({{70, 70},   {80, 81},   {90, 90},   {100, 109}, {120, 128}, {130, 134}, {140, 142},
          {151, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 202}, {229, 232},
          {251, 251}, {300, 306}, {311, 318}, {320, 320}, {331, 334}, {337, 338}, {340, 340},
          {350, 354}, {401, 408}, {600, 612}, {630, 630}, {632, 650}, {800, 810}, {812, 812}});
 
 // The texts that have an English form.
 const std::vector<int> EnglishIds = Ids(
-    {{70, 70},   {80, 81},   {90, 90},   {100, 104}, {120, 124}, {130, 134}, {140, 142}, {151, 153},
-     {155, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 201}, {251, 251}, {300, 306},
-     {311, 317}, {331, 334}, {337, 337}, {350, 352}, {401, 407}, {600, 611}});
+    {{70, 70},   {80, 81},   {90, 90},   {100, 109}, {120, 128}, {130, 134}, {140, 142}, {151, 153},
+     {155, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 202}, {229, 232}, {251, 251},
+     {300, 306}, {311, 317}, {331, 334}, {337, 337}, {350, 352}, {401, 407}, {600, 611}});
 
 class TextsTest : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ TEST_F(TextsTest, GetTextPicksTheLanguage) {
         int id;
         std::u16string expected;
     } cases[] = {
-        {false, 163, u"Insult <&BR> Tag"},
+        {false, 163, u"Insert <&BR> Tag"},
         {false, 354, u"既定の出力設定(&D)"}, // no English text
         {true, 80, u"OK(&O)"},
         {false, 80, u"&OK"},
@@ -84,9 +84,9 @@ TEST_F(TextsTest, StartsInEnglishAndTheEnglishIdIsTheJapaneseOnePlus2000) {
     SetIsJapanese(true);
     EXPECT_TRUE(IsJapanese());
     const auto table = TextTable::Parse(TextTable::Data());
-    EXPECT_EQ(table.at(2163), u"Insult <&BR> Tag");
+    EXPECT_EQ(table.at(2163), u"Insert <&BR> Tag");
     EXPECT_EQ(table.at(2401), u"E-mail address was detected by texts in a clipboard.\r\n"
-                              u"Do you convert a text into an HTML entity cord?");
+                              u"Do you convert a text into an HTML entity code?");
 }
 
 TEST(TextTableTest, ReadsTheDataFormat) {

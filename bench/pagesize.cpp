@@ -1,0 +1,121 @@
+// "/FE" of the real program on pages of growing size in UTF-8 and in CP932:
+// the time and the peak memory of the process at each size. Memory that stays
+// flat as the page grows shows that the page is read, converted and written
+// a piece at a time in either code page.
+
+#include "core/text/CodePage.h"
+#include "core/text/Utf.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        std::string pattern = fs::temp_directory_path() / "ventle-bench-XXXXXX";
+        return fs::path(::mkdtemp(pattern.data()));
+    }();
+    return folder;
+}
+
+const char16_t* Filler =
+    u"<div class=\"entry\"><h2>Notes &amp; news</h2>\r\n"
+    u"<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\r\n"
+    u"Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\r\n"
+    u"<pre>  code &lt;kept&gt;  </pre><!-- note --></div>\r\n";
+
+// A private copy of the program whose settings file names the code page.
+fs::path ProgramFor(const std::string& codePage) {
+    const fs::path folder = Folder() / codePage;
+    fs::create_directories(folder);
+    const fs::path exe = folder / "Ventle";
+    if (!fs::exists(exe))
+        fs::copy_file(VENTLE_EXE, exe);
+    std::ofstream(folder / "Ventle.ini") << "[Setting.Main]\nCodePage=" << codePage << "\n";
+    return exe;
+}
+
+// A page of about megabytes MB in the code page.
+fs::path WritePage(const fs::path& folder, const std::string& codePage, int megabytes) {
+    const std::string filler = CodePage::Encode(Filler, codePage, CodePage::Unencodable::Error);
+    const fs::path page = folder / "page.htm";
+    std::ofstream out(page, std::ios::binary);
+    for (std::size_t written = 0; written < static_cast<std::size_t>(megabytes) * 1'000'000;
+         written += filler.size())
+        out << filler;
+    return page;
+}
+
+struct Usage {
+    double seconds;
+    double peakMegabytes;
+};
+
+Usage RunPageEncoding(const fs::path& exe, const fs::path& page) {
+    const fs::path out = page.parent_path() / "out.htm";
+    fs::remove(out);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(exe.c_str(), exe.c_str(), "/FE", page.c_str(), out.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "the run failed\n");
+    fs::remove(out);
+    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+void PageEncoding(benchmark::State& state, const std::string& codePage) {
+    const fs::path exe = ProgramFor(codePage);
+    const int megabytes = static_cast<int>(state.range(0));
+    const fs::path page = WritePage(exe.parent_path(), codePage, megabytes);
+    double peak = 0;
+    for (auto _ : state) {
+        const Usage usage = RunPageEncoding(exe, page);
+        state.SetIterationTime(usage.seconds);
+        peak = std::max(peak, usage.peakMegabytes);
+    }
+    state.counters["peak MB"] = peak;
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * fs::file_size(page)),
+                           benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
+    fs::remove(page);
+}
+
+void Utf8Page(benchmark::State& state) {
+    PageEncoding(state, "UTF-8");
+}
+void Cp932Page(benchmark::State& state) {
+    PageEncoding(state, "CP932");
+}
+
+BENCHMARK(Utf8Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(Cp932Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(Folder());
+    return 0;
+}

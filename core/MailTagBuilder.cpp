@@ -1,0 +1,113 @@
+#include "core/MailTagBuilder.h"
+
+#include "core/text/CodePage.h"
+#include "core/text/Utf.h"
+#include "engine/VentleCore.h"
+#include "ocr/cOCREngine.h"
+
+namespace MailTagBuilder {
+
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+std::u16string OpeningTag(const Request& request) {
+    return u"<a href=\"mailto:" + Target(request) + u"\">";
+}
+
+std::u16string WithLookAlikes(const std::u16string& text) {
+    std::u16string result;
+    cOCREngine().Execute_OCR_step(text, result);
+    return result;
+}
+
+// The main engine of a build: tags stay tags, their quoted values are
+// converted, line breaks get break tags.
+VentleCore MainEngine(int format) {
+    return VentleCore(EnginePresets::MailLink(format), CodePage::ProgramTwoByteRule());
+}
+
+std::u16string BuildAddressLink(const Request& request) {
+    VentleCore engine = MainEngine(request.format);
+    const std::u16string link = OpeningTag(request) + request.address + u"</a>";
+    if (!request.ocr)
+        return engine.ConvertStrings(link, u"");
+    // The target is encoded first, so the look-alikes only reach the shown
+    // address; the last pass leaves the encoded target alone.
+    VentleCore targetEngine(EnginePresets::LinkTargetsOnly(2, 1), CodePage::ProgramTwoByteRule());
+    const std::u16string protectedLink = WithLookAlikes(targetEngine.ConvertStrings(link, u""));
+    engine.SetOptions(EnginePresets::AroundLinks(engine.Options()));
+    return engine.ConvertStrings(protectedLink, u"");
+}
+
+// A text without markup in a page form: every character of the text is
+// converted, so a "<" shows as "<"; only the closing tag is added as it is.
+std::u16string BuildPlainTextLink(const Request& request) {
+    VentleCore engine = MainEngine(request.format);
+    const std::u16string opening = engine.ConvertStrings(OpeningTag(request), u"");
+    const std::u16string text = request.ocr ? WithLookAlikes(request.text) : request.text;
+    engine.SetOptions(EnginePresets::AsText(engine.Options()));
+    return opening + engine.ConvertStrings(text, u"") + u"</a>";
+}
+
+// The script forms and texts with markup: the whole link in one pass, so the
+// tags of the text stay tags.
+std::u16string BuildWholeLink(const Request& request) {
+    VentleCore engine = MainEngine(request.format);
+    const std::u16string text = request.ocr ? WithLookAlikes(request.text) : request.text;
+    return engine.ConvertStrings(OpeningTag(request) + text + u"</a>", u"");
+}
+
+} // namespace
+
+std::u16string EncodeFieldValue(const std::u16string& value) {
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    std::u16string encoded;
+    for (unsigned char c : Utf::ToUtf8(Utf::WithLineBreaks(value, u"\r\n"))) {
+        if (IsUnreserved(c)) {
+            encoded += char16_t(c);
+            continue;
+        }
+        encoded += u'%';
+        encoded += hex[c >> 4];
+        encoded += hex[c & 15];
+    }
+    return encoded;
+}
+
+std::u16string Target(const Request& request) {
+    std::u16string target = request.address;
+    char16_t separator = u'?';
+    auto add = [&](const char16_t* name, const std::u16string& value) {
+        if (value.empty())
+            return;
+        target += separator;
+        target += name;
+        target += u'=';
+        target += EncodeFieldValue(value);
+        separator = u'&';
+    };
+    add(u"subject", request.subject);
+    add(u"cc", request.cc);
+    add(u"body", request.body);
+    return target;
+}
+
+std::u16string Build(const Request& request) {
+    switch (request.style) {
+    case Style::Address:
+        return BuildAddressLink(request);
+    case Style::PlainText:
+        if (request.format <= 2)
+            return BuildPlainTextLink(request);
+        break;
+    case Style::HtmlText:
+        break;
+    }
+    return BuildWholeLink(request);
+}
+
+} // namespace MailTagBuilder

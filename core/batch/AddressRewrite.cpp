@@ -1,0 +1,150 @@
+#include "core/batch/AddressRewrite.h"
+
+#include "core/text/Utf.h"
+#include "engine/HtmlText.h"
+#include "engine/VentleCore.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+using HtmlPlaces::Kind;
+using PlacedRewrite::Mend;
+using PlacedRewrite::Spot;
+
+constexpr int MixedForm = 2;
+
+// The form of text where no script can stand.
+int WithoutScript(int encodeType) {
+    return encodeType > MixedForm ? MixedForm : encodeType;
+}
+
+bool ReadByAPerson(const HtmlPlaces::Region& region) {
+    switch (region.kind) {
+    case Kind::Text:
+    case Kind::ReadText:
+        return true;
+    case Kind::Value:
+        return region.attribute == u"title" || region.attribute == u"alt";
+    default:
+        return false;
+    }
+}
+
+class AddressMender {
+public:
+    AddressMender(const std::vector<std::u16string>& targets, VentleCore& core,
+                  const AddressForms& forms)
+        : targets_(targets), core_(core), forms_(forms) {}
+
+    std::optional<Mend> operator()(std::size_t target, const Spot& spot) {
+        if (BeyondEncoding(spot))
+            return Removable(spot) ? std::optional<Mend>(Mend{*forms_.removal}) : std::nullopt;
+        const HtmlPlaces::Region& region = *spot.region;
+        if (forms_.removal) {
+            if (spot.linkTarget)
+                return Mend{u"", Mend::Span::Attribute};
+            return Mend{*forms_.removal};
+        }
+        if (spot.linkTarget)
+            return Mend{LinkTarget(target, region.quote), Mend::Span::Value};
+        const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);
+        if (region.kind == Kind::Value)
+            return Mend{SafeForValue(Converted(target, MixedForm, lookAlike), region.quote)};
+        const int type = region.kind == Kind::Text ? forms_.textEncodeType
+                                                   : WithoutScript(forms_.textEncodeType);
+        return Mend{Converted(target, type, lookAlike)};
+    }
+
+private:
+    // Removal reaches script and style too: the user asked for the text to go.
+    bool Removable(const Spot& spot) const {
+        return forms_.removal && spot.region && spot.region->kind == Kind::Raw;
+    }
+
+    // The converted value of href="mailto:A", in the original quote.
+    std::u16string LinkTarget(std::size_t target, char16_t quote) {
+        return Cached({target, -1, false, quote}, [&] {
+            core_.SetOptions(core_.Options().InForm(MixedForm));
+            const std::u16string tag =
+                core_.ConvertStrings(u"<a href=\"mailto:" + targets_[target] + u"\">", u"");
+            // The value between the quotes that follow "href=".
+            const std::size_t open = tag.find(u'"');
+            const std::size_t close = tag.rfind(u'"');
+            return SafeForValue(tag.substr(open + 1, close - open - 1), quote);
+        });
+    }
+
+    std::u16string Converted(std::size_t target, int type, bool lookAlike) {
+        return Cached({target, type, lookAlike, 0}, [&] {
+            core_.SetOptions(core_.Options().InForm(type));
+            return core_.ConvertStrings(lookAlike ? LookAlike(target) : targets_[target], u"");
+        });
+    }
+
+    // One look-alike form per target, as one run of the step would give.
+    const std::u16string& LookAlike(std::size_t target) {
+        auto found = lookAlikes_.find(target);
+        if (found == lookAlikes_.end())
+            found = lookAlikes_.emplace(target, forms_.lookAlike(targets_[target])).first;
+        return found->second;
+    }
+
+    using Key = std::tuple<std::size_t, int, bool, char16_t>;
+    template <typename Make> std::u16string Cached(const Key& key, Make make) {
+        auto found = cache_.find(key);
+        if (found == cache_.end())
+            found = cache_.emplace(key, make()).first;
+        return found->second;
+    }
+
+    const std::vector<std::u16string>& targets_;
+    VentleCore& core_;
+    const AddressForms& forms_;
+    std::map<std::size_t, std::u16string> lookAlikes_;
+    std::map<Key, std::u16string> cache_;
+};
+
+} // namespace
+
+bool BeyondEncoding(const Spot& spot) {
+    return !spot.region || spot.region->kind == Kind::Raw || spot.region->kind == Kind::Markup;
+}
+
+std::u16string RewriteAddresses(const std::u16string& page,
+                                const std::vector<std::u16string>& targets, VentleCore& core,
+                                const AddressForms& forms,
+                                const std::function<void(std::size_t)>& turn) {
+    AddressMender mender(targets, core, forms);
+    return PlacedRewrite::Rewrite(
+        page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
+        turn);
+}
+
+std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
+                                             const std::vector<std::u16string>& targets) {
+    std::vector<std::size_t> counts(targets.size());
+    PlacedRewrite::Rewrite(page, targets, [&](std::size_t target, const Spot& spot) {
+        counts[target] += BeyondEncoding(spot) ? 1 : 0;
+        return std::optional<Mend>();
+    });
+    return counts;
+}
+
+std::u16string SafeForValue(const std::u16string& text, char16_t quote) {
+    const auto ends = [quote](char16_t c) {
+        if (quote)
+            return c == quote;
+        return HtmlText::IsBlank(c) || c == u'"' || c == u'\'' || c == u'<' || c == u'>' ||
+               c == u'=' || c == u'`';
+    };
+    std::u16string safe;
+    for (char16_t c : text) {
+        if (ends(c))
+            safe += u"&#" + Utf::FromUtf8(std::to_string(static_cast<int>(c))) + u";";
+        else
+            safe += c;
+    }
+    return safe;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/batch/PlacedRewrite.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VentleCore;
+
+// The rewrite of mail addresses (and other target strings) in an HTML page
+// that the address encoder and the risk repair share: each occurrence takes
+// the form that keeps the page as the browser shows it.
+//   - A mail link's target (href="mailto:A" in any quoting) is converted as
+//     a link target, the mixed form.
+//   - Any other attribute value and every other markup place takes the
+//     mixed form (encoding type 2): a script there would break the tag.
+//   - Body text takes the encoding type asked for, script forms included;
+//     text where no script can stand (title, textarea, comments, noscript,
+//     SVG) takes it when it is not a script form, else the mixed form.
+//   - Script and style content, tag and attribute names and occurrences
+//     that cross from one place into another are left as they stand:
+//     references are not read there.
+//   - Look-alikes go only where a person reads the text: body and title
+//     text and title and alt attribute values, never a link target, a form
+//     value, a script or a style.
+struct AddressForms {
+    int textEncodeType = 2;
+    // When set, every occurrence that can go is replaced by this text, and a
+    // mail link's target attribute is taken out.
+    std::optional<std::u16string> removal;
+    // The look-alike step; empty for none.
+    std::function<std::u16string(const std::u16string&)> lookAlike;
+};
+
+std::u16string RewriteAddresses(const std::u16string& page,
+                                const std::vector<std::u16string>& targets, VentleCore& core,
+                                const AddressForms& forms,
+                                const std::function<void(std::size_t)>& turn = {});
+
+// Whether an occurrence there is out of the reach of encoding.
+bool BeyondEncoding(const PlacedRewrite::Spot& spot);
+
+// For each target, how many of its occurrences encoding cannot reach.
+std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
+                                             const std::vector<std::u16string>& targets);
+
+// The text made safe for an attribute value in the given quote (0: none):
+// the characters that would end the value become numeric references.
+std::u16string SafeForValue(const std::u16string& text, char16_t quote);

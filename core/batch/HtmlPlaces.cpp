@@ -1,0 +1,361 @@
+#include "core/batch/HtmlPlaces.h"
+
+#include "engine/HtmlText.h"
+
+#include <algorithm>
+
+namespace HtmlPlaces {
+namespace {
+
+using HtmlText::IsBlank;
+using HtmlText::StartsWith;
+using HtmlText::StartsWithTagName;
+
+std::u16string Lower(std::u16string_view text) {
+    std::u16string lower(text);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return lower;
+}
+
+// The elements whose content the tokenizer reads as raw text up to their end tag.
+bool IsRawTextElement(const std::u16string& name) {
+    return name == u"style" || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
+           name == u"noframes";
+}
+
+// What one tag holds, before it is known that the tag is complete.
+struct Tag {
+    std::u16string name;
+    bool end = false;
+    bool selfClosing = false;
+    bool hasValueAttribute = false;
+    std::vector<Region> regions;
+    std::size_t next = 0; // after the closing ">"
+};
+
+class Splitter {
+public:
+    explicit Splitter(std::u16string_view page) : page_(page) {}
+
+    std::vector<Region> Run() {
+        std::size_t pos = 0;
+        while (pos < page_.size())
+            pos = Step(pos);
+        return std::move(regions_);
+    }
+
+private:
+    std::size_t Step(std::size_t pos) {
+        if (page_[pos] == u'<') {
+            if (const std::size_t next = Markup(pos); next != pos)
+                return next;
+        } else if (const std::size_t length = HtmlText::ReferenceLength(page_.substr(pos), false)) {
+            Add(pos, pos + length, Kind::Markup);
+            return pos + length;
+        }
+        std::size_t end = page_.find_first_of(u"<&", pos + 1);
+        end = end == page_.npos ? page_.size() : end;
+        Add(pos, end, TextKind());
+        return end;
+    }
+
+    Kind TextKind() const {
+        if (optionText_)
+            return Kind::FormText;
+        return foreign_ + noscript_ + template_ > 0 ? Kind::ReadText : Kind::Text;
+    }
+
+    // Neighbouring regions of one kind are joined, attribute values never.
+    void Add(std::size_t start, std::size_t end, Kind kind, std::vector<Region>* into = nullptr) {
+        std::vector<Region>& regions = into ? *into : regions_;
+        if (start >= end)
+            return;
+        if (!regions.empty() && regions.back().kind == kind && kind != Kind::Value &&
+            regions.back().end == start) {
+            regions.back().end = end;
+            return;
+        }
+        regions.push_back({start, end, kind});
+    }
+    void AddAll(const std::vector<Region>& regions) {
+        for (const Region& region : regions) {
+            if (region.kind == Kind::Value)
+                regions_.push_back(region);
+            else
+                Add(region.start, region.end, region.kind);
+        }
+    }
+
+    // The markup starting at the "<" at pos; pos itself when the "<" is text.
+    std::size_t Markup(std::size_t pos) {
+        const std::u16string_view rest = page_.substr(pos);
+        if (StartsWith(rest, u"<!--"))
+            return Comment(pos);
+        if (foreign_ > 0 && StartsWith(rest, u"<![CDATA["))
+            return Until(pos, u"]]>", Kind::Raw);
+        if (StartsWith(rest, u"<!") || StartsWith(rest, u"<?"))
+            return Until(pos, u">", Kind::Markup);
+        if (StartsWith(rest, u"</")) {
+            if (rest.size() == 2)
+                return pos;
+            if (HtmlText::IsAsciiLetter(rest[2]))
+                return TagAt(pos, true);
+            return Until(pos, u">", Kind::Markup); // "</>" and bogus comments
+        }
+        if (rest.size() > 1 && HtmlText::IsAsciiLetter(rest[1]))
+            return TagAt(pos, false);
+        return pos;
+    }
+
+    // From pos through the first closing text (or the end of the page), of one kind.
+    std::size_t Until(std::size_t pos, std::u16string_view closing, Kind kind) {
+        const std::size_t found = page_.find(closing, pos + 1);
+        const std::size_t end = found == page_.npos ? page_.size() : found + closing.size();
+        Add(pos, end, kind);
+        return end;
+    }
+
+    // A comment ends at "-->" or "--!>"; "<!-->" and "<!--->" end at once.
+    std::size_t Comment(std::size_t pos) {
+        const std::size_t inside = pos + 4;
+        std::size_t close = page_.size();
+        std::size_t end = page_.size();
+        if (StartsWith(page_.substr(inside), u">")) {
+            close = inside;
+            end = inside + 1;
+        } else if (StartsWith(page_.substr(inside), u"->")) {
+            close = inside;
+            end = inside + 2;
+        } else {
+            for (std::size_t at = page_.find(u"--", inside); at != page_.npos;
+                 at = page_.find(u"--", at + 1)) {
+                const std::u16string_view after = page_.substr(at + 2);
+                if (StartsWith(after, u">") || StartsWith(after, u"!>")) {
+                    close = at;
+                    end = at + (after[0] == u'>' ? 3 : 4);
+                    break;
+                }
+            }
+        }
+        Add(pos, inside, Kind::Markup);
+        Add(inside, close, Kind::Comment);
+        Add(close, end, Kind::Markup);
+        return end;
+    }
+
+    std::size_t TagAt(std::size_t pos, bool end) {
+        Tag tag = ReadTag(pos, end);
+        if (tag.next == 0) {
+            // A tag the page ends in is dropped whole by the parser.
+            Add(pos, page_.size(), Kind::Markup);
+            return page_.size();
+        }
+        AddAll(tag.regions);
+        return end ? AfterEndTag(tag) : AfterStartTag(tag);
+    }
+
+    // The tag's name and attributes by the tokenizer's rules; next stays 0
+    // when the page ends inside the tag.
+    Tag ReadTag(std::size_t pos, bool end) {
+        Tag tag;
+        tag.end = end;
+        std::size_t i = pos + (end ? 2 : 1);
+        const std::size_t nameStart = i;
+        while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
+            ++i;
+        tag.name = Lower(page_.substr(nameStart, i - nameStart));
+        std::size_t markupFrom = pos;
+        while (i < page_.size()) {
+            const char16_t c = page_[i];
+            if (IsBlank(c) || c == u'/') {
+                tag.selfClosing = c == u'/' && i + 1 < page_.size() && page_[i + 1] == u'>';
+                ++i;
+                continue;
+            }
+            if (c == u'>') {
+                Add(markupFrom, i + 1, Kind::Markup, &tag.regions);
+                tag.next = i + 1;
+                return tag;
+            }
+            tag.selfClosing = false;
+            const std::size_t attributeStart = i++;
+            while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>' &&
+                   page_[i] != u'=')
+                ++i;
+            const std::u16string attribute =
+                Lower(page_.substr(attributeStart, i - attributeStart));
+            tag.hasValueAttribute = tag.hasValueAttribute || attribute == u"value";
+            std::size_t j = i;
+            while (j < page_.size() && IsBlank(page_[j]))
+                ++j;
+            if (j == page_.size() || page_[j] != u'=')
+                continue;
+            ++j;
+            while (j < page_.size() && IsBlank(page_[j]))
+                ++j;
+            if (j == page_.size())
+                return tag;
+            Region value{0, 0, Kind::Value, tag.name, attribute, 0, attributeStart};
+            if (page_[j] == u'"' || page_[j] == u'\'') {
+                value.quote = page_[j];
+                value.start = j + 1;
+                const std::size_t close = page_.find(value.quote, value.start);
+                if (close == page_.npos)
+                    return tag;
+                value.end = close;
+                i = close + 1;
+            } else {
+                value.start = j;
+                while (j < page_.size() && !IsBlank(page_[j]) && page_[j] != u'>')
+                    ++j;
+                value.end = j;
+                i = j;
+            }
+            if (end)
+                continue; // an end tag's attributes are dropped: markup
+            Add(markupFrom, value.start, Kind::Markup, &tag.regions);
+            if (value.start < value.end)
+                tag.regions.push_back(value);
+            markupFrom = value.end;
+        }
+        return tag;
+    }
+
+    std::size_t AfterEndTag(const Tag& tag) {
+        if ((tag.name == u"svg" || tag.name == u"math") && foreign_ > 0)
+            --foreign_;
+        else if (tag.name == u"noscript" && noscript_ > 0)
+            --noscript_;
+        else if (tag.name == u"template" && template_ > 0)
+            --template_;
+        else if (tag.name == u"option" || tag.name == u"select")
+            optionText_ = false;
+        return tag.next;
+    }
+
+    std::size_t AfterStartTag(const Tag& tag) {
+        const std::u16string& name = tag.name;
+        if (name == u"svg" || name == u"math") {
+            foreign_ += tag.selfClosing ? 0 : 1;
+            return tag.next;
+        }
+        if (name == u"script")
+            return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
+        if (foreign_ > 0)
+            return name == u"style" ? RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw)
+                                    : tag.next;
+        if (IsRawTextElement(name))
+            return RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw);
+        if (name == u"plaintext")
+            return RawText(tag.next, page_.size(), Kind::Raw);
+        if (name == u"title")
+            return RawText(tag.next, EndTagAt(tag.next, name), Kind::ReadText);
+        if (name == u"textarea")
+            return RawText(tag.next, EndTagAt(tag.next, name), Kind::FormText);
+        if (name == u"noscript")
+            ++noscript_;
+        else if (name == u"template")
+            ++template_;
+        optionText_ = name == u"option" && !tag.hasValueAttribute;
+        return tag.next;
+    }
+
+    // Raw text as one region; the text of title and textarea, whose
+    // references are read, with its references as markup.
+    std::size_t RawText(std::size_t start, std::size_t end, Kind kind) {
+        if (kind == Kind::Raw) {
+            Add(start, end, kind);
+            return end;
+        }
+        std::size_t pos = start;
+        while (pos < end) {
+            const std::size_t length =
+                page_[pos] == u'&' ? HtmlText::ReferenceLength(page_.substr(pos, end - pos), false)
+                                   : 0;
+            if (length) {
+                Add(pos, pos + length, Kind::Markup);
+                pos += length;
+                continue;
+            }
+            std::size_t next = page_.find(u'&', pos + 1);
+            next = std::min(next == page_.npos ? end : next, end);
+            Add(pos, next, kind);
+            pos = next;
+        }
+        return end;
+    }
+
+    // Where the end tag of the element starts (or the end of the page).
+    std::size_t EndTagAt(std::size_t from, std::u16string_view name) const {
+        for (std::size_t at = page_.find(u"</", from); at != page_.npos;
+             at = page_.find(u"</", at + 1))
+            if (StartsWithTagName(page_.substr(at + 2), name))
+                return at;
+        return page_.size();
+    }
+
+    // The end of a script's text, following the escaped states in which
+    // "<!--" and a nested "<script>" hide a "</script>".
+    std::size_t ScriptEnd(std::size_t from) const {
+        enum { Data, Escaped, DoubleEscaped } state = Data;
+        int dashes = 0;
+        for (std::size_t i = from; i < page_.size(); ++i) {
+            const std::u16string_view rest = page_.substr(i);
+            const bool endTag =
+                StartsWith(rest, u"</") && StartsWithTagName(rest.substr(2), u"script");
+            if (state != DoubleEscaped && endTag)
+                return i;
+            if (state == Data) {
+                if (StartsWith(rest, u"<!--")) {
+                    state = Escaped;
+                    dashes = 2;
+                    i += 3;
+                }
+                continue;
+            }
+            if (rest[0] == u'-') {
+                ++dashes;
+                continue;
+            }
+            if (rest[0] == u'>' && dashes >= 2) {
+                state = Data;
+            } else if (state == Escaped && StartsWith(rest, u"<") &&
+                       StartsWithTagName(rest.substr(1), u"script")) {
+                state = DoubleEscaped;
+                i += 6;
+            } else if (state == DoubleEscaped && endTag) {
+                state = Escaped;
+                i += 7;
+            }
+            dashes = 0;
+        }
+        return page_.size();
+    }
+
+    std::u16string_view page_;
+    std::vector<Region> regions_;
+    int foreign_ = 0;
+    int noscript_ = 0;
+    int template_ = 0;
+    bool optionText_ = false;
+};
+
+} // namespace
+
+std::vector<Region> Split(std::u16string_view page) {
+    return Splitter(page).Run();
+}
+
+const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {
+    const auto after =
+        std::upper_bound(regions.begin(), regions.end(), start,
+                         [](std::size_t at, const Region& region) { return at < region.start; });
+    if (after == regions.begin())
+        return nullptr;
+    const Region& region = *(after - 1);
+    return end <= region.end ? &region : nullptr;
+}
+
+} // namespace HtmlPlaces

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where each character of an HTML page stands, as a browser's HTML5 parser
+// reads the page: what decides how text found there may be rewritten without
+// changing what the browser shows or sends.
+namespace HtmlPlaces {
+
+enum class Kind {
+    // Body text: references and script output both read as the text.
+    Text,
+    // Text a person reads where a script cannot stand: the title element,
+    // noscript, template and SVG or MathML content.
+    ReadText,
+    // Text that is a form value: textarea content, an option without value.
+    FormText,
+    // The inside of a comment: never shown, references harmless.
+    Comment,
+    // An attribute value (its characters, without the quotes).
+    Value,
+    // Tags, attribute names, doctypes, character references: what a
+    // rewrite would change the meaning of.
+    Markup,
+    // Script, style and the other raw text, where references are not decoded.
+    Raw,
+};
+
+struct Region {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    Kind kind = Kind::Text;
+    // For a Value: the element and attribute names in small letters, the
+    // quote around it (0 when unquoted) and where the attribute's name starts.
+    std::u16string element;
+    std::u16string attribute;
+    char16_t quote = 0;
+    std::size_t attributeStart = 0;
+};
+
+// The page cut into regions, in order, covering every character once.
+// Neighbouring characters of one kind share a region, except that every
+// attribute value is a region of its own.
+std::vector<Region> Split(std::u16string_view page);
+
+// The region that holds the whole of [start, end), or nullptr when the span
+// crosses from one region into another.
+const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end);
+
+} // namespace HtmlPlaces

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/batch/HtmlPlaces.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Rewrites the occurrences of a list of target strings in a page, each by
+// where it stands. The longest target goes first (targets of one length in
+// list order), each target's occurrences from left to right; an occurrence
+// that overlaps one taken before is not one, and nothing a rewrite put in is
+// searched again. So a shorter address never matches inside a longer one
+// that holds it, and the cost is one walk of the page for all targets.
+namespace PlacedRewrite {
+
+struct Spot {
+    // The region holding the whole occurrence; null when it crosses regions.
+    const HtmlPlaces::Region* region = nullptr;
+    // The occurrence is the whole value of an href after "mailto:" (in any
+    // letter case): a mail link's target.
+    bool linkTarget = false;
+};
+
+struct Mend {
+    // What the text replaces: the occurrence, the attribute value holding it,
+    // or the whole attribute with its name (the blank before it is kept).
+    enum class Span { Occurrence, Value, Attribute };
+    std::u16string text;
+    Span span = Span::Occurrence;
+};
+
+// What an occurrence of targets[target] becomes, or nothing to leave it as it
+// stands (it is still taken: no shorter target is looked for inside it).
+using Mender = std::function<std::optional<Mend>(std::size_t target, const Spot& spot)>;
+
+// turn, when set, is told each target whose occurrences are about to be
+// rewritten, in the order of the turns (a target found nowhere has none).
+std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
+                       const Mender& mender, const std::function<void(std::size_t)>& turn = {});
+
+} // namespace PlacedRewrite

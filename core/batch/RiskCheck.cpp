@@ -1,0 +1,189 @@
+#include "core/batch/RiskCheck.h"
+
+#include "core/batch/AddressRewrite.h"
+#include "core/settings/IniEntryCheck.h"
+#include "core/text/CodePage.h"
+#include "core/text/Utf.h"
+#include "core/text/mPath.h"
+#include "engine/Random.h"
+#include "engine/VentleCore.h"
+#include "ocr/cSearchMA.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace RiskCheck {
+namespace {
+
+std::u16string Number(std::size_t n) {
+    return Utf::FromUtf8(std::to_string(n));
+}
+
+constexpr int MixedForm = 2;
+constexpr int ScriptForm = 5;
+
+// A custom replacement by where each occurrence stands: as typed, or
+// converted in the form the place allows (as typed where references are not
+// read, since the user asked for this very text there).
+std::u16string ApplyCustom(const std::u16string& page, const std::u16string& target,
+                           const std::u16string& replacement, VentleCore* core, int textType) {
+    std::optional<std::u16string> asText, asOther;
+    const auto converted = [&](std::optional<std::u16string>& cache, int type) {
+        if (!cache) {
+            core->SetOptions(core->Options().InForm(type));
+            cache = core->ConvertStrings(replacement, u"");
+        }
+        return *cache;
+    };
+    const auto mend = [&](const PlacedRewrite::Spot& spot) {
+        using HtmlPlaces::Kind;
+        if (!core || BeyondEncoding(spot))
+            return replacement;
+        if (spot.region->kind == Kind::Text)
+            return converted(asText, textType);
+        const std::u16string text = converted(asOther, MixedForm);
+        return spot.region->kind == Kind::Value ? SafeForValue(text, spot.region->quote) : text;
+    };
+    return PlacedRewrite::Rewrite(page, {target},
+                                  [&](std::size_t, const PlacedRewrite::Spot& spot) {
+                                      return std::optional(PlacedRewrite::Mend{mend(spot)});
+                                  });
+}
+
+} // namespace
+
+std::vector<Entry> Scan(const std::u16string& text) {
+    std::u16string found = cSearchMA().SearchMailAddress(text);
+    std::vector<std::u16string> targets;
+    while (!found.empty()) {
+        std::u16string address = mPath::SplitFirstLine(found, found);
+        if (std::find(targets.begin(), targets.end(), address) == targets.end())
+            targets.push_back(std::move(address));
+    }
+    const std::vector<std::size_t> beyond = CountBeyondEncoding(text, targets);
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        std::u16string display = targets[i] + FoundCause;
+        if (beyond[i] > 0)
+            display += u" (うち " + Number(beyond[i]) +
+                       u" 箇所はスクリプト内などにあるため符号化では修正できません)";
+        entries.push_back({display, true, targets[i], 0});
+    }
+    return entries;
+}
+
+std::u16string ScanSummary(std::size_t count) {
+    if (count == 0)
+        return u"スキャンの結果、非安全要素は発見されませんでした。\r\n"
+               u"修正を行う項目を「追加」ボタンを使用して追加してください。";
+    return u"スキャンの結果、" + Number(count) +
+           u" 個の非安全要素が発見されました。\r\n"
+           u"以下のリストに発見された非安全要素、原因を表示します。\r\n"
+           u"修正を行う項目にはチェックを入れてください。";
+}
+
+std::u16string CustomStore::Target(int n) const {
+    return n > 0 ? ini_.ReadINI(IndexSection, Number(n), u"") : u"";
+}
+
+std::u16string CustomStore::Replacement(const std::u16string& target) const {
+    return ini_.ReadINI(target, u"ConvertStr", u"");
+}
+
+bool CustomStore::Converts(const std::u16string& target) const {
+    return ini_.ReadNumber(target, u"ConvertMode", 0) != 0;
+}
+
+std::vector<std::u16string> CustomStore::Targets() const {
+    std::vector<std::u16string> targets;
+    for (int n = 1;; ++n) {
+        std::u16string target = Target(n);
+        if (target.empty())
+            return targets;
+        targets.push_back(std::move(target));
+    }
+}
+
+int CustomStore::Add(const std::u16string& target, const std::u16string& replacement,
+                     bool convert) {
+    int n = 1;
+    while (!Target(n).empty())
+        ++n;
+    Write(n, target, replacement, convert);
+    return n;
+}
+
+void CustomStore::Write(int n, const std::u16string& target, const std::u16string& replacement,
+                        bool convert) {
+    ini_.WriteINI(IndexSection, Number(n), IniQuoted(target));
+    ini_.WriteINI(target, u"ConvertStr", IniQuoted(replacement));
+    ini_.WriteINI(target, u"ConvertMode", convert ? u"1" : u"0");
+}
+
+void CustomStore::Select(int n, bool selected) {
+    const std::u16string target = Target(n);
+    if (!target.empty())
+        ini_.WriteINI(target, u"Selected", selected ? u"True" : u"False");
+}
+
+void CustomStore::SelectAs(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries)
+        if (entry.CustomNumber > 0)
+            Select(entry.CustomNumber, entry.Checked);
+}
+
+void CustomStore::Clear() {
+    for (const std::u16string& target : Targets())
+        ini_.WriteINI(target, std::nullopt, std::nullopt);
+    ini_.WriteINI(IndexSection, std::nullopt, std::nullopt);
+}
+
+std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
+                      const RepairOptions& options, std::mt19937& random) {
+    const Random::Lend lend(random);
+    VentleCore core(EnginePresets::Address(0, options.useHexCode), CodePage::ProgramTwoByteRule());
+
+    std::vector<std::u16string> targets;
+    for (const Entry& entry : entries)
+        if (entry.Checked && entry.CustomNumber == 0 && !entry.Target.empty())
+            targets.push_back(entry.Target);
+    const int textType = options.method == Method::Normal ? MixedForm : ScriptForm;
+    AddressForms forms;
+    forms.textEncodeType = textType;
+    if (options.method == Method::Delete)
+        forms.removal = DeletionText;
+    else
+        forms.lookAlike = options.lookAlike;
+    std::u16string text = RewriteAddresses(source, targets, core, forms, [&](std::size_t t) {
+        if (options.status)
+            options.status(u"実行中の作業：" + targets[t] + u"の修正");
+    });
+
+    if (options.store && !options.store->INIFilename().empty()) {
+        CustomStore store(*options.store);
+        for (const std::u16string& target : store.Targets()) {
+            if (!options.store->ReadBool(target, u"Selected", false))
+                continue;
+            text = ApplyCustom(text, target, store.Replacement(target),
+                               store.Converts(target) ? &core : nullptr, textType);
+        }
+    }
+    if (options.status)
+        options.status(u"実行中の作業：ファイルの書き出し");
+    return text;
+}
+
+std::optional<FileStamp> StampOf(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::path native = mPath::ToNative(path);
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(native, error);
+    if (error)
+        return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(native, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
+} // namespace RiskCheck

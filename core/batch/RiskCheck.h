@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/settings/cIniControl.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+// The risk checker's scan and repair without any window: the findings of a
+// page, the custom replacement store and the repaired text.
+namespace RiskCheck {
+
+// The display suffixes of the entry kinds.
+inline constexpr char16_t FoundCause[] = u" - メールアドレスを符号化せずに掲載";
+inline constexpr char16_t CustomSuffix[] = u" - 特定の文字列に置換";
+inline constexpr char16_t EditedSuffix[] = u" - ユーザーによる修正済";
+// What replaces a deleted text; a browser shows the sentence in brackets.
+inline constexpr char16_t DeletionText[] =
+    u"&lt;&#32;情報保護のため、この部分の情報は削除されました。&#32;&gt;";
+// The index section of the custom replacement store.
+inline constexpr char16_t IndexSection[] = u"CustomConvertTexts";
+
+// One entry of the findings list.
+struct Entry {
+    std::u16string Display;
+    bool Checked = false;
+    // The text the repair looks for; for a custom entry the store's target.
+    std::u16string Target;
+    // 0, or the entry's number in the custom replacement store.
+    int CustomNumber = 0;
+};
+
+enum class Method { Normal = 0, Script = 1, Delete = 2 };
+
+// One checked entry per distinct address, in the order of first occurrence
+// (letter case counts). An address some of whose occurrences stand where
+// encoding cannot reach (script, style, inside a tag name) says so in its
+// display text.
+std::vector<Entry> Scan(const std::u16string& text);
+
+// The results text of the scan for that many entries.
+std::u16string ScanSummary(std::size_t count);
+
+// The custom replacement store: numbered targets under IndexSection and a
+// section per target with "ConvertStr", "ConvertMode" and "Selected".
+// Targets and replacements are written in double quotes, so that their
+// outer blanks survive.
+class CustomStore {
+public:
+    explicit CustomStore(cIniControl& ini) : ini_(ini) {}
+
+    // The target under number n; empty when there is none.
+    std::u16string Target(int n) const;
+    std::u16string Replacement(const std::u16string& target) const;
+    bool Converts(const std::u16string& target) const;
+    // Every target, in number order.
+    std::vector<std::u16string> Targets() const;
+
+    // Stores a new entry under the lowest free number and gives the number.
+    int Add(const std::u16string& target, const std::u16string& replacement, bool convert);
+    // Stores an edited entry under its number.
+    void Write(int n, const std::u16string& target, const std::u16string& replacement,
+               bool convert);
+    void Select(int n, bool selected);
+    // The "Selected" key of every custom entry of the list from its check.
+    void SelectAs(const std::vector<Entry>& entries);
+    // Forgets every entry.
+    void Clear();
+
+private:
+    cIniControl& ini_;
+};
+
+struct RepairOptions {
+    Method method = Method::Script;
+    short useHexCode = 1;
+    // The look-alike step, or empty when the defence is off.
+    std::function<std::u16string(const std::u16string&)> lookAlike;
+    // The custom replacements, or null.
+    cIniControl* store = nullptr;
+    // Told what is being done, for a progress label.
+    std::function<void(const std::u16string&)> status;
+};
+
+// The page with every checked entry repaired by the method (entries without
+// a custom number) and then the selected custom replacements of the store
+// applied, in store order. The draws come from random, whose state moves on.
+std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
+                      const RepairOptions& options, std::mt19937& random);
+
+// What tells that a file changed since it was read: its size and time.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp&) const = default;
+};
+// The file's stamp now; nothing when it cannot be had.
+std::optional<FileStamp> StampOf(const std::u16string& path);
+
+} // namespace RiskCheck

@@ -1,0 +1,107 @@
+#include "core/desktop/XdgDesktop.h"
+
+#include "core/desktop/cShellLink.h"
+#include "core/text/mPath.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string LockPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder =
+        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
+    return folder + "Ventle.FrmAgent.lock";
+}
+
+// The lock file's descriptor while this process holds the lock.
+int heldLock = -1;
+
+// A process that is the program: only it is sent the request to end.
+bool IsVentle(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", static_cast<int>(pid));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path, target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    const std::string exe(target, static_cast<std::size_t>(length));
+    return exe.substr(exe.rfind('/') + 1) == "Ventle";
+}
+
+} // namespace
+
+// The lock is held through a descriptor that stays open for the life of the
+// process; the kernel frees it when the process dies, however it ends. The
+// file names the holder, so that "--quit" knows whom to ask.
+bool XdgDesktop::TakeAgentLock() {
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // without a lock file the agent still runs, unguarded
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    heldLock = fd;
+    return true;
+}
+
+bool XdgDesktop::StopAgent() {
+    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[32] = {};
+    const ssize_t length = ::pread(fd, text, sizeof text - 1, 0);
+    const pid_t pid = length > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+    bool stopped = false;
+    if (pid > 0 && pid != ::getpid() && fd != heldLock && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+        IsVentle(pid) && ::kill(pid, SIGTERM) == 0) {
+        // Ended when its lock is free.
+        for (int step = 0; step < 100 && !stopped; ++step) {
+            stopped = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+            if (!stopped)
+                ::usleep(50 * 1000);
+        }
+    }
+    ::close(fd);
+    return stopped;
+}
+
+// Ventlewake starts the agent in a session of its own and ends at once, so
+// the agent outlives this process and leaves no child behind to reap.
+bool XdgDesktop::StartAgent() {
+    std::string starter = mPath::ToNative(mPath::AppFolder() + u"Ventlewake");
+    char* argv[] = {starter.data(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, starter.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+bool XdgDesktop::AutostartEnabled() {
+    return cShellLink::StartupShortcutEnabled();
+}
+
+std::u16string XdgDesktop::SetAutostart(bool enabled) {
+    const cShellLink::Result result =
+        enabled ? cShellLink::CreateStartupShortcut() : cShellLink::RemoveStartupShortcut();
+    return result.reason;
+}

@@ -1,0 +1,399 @@
+#include "core/MailTagBuilder.h"
+
+#include "core/text/Utf.h"
+#include "engine/Random.h"
+#include "tests/support/CoreTestFiles.h"
+#include "tests/support/HtmlTree.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using MailTagBuilder::Request;
+using MailTagBuilder::Style;
+
+// ---- what a browser and a mail program read from a link -------------------
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Every "%XX" decoded, as a mail program decodes each part of a target.
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 &&
+            Hex(text[i + 2]) >= 0) {
+            out += char(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A mailto: target read as RFC 6068 reads it: the address, then the fields,
+// split at the literal "?", "&" and "=" before their values are decoded.
+struct Mailto {
+    std::string address;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+std::optional<Mailto> ParseMailto(const std::string& href) {
+    if (href.rfind("mailto:", 0) != 0)
+        return std::nullopt;
+    const std::string rest = href.substr(7);
+    const std::size_t query = rest.find('?');
+    Mailto mailto{PercentDecoded(rest.substr(0, query)), {}};
+    if (query == std::string::npos)
+        return mailto;
+    std::stringstream fields(rest.substr(query + 1));
+    for (std::string field; std::getline(fields, field, '&');) {
+        const std::size_t equals = field.find('=');
+        if (equals == std::string::npos)
+            return std::nullopt;
+        mailto.fields.emplace_back(field.substr(0, equals),
+                                   PercentDecoded(field.substr(equals + 1)));
+    }
+    return mailto;
+}
+
+// The text of a dump line "name=\"value\"" or "\"text\"", escapes undone.
+std::string Unquoted(const std::string& quoted) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] != '\\') {
+            out += quoted[i];
+        } else if (quoted[i + 1] == 'x') {
+            out += char(Hex(quoted[i + 2]) * 16 + Hex(quoted[i + 3]));
+            i += 3;
+        } else {
+            out += quoted[++i];
+        }
+    }
+    return out;
+}
+
+// The page's tree with the value of its one href attribute taken out into href.
+std::string TreeWithoutHref(const std::u16string& body, std::string& href) {
+    std::istringstream lines(HtmlTree::Dump(u"<!DOCTYPE html><html><body>" + body));
+    std::string tree;
+    static const std::regex hrefLine(R"((\s*)href=(".*"))");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, hrefLine)) {
+            href = Unquoted(match[2]);
+            line = match[1].str() + "href";
+        }
+        tree += line + "\n";
+    }
+    return tree;
+}
+
+// ---- the script forms -------------------------------------------------------
+
+// The contents of a double-quoted JavaScript string literal, or nothing when
+// literal is not one (a raw quote or line end inside, an unknown escape).
+std::optional<std::u16string> StringLiteral(std::u16string_view literal) {
+    if (literal.size() < 2 || literal.front() != u'"' || literal.back() != u'"')
+        return std::nullopt;
+    std::u16string out;
+    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+        const char16_t c = literal[i];
+        if (c == u'"' || c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029)
+            return std::nullopt;
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (i + 2 >= literal.size())
+            return std::nullopt;
+        switch (const char16_t e = literal[++i]) {
+        case u'r':
+            out += u'\r';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'\\':
+        case u'/':
+        case u'"':
+        case u'\'':
+            out += e;
+            break;
+        case u'u':
+            if (i + 5 >= literal.size())
+                return std::nullopt;
+            out += char16_t(std::stoi(Utf::ToUtf8(literal.substr(i + 1, 4)), nullptr, 16));
+            i += 4;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// What the script of a script form writes into the page: each piece checked
+// to be a string literal, the pieces joined.
+std::u16string ScriptMarkup(const std::u16string& tag) {
+    const std::u16string head = u"<script type=\"text/javascript\">\r\n<!--\r\n";
+    const std::u16string tail = u"//-->\r\n</script>";
+    EXPECT_EQ(tag.substr(0, head.size()), head);
+    EXPECT_TRUE(tag.ends_with(tail));
+    std::u16string markup;
+    std::size_t pos = head.size();
+    while (pos + tail.size() < tag.size()) {
+        const std::size_t end = tag.find(u"\r\n", pos);
+        const std::u16string line = tag.substr(pos, end - pos);
+        EXPECT_TRUE(line.starts_with(u"document.write(") && line.ends_with(u");"))
+            << Utf::ToUtf8(line);
+        const auto piece = StringLiteral(std::u16string_view(line).substr(15, line.size() - 17));
+        EXPECT_TRUE(piece) << Utf::ToUtf8(line);
+        markup += piece.value_or(u"");
+        pos = end + 2;
+    }
+    return markup;
+}
+
+// ---- the expected link --------------------------------------------------------
+
+bool IsScriptForm(int format) {
+    return format >= 3;
+}
+
+std::u16string Escaped(const std::u16string& text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The link as written by hand: what the converted tag must look like to a browser.
+std::u16string PlainLink(const Request& r) {
+    std::u16string inner = r.style == Style::Address ? r.address : r.text;
+    if (r.style == Style::PlainText && !IsScriptForm(r.format))
+        inner = Escaped(inner);
+    // The script strings hold no double quotes: the engine writes single ones.
+    if (IsScriptForm(r.format))
+        std::replace(inner.begin(), inner.end(), u'"', u'\'');
+    const std::u16string lineBreak = IsScriptForm(r.format) ? u"<br />" : u"\r\n<br />";
+    std::u16string withBreaks;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner.compare(i, 2, u"\r\n") == 0) {
+            withBreaks += lineBreak;
+            ++i;
+        } else {
+            withBreaks += inner[i];
+        }
+    }
+    return u"<a href=\"mailto:" + MailTagBuilder::Target(r) + u"\">" + withBreaks + u"</a>";
+}
+
+// ---- generated requests -------------------------------------------------------
+
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+    std::u16string Address() {
+        static const std::u16string local = u"abcxyz019._+-";
+        static const std::u16string domain = u"abcmnz0189-";
+        return Pick(local, 1, 8) + u"@" + Pick(domain, 1, 8) + u"." + Pick(u"jpcomorg", 2, 3);
+    }
+
+    // A link text built from pieces; markup only where the style lets it be markup.
+    std::u16string Text(bool markup) {
+        static const std::vector<std::u16string> plain = {
+            u"Mail", u"me",   u" ",   u"  ",    u"\r\n", u"お問い合わせ", u"😀",   u"&",
+            u"<",    u">",    u"a<b", u"&amp;", u"'",    u"\"",           u"x=1", u"#",
+            u"%41",  u"100%", u"?"};
+        static const std::vector<std::u16string> tags = {
+            u"<b>太字</b>", u"<i>it</i>", u"<span class=\"c\">s</span>", u"<br>", u"&amp;"};
+        std::u16string text = u"T";
+        const int pieces = Below(7);
+        for (int i = 0; i < pieces; ++i)
+            text += markup && Below(3) == 0 ? tags[Below(int(tags.size()))]
+                                            : plain[Below(int(plain.size()))];
+        return text;
+    }
+
+    std::u16string Field() {
+        static const std::vector<std::u16string> pieces = {
+            u"a", u"&", u"=", u"#", u"?", u"%", u"+", u" ", u"\r\n", u"件名", u"😀", u"%20"};
+        std::u16string field;
+        for (int i = Below(4); i > 0; --i)
+            field += pieces[Below(int(pieces.size()))];
+        return field;
+    }
+
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+private:
+    std::u16string Pick(const std::u16string& from, int least, int most) {
+        std::u16string out;
+        for (int n = least + Below(most - least + 1); n > 0; --n)
+            out += from[Below(int(from.size()))];
+        return out;
+    }
+
+    std::mt19937 random_;
+};
+
+// The built tag, in the page, reads as the hand-written link: the same
+// target field by field, the same text and markup.
+void ExpectLooksLikePlainLink(const Request& r) {
+    const std::u16string tag = MailTagBuilder::Build(r);
+    const std::u16string markup = IsScriptForm(r.format) ? ScriptMarkup(tag) : tag;
+    std::string href, expectedHref;
+    const std::string tree = TreeWithoutHref(markup, href);
+    const std::string expected = TreeWithoutHref(PlainLink(r), expectedHref);
+    EXPECT_EQ(tree, expected);
+    const auto mailto = ParseMailto(href);
+    ASSERT_TRUE(mailto) << href;
+    EXPECT_EQ(mailto->address, Utf::ToUtf8(r.address));
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (auto [name, value] : {std::pair{"subject", r.subject}, {"cc", r.cc}, {"body", r.body}})
+        if (!value.empty())
+            fields.emplace_back(name, Utf::ToUtf8(Utf::WithLineBreaks(value, u"\r\n")));
+    EXPECT_EQ(mailto->fields, fields);
+}
+
+std::string Describe(const Request& r) {
+    return "style " + std::to_string(int(r.style)) + ", format " + std::to_string(r.format) +
+           ", address " + Utf::ToUtf8(r.address) + ", text \"" + Utf::ToUtf8(r.text) +
+           "\", subject \"" + Utf::ToUtf8(r.subject) + "\"";
+}
+
+Request Link(const char16_t* address, Style style, const char16_t* text, int format = 0) {
+    Request r;
+    r.address = address;
+    r.style = style;
+    r.text = text;
+    r.format = format;
+    return r;
+}
+
+TEST(MailTagBuilder, EveryFormatAndStyleReadsAsThePlainLink) {
+    coretest::TemporarySettings settings;
+    Generator generate(20261225);
+    const Random::FixedSeed seed(7);
+    for (int round = 0; round < 40; ++round) {
+        for (int format = 0; format <= 4; ++format) {
+            for (Style style : {Style::Address, Style::PlainText, Style::HtmlText}) {
+                Request r;
+                r.address = generate.Address();
+                r.style = style;
+                r.format = format;
+                if (style != Style::Address)
+                    r.text = generate.Text(style == Style::HtmlText);
+                if (generate.Below(2) == 0) {
+                    r.subject = generate.Field();
+                    r.cc = generate.Below(2) ? generate.Address() : u"";
+                    r.body = generate.Field();
+                }
+                SCOPED_TRACE(Describe(r));
+                ExpectLooksLikePlainLink(r);
+            }
+        }
+    }
+}
+
+TEST(MailTagBuilder, PlainTextIsConvertedOnlyInThePageForms) {
+    coretest::TemporarySettings settings;
+    Request r = Link(u"a@b.jp", Style::PlainText, u"x<y");
+    for (int format = 0; format <= 2; ++format) {
+        r.format = format;
+        const std::u16string tag = MailTagBuilder::Build(r);
+        EXPECT_EQ(tag.find(u"x<y"), std::u16string::npos) << format;
+        EXPECT_TRUE(tag.ends_with(u"</a>")) << format;
+    }
+    r.format = 3;
+    // The characters-unchanged script writes the tag as it is, quotes made single.
+    EXPECT_TRUE(ScriptMarkup(MailTagBuilder::Build(r)).ends_with(u"'>x<y</a>"));
+    // The HTML-text style keeps its tags in every form.
+    r = Link(u"a@b.jp", Style::HtmlText, u"<b>x</b>");
+    EXPECT_NE(MailTagBuilder::Build(r).find(u"<b>"), std::u16string::npos);
+}
+
+TEST(MailTagBuilder, WithoutFieldsTheTargetIsTheAddressAsTyped) {
+    Request r;
+    r.address = u" A@B.jp";
+    EXPECT_EQ(MailTagBuilder::Target(r), u" A@B.jp");
+    r.body = u"x";
+    EXPECT_EQ(MailTagBuilder::Target(r), u" A@B.jp?body=x");
+    r.subject = u"s";
+    r.cc = u"c@d.jp";
+    EXPECT_EQ(MailTagBuilder::Target(r), u" A@B.jp?subject=s&cc=c%40d.jp&body=x");
+}
+
+TEST(MailTagBuilder, LookAlikesReachTheShownAddressButNeverTheTarget) {
+    coretest::TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
+    const Random::FixedSeed seed(11);
+    for (int format = 0; format <= 4; ++format) {
+        Request r = Link(u"info@example.jp", Style::Address, u"", format);
+        r.ocr = true;
+        r.subject = u"件名 & more";
+        const std::u16string tag = MailTagBuilder::Build(r);
+        const std::u16string markup = IsScriptForm(format) ? ScriptMarkup(tag) : tag;
+        std::string href;
+        const std::string tree = TreeWithoutHref(markup, href);
+        EXPECT_EQ(tree.find("\"info@example.jp\""), std::string::npos) << tree;
+        const auto mailto = ParseMailto(href);
+        ASSERT_TRUE(mailto) << format;
+        EXPECT_EQ(mailto->address, "info@example.jp") << format;
+        ASSERT_EQ(mailto->fields.size(), 1u);
+        EXPECT_EQ(mailto->fields[0].second, "件名 & more");
+    }
+}
+
+struct FieldCase {
+    const char16_t* value;
+    const char16_t* encoded;
+};
+
+TEST(MailTagBuilder, FieldValuesArePercentEncodedAndDecodeBackExactly) {
+    const FieldCase cases[] = {
+        {u"a&b=c", u"a%26b%3Dc"},
+        {u"#1?", u"%231%3F"},
+        {u"100% + 1", u"100%25%20%2B%201"},
+        {u"line1\r\nline2\nline3\rend", u"line1%0D%0Aline2%0D%0Aline3%0D%0Aend"},
+        {u"お問い合わせ", u"%E3%81%8A%E5%95%8F%E3%81%84%E5%90%88%E3%82%8F%E3%81%9B"},
+        {u"😀", u"%F0%9F%98%80"},
+        {u"safe-._~AZaz09", u"safe-._~AZaz09"},
+        {u"/:@!$'()*,;", u"%2F%3A%40%21%24%27%28%29%2A%2C%3B"},
+    };
+    for (const FieldCase& c : cases) {
+        const std::u16string encoded = MailTagBuilder::EncodeFieldValue(c.value);
+        EXPECT_EQ(encoded, c.encoded) << Utf::ToUtf8(c.value);
+        EXPECT_EQ(PercentDecoded(Utf::ToUtf8(encoded)),
+                  Utf::ToUtf8(Utf::WithLineBreaks(c.value, u"\r\n")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "agent/FrmAgent.h"
+
+#include "UiTest.h"
+#include "agent/FrmAgentSub.h"
+#include "core/settings/Settings.h"
+#include "core/texts/Texts.h"
+#include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
+#include "ui/common/WindowLook.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrmAgentTest : public testing::Test {
+protected:
+    void SetUp() override { SetIsJapanese(true); }
+    FrmAgent& Load() {
+        agent = std::make_unique<FrmAgent>(desktop, [](const std::u16string& text, bool ocr) {
+            return (ocr ? u"OCR(" : u"ENC(") + text + u")";
+        });
+        return *agent;
+    }
+    static QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    coretest::TemporarySettings settings;
+    FakeDesktop desktop;
+    std::unique_ptr<FrmAgent> agent;
+};
+
+TEST_F(FrmAgentTest, TheNoticeSlidesUpAtTheCornerWithoutTakingTheFocus) {
+    FrmAgent& f = Load();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Ventle.FrmAgent"));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(f.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(f.Lbl->text(), WindowLook::Text(401));
+    EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(402));
+
+    f.ShowNotice();
+    EXPECT_TRUE(f.isVisible());
+    // The bar along the top edge, across the window.
+    EXPECT_TRUE(f.Pic->isVisible());
+    EXPECT_LE(f.Pic->y(), 1);
+    EXPECT_GE(f.Pic->width(), f.width() - 2);
+    EXPECT_EQ(f.grab().toImage().pixelColor(f.width() / 2, f.Pic->y() + 2),
+              f.palette().color(QPalette::Highlight));
+    EXPECT_EQ(f.frameGeometry().right(), WorkArea().right());
+    EXPECT_EQ(f.frameGeometry().bottom(), WorkArea().bottom());
+    f.HideNotice();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.y(), WorkArea().bottom() + 1);
+
+    // Placed afresh from the work area at each showing, wherever it was left.
+    f.move(-5000, -5000);
+    f.ShowNotice();
+    EXPECT_EQ(f.frameGeometry().bottomRight(), WorkArea().bottomRight());
+}
+
+TEST_F(FrmAgentTest, ACopiedAddressIsAskedAboutAndYesConvertsIt) {
+    FrmAgent& f = Load();
+    EXPECT_TRUE(f.Timer.isActive());
+    EXPECT_EQ(f.Timer.interval(), 1000);
+    desktop.clipboard = u"mail a@b.jp";
+    f.Tick();
+    ASSERT_TRUE(f.isVisible());
+    Click(f.Cmd[0]);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(desktop.clipboard, u"ENC(mail a@b.jp)");
+
+    desktop.clipboard = u"c@d.jp";
+    f.Tick();
+    Click(f.Cmd[1]);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(desktop.clipboard, u"c@d.jp");
+}
+
+TEST_F(FrmAgentTest, TheMenuShowsAndSetsTheSwitchesOnce) {
+    SetIsJapanese(false);
+    WriteSetting(Keys::AgentAutoConvert, u"True");
+    FrmAgent& f = Load();
+    FrmAgentSub& sub = *f.Sub();
+    EXPECT_EQ(sub.SysTray.TrayTip(), QStringLiteral("Ventlecraft Pro"));
+    EXPECT_TRUE(sub.SysTray.InTray());
+    const int texts[] = {404, 405, 408};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sub.MPopupSub[i]->text(), WindowLook::Text(texts[i])) << i;
+        EXPECT_TRUE(sub.MPopupSub[i]->isVisible()) << i;
+    }
+    // Entry 2 has no English text of its own.
+    EXPECT_EQ(sub.MPopupSub[2]->text(), WindowLook::JapaneseText(408));
+    EXPECT_EQ(sub.MPopupSub[4]->text(), WindowLook::Text(406));
+    EXPECT_EQ(sub.MPopupSub[6]->text(), WindowLook::Text(407));
+    EXPECT_TRUE(sub.MPopupSub[3]->isSeparator());
+    EXPECT_TRUE(sub.MPopupSub[0]->isChecked());
+    EXPECT_TRUE(sub.MPopupSub[1]->isChecked());
+    EXPECT_FALSE(sub.MPopupSub[2]->isChecked());
+
+    sub.MPopupSub[1]->trigger();
+    EXPECT_FALSE(sub.MPopupSub[1]->isChecked());
+    EXPECT_FALSE(f.AutoConvert());
+    sub.MPopupSub[2]->trigger();
+    EXPECT_TRUE(f.EnableOCRMode());
+    sub.MPopupSub[0]->trigger();
+    EXPECT_FALSE(f.Enabled());
+    EXPECT_FALSE(f.Timer.isActive());
+    sub.MPopupSub[0]->trigger();
+    EXPECT_TRUE(f.Timer.isActive());
+    sub.MPopupSub[6]->trigger(); // Cancel does nothing
+    EXPECT_TRUE(f.Enabled());
+}
+
+TEST_F(FrmAgentTest, QuitRemovesTheIconAndSavesTheSwitchesSetHere) {
+    FrmAgent& f = Load();
+    FrmAgentSub& sub = *f.Sub();
+    sub.MPopupSub[1]->trigger();
+    // Another process saved the OCR switch meanwhile.
+    WriteSetting(Keys::AgentOCRMode, u"True");
+    sub.MPopupSub[4]->trigger();
+    EXPECT_FALSE(sub.SysTray.InTray());
+    EXPECT_FALSE(f.Timer.isActive());
+    EXPECT_EQ(ReadSetting(Keys::AgentAutoConvert), u"True");
+    EXPECT_EQ(ReadSetting(Keys::AgentOCRMode), u"True");
+}
+
+TEST_F(FrmAgentTest, WithoutANotificationAreaItTriesAgainForAMinute) {
+    desktop.trayAvailable = false;
+    FrmAgent& f = Load();
+    FrmAgentSub& sub = *f.Sub();
+    EXPECT_FALSE(sub.SysTray.InTray());
+    EXPECT_TRUE(sub.TrayRetry.isActive());
+    EXPECT_EQ(sub.TrayRetry.interval(), 5000);
+    sub.ShowIcon();
+    EXPECT_TRUE(sub.TrayRetry.isActive());
+    desktop.trayAvailable = true;
+    sub.ShowIcon();
+    EXPECT_TRUE(sub.SysTray.InTray());
+    EXPECT_FALSE(sub.TrayRetry.isActive());
+
+    // After a minute it gives up and runs without an icon.
+    desktop.trayAvailable = false;
+    FrmAgent other(desktop);
+    for (int i = 0; i < 12; ++i)
+        other.Sub()->ShowIcon();
+    EXPECT_FALSE(other.Sub()->TrayRetry.isActive());
+    EXPECT_FALSE(other.Sub()->SysTray.InTray());
+}
+
+} // namespace

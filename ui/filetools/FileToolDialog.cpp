@@ -1,0 +1,155 @@
+#include "ui/filetools/FileToolDialog.h"
+
+#include "core/text/FileError.h"
+#include "ui/common/FileDropEdit.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
+#include "ui/common/cCommonDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// 15 twips are one pixel.
+constexpr int Px(int twips) {
+    return twips / 15;
+}
+
+QString Name(const char* base, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
+}
+
+Qt::WindowFlags FlagsOf(bool ownWindow) {
+    const Qt::WindowFlags fixed = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    return ownWindow ? Qt::Window | Qt::WindowMinimizeButtonHint | fixed : Qt::Dialog | fixed;
+}
+
+// Holds the Start button disabled and shows the busy cursor while a run goes on.
+class RunGuard {
+public:
+    explicit RunGuard(QPushButton* start) : start_(start) {
+        start_->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~RunGuard() { QApplication::restoreOverrideCursor(); }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    QPushButton* start_;
+};
+
+} // namespace
+
+FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
+    : QDialog(owner, FlagsOf(tool.ownWindow)), txtOrgFile(new FileDropEdit),
+      txtNewFile(new FileDropEdit), tool_(std::move(tool)) {
+    setWindowTitle(WindowLook::Text(tool_.captionId));
+    txtOrgFile->setObjectName(QStringLiteral("txtOrgFile"));
+    txtNewFile->setObjectName(QStringLiteral("txtNewFile"));
+    const int id = tool_.firstLabelId;
+    const int captions[] = {id + 1, id + 3, tool_.startId, tool_.closeId};
+    for (int i = 0; i < 4; ++i) {
+        Cmd[i] = new QPushButton(WindowLook::Text(captions[i]));
+        Cmd[i]->setObjectName(Name("Cmd", i));
+        Cmd[i]->setMinimumWidth(Px(i < 2 ? 1575 : 1335));
+    }
+    for (int i = 0; i < 2; ++i) {
+        Lbl[i] = new QLabel(WindowLook::Text(id + 2 * i));
+        Lbl[i]->setObjectName(Name("Lbl", i));
+        Chk[i] = new QCheckBox(WindowLook::Text(i == 0 ? id + 4 : tool_.ocrId));
+        Chk[i]->setObjectName(Name("Chk", i));
+    }
+    Lbl[0]->setBuddy(txtOrgFile);
+    Lbl[1]->setBuddy(txtNewFile);
+    txtOrgFile->setMinimumWidth(Px(3855));
+
+    auto* files = new QGridLayout;
+    files->addWidget(Lbl[0], 0, 0, 1, 2);
+    files->addWidget(txtOrgFile, 1, 0);
+    files->addWidget(Cmd[0], 1, 1);
+    files->addWidget(Lbl[1], 2, 0, 1, 2);
+    files->addWidget(txtNewFile, 3, 0);
+    files->addWidget(Cmd[1], 3, 1);
+    auto* line = new QFrame;
+    line->setObjectName(Name("Lin", 0));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Cmd[2]);
+    buttons->addWidget(Cmd[3]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(files);
+    layout->addWidget(Chk[0]);
+    layout->addWidget(Chk[1]);
+    layout->addStretch();
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumSize(Px(6015), Px(3345));
+
+    Cmd[2]->setDefault(true);
+    connect(txtOrgFile, &QLineEdit::textChanged, this, &FileToolDialog::UpdateStart);
+    connect(txtNewFile, &QLineEdit::textChanged, this, &FileToolDialog::UpdateStart);
+    connect(Chk[0], &QCheckBox::clicked, this, &FileToolDialog::OverwriteClick);
+    connect(Cmd[0], &QPushButton::clicked, this,
+            [this] { BrowseClick(txtOrgFile, tool_.sourceTitleId, false); });
+    connect(Cmd[1], &QPushButton::clicked, this,
+            [this] { BrowseClick(txtNewFile, tool_.destinationTitleId, true); });
+    connect(Cmd[2], &QPushButton::clicked, this, &FileToolDialog::StartClick);
+    connect(Cmd[3], &QPushButton::clicked, this, &QDialog::reject);
+    WindowLook::ApplyFont(this);
+    UpdateStart();
+}
+
+void FileToolDialog::UpdateStart() {
+    Cmd[2]->setEnabled(!txtOrgFile->text().isEmpty() &&
+                       (!txtNewFile->text().isEmpty() || Chk[0]->isChecked()));
+}
+
+void FileToolDialog::OverwriteClick() {
+    // The destination keeps its text while greyed: unchecking brings it back.
+    const bool overwrite = Chk[0]->isChecked();
+    txtNewFile->setEnabled(!overwrite);
+    Cmd[1]->setEnabled(!overwrite);
+    UpdateStart();
+}
+
+void FileToolDialog::BrowseClick(FileDropEdit* box, int titleId, bool save) {
+    cCommonDlg dialog;
+    dialog.Form(this);
+    dialog.DialogTitle(QtText::FromQ(WindowLook::Text(titleId)));
+    dialog.Filter(QtText::FromQ(WindowLook::Text(70)));
+    dialog.MaxFileSize(FileDropEdit::MaxPath + 1);
+    save ? dialog.ShowSave() : dialog.ShowOpen();
+    if (!dialog.Filename().empty())
+        box->setText(QtText::ToQ(dialog.Filename()));
+}
+
+void FileToolDialog::StartClick() {
+    const std::u16string source = QtText::FromQ(txtOrgFile->text());
+    const std::u16string destination =
+        Chk[0]->isChecked() ? source : QtText::FromQ(txtNewFile->text());
+    const QString title = WindowLook::Text(tool_.captionId);
+    try {
+        const RunGuard guard(Cmd[2]);
+        tool_.run(source, destination, Chk[1]->isChecked());
+    } catch (const FileError& error) {
+        UpdateStart();
+        MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
+                     title);
+        return;
+    }
+    UpdateStart();
+    MsgBox::Show(this, tool_.completion(source), QMessageBox::Information, QMessageBox::Ok, title);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <string>
+
+class FileDropEdit;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The dialog of a whole-file tool: a source file box and a destination file
+// box that take dropped files, their pickers, "overwrite the source", the
+// look-alike defence and Start, which runs the tool and reports the end.
+// Page encoding and mailto removal differ only in what FileTool says.
+class FileToolDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    struct FileTool {
+        int captionId;     // the window's caption and the title of its messages
+        int firstLabelId;  // Lbl(0), Cmd(0), Lbl(1), Cmd(1), Chk(0): this id and the four after it
+        int sourceTitleId; // titles of the two pickers
+        int destinationTitleId;
+        int ocrId;
+        int startId;
+        int closeId;
+        bool ownWindow; // a minimise box and a taskbar button of its own
+        // Runs the tool; throws FileError.
+        std::function<void(const std::u16string& source, const std::u16string& destination,
+                           bool ocr)>
+            run;
+        // The completion message of a run on source.
+        std::function<QString(const std::u16string& source)> completion;
+    };
+
+    FileToolDialog(QWidget* owner, FileTool tool);
+
+    std::array<QLabel*, 2> Lbl{};
+    FileDropEdit* txtOrgFile;
+    FileDropEdit* txtNewFile;
+    std::array<QCheckBox*, 2> Chk{};
+    std::array<QPushButton*, 4> Cmd{};
+
+private:
+    void UpdateStart();
+    void OverwriteClick();
+    void BrowseClick(FileDropEdit* box, int titleId, bool save);
+    void StartClick();
+
+    FileTool tool_;
+};

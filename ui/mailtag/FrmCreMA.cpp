@@ -1,0 +1,497 @@
+#include "ui/mailtag/FrmCreMA.h"
+
+#include "core/MailTagBuilder.h"
+#include "core/cExecute.h"
+#include "core/desktop/Desktop.h"
+#include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
+#include "core/text/FileError.h"
+#include "core/text/TextFile.h"
+#include "core/text/Utf.h"
+#include "core/text/mPath.h"
+#include "ocr/cSearchMA.h"
+#include "ui/common/BrowseForFolders.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/RFrame.h"
+#include "ui/common/SafeTextEdit.h"
+#include "ui/common/WindowLook.h"
+#include "ui/main/MainConversion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+const QString Caption = QStringLiteral("メール送信タグの作成");
+
+// 15 twips are one pixel.
+constexpr int ClientWidth = 5535 / 15;
+constexpr int ClientHeight = 3705 / 15;
+
+enum Page { Welcome, Method, Address, Format, Style, Text, Ready, Working, Done };
+
+struct FormatEntry {
+    const char16_t* name;
+    const char16_t* explanation; // lines joined with CR LF
+};
+
+const FormatEntry formats[] = {
+    {u"通常のコード", u"通常の10進数コードに変換して出力します。"},
+    {u"名前付きエンティティ使用",
+     u"通常の10進数コードに加え、一部の文字には特有のコードを使用します。"},
+    {u"混合コード",
+     u"通常の10進数コード、名前付きエンティティ、無変換の3種類をランダムに混ぜて変換します。"},
+    {u"JavaScript使用コード", u"JavaScriptを使用するコードに変換します。\r\n"
+                              u"そのため、古いブラウザでは表示できない可能性があります。"},
+    {u"JavaScript＋混合コード",
+     u"JavaScriptを使用する上に、混合コードモードでの二重符号化を行って出力します。\r\n"
+     u"このソフトで作成できるコードの内、最も強力なコードとなります。\r\n"
+     u"なお、JavaScriptを使用するため、古いブラウザでは表示できない可能性があります。"},
+};
+constexpr int FormatCount = int(std::size(formats));
+constexpr int DefaultFormat = 2;
+
+QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+QString Name(const char* base, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
+}
+
+// A multi-line edit box with both scroll bars.
+SafeTextEdit* NewEditBox(const QString& name) {
+    auto* box = new SafeTextEdit;
+    box->setObjectName(name);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return box;
+}
+
+QLineEdit* NewLineBox(const QString& name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel* NewLabel(const QString& text, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The format choice stored by an earlier run; one outside the list gives the default.
+int StoredFormat() {
+    const long format = ReadSettingNumber(Keys::EncodeTypeMainWindow);
+    return format >= 0 && format < FormatCount ? int(format) : DefaultFormat;
+}
+
+} // namespace
+
+FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption, ClientWidth, ClientHeight) {
+    setObjectName(QStringLiteral("FrmCreMA"));
+    CreatePages();
+    WindowLook::ApplyFont(this);
+    ShowPage(Welcome);
+    Opt03[0]->setChecked(true);
+    Combo->setCurrentIndex(StoredFormat());
+    ComboClick();
+}
+
+FrmCreMA::~FrmCreMA() {
+    DeletePreviewFiles();
+}
+
+std::u16string FrmCreMA::FormatExplanation(int format) {
+    return formats[format].explanation;
+}
+
+void FrmCreMA::CreatePages() {
+    CreateWelcomePage();
+    CreateMethodPage();
+    CreateAddressPage();
+    CreateFormatPage();
+    CreateStylePage();
+    CreateTextPage();
+    AddPage(QStringLiteral("作成の準備が完了しました"),
+            QStringLiteral("[次へ]をクリックしてください。\n変換を開始します。"))
+        ->addStretch();
+    AddPage(QStringLiteral("作成中..."),
+            QStringLiteral("作成が完了するまで、しばらくお待ちください。"))
+        ->addStretch();
+    CreateResultPage();
+}
+
+void FrmCreMA::CreateWelcomePage() {
+    AddPage(Caption, QStringLiteral("このウィザードで、インターネットを巡回してメールアドレスを収集"
+                                    "するプログラムなどから読み取られにくいメール送信のための"
+                                    "HTMLタグを作成できます。\n[次へ]をクリックしてください。"))
+        ->addStretch();
+    SetWhitePage(Welcome);
+}
+
+void FrmCreMA::CreateMethodPage() {
+    QVBoxLayout* page = AddPage(QStringLiteral("出力方法"),
+                                QStringLiteral("作成後のタグの出力方法を選択してください。"));
+    Opt01[0] =
+        new QRadioButton(QStringLiteral("作成したタグを表示 (ファイルとして保存しない)(&V)"));
+    Opt01[1] = new QRadioButton(QStringLiteral("ファイルとして保存(&S)"));
+    Frame[0] = new RFrame(Name("Frame", 0));
+    Frame[0]->Caption(QString());
+    Txt[0] = NewLineBox(Name("Txt", 0));
+    Txt[1] = NewLineBox(Name("Txt", 1));
+    Cmd01 = new QPushButton(QStringLiteral("参照(&F)"));
+    Cmd01->setObjectName(QStringLiteral("Cmd01"));
+    LblNameError = new QLabel;
+    LblNameError->setObjectName(QStringLiteral("LblNameError"));
+    LblNameError->setStyleSheet(QStringLiteral("color: red"));
+    LblNameError->setWordWrap(true);
+    auto* grid = new QGridLayout(Frame[0]);
+    grid->addWidget(NewLabel(QStringLiteral("保存先(&P)"), Txt[0]), 0, 0);
+    grid->addWidget(Txt[0], 0, 1);
+    grid->addWidget(Cmd01, 0, 2);
+    grid->addWidget(NewLabel(QStringLiteral("ファイル名(&F)"), Txt[1]), 1, 0);
+    grid->addWidget(Txt[1], 1, 1, 1, 2);
+    grid->addWidget(LblNameError, 2, 0, 1, 3);
+    for (int i = 0; i < 2; ++i) {
+        Opt01[i]->setObjectName(Name("Opt01", i));
+        page->addWidget(Opt01[i]);
+    }
+    page->addWidget(Frame[0]);
+    page->addStretch();
+    Opt01[0]->setChecked(true);
+    Frame[0]->setVisible(false);
+    connect(Opt01[1], &QRadioButton::toggled, Frame[0], &QWidget::setVisible);
+    connect(Txt[1], &QLineEdit::textChanged, LblNameError, &QLabel::clear);
+    connect(Cmd01, &QPushButton::clicked, this, [this] {
+        const std::u16string folder =
+            BrowseForFolder(this, u"保存先を選択してください。", mPath::AppFolder());
+        if (!folder.empty())
+            Txt[0]->setText(QtText::ToQ(folder));
+    });
+}
+
+void FrmCreMA::CreateAddressPage() {
+    QVBoxLayout* page = AddPage(QStringLiteral("送信先メールアドレスの入力"),
+                                QStringLiteral("送信先のメールアドレスを入力してください。"));
+    Txt02 = NewLineBox(QStringLiteral("Txt02"));
+    page->addWidget(Txt02);
+    // Header fields the link target may carry; each is optional.
+    auto* fields = new RFrame(QStringLiteral("FraHeaders"));
+    fields->Caption(QStringLiteral("追加の項目 (省略可)"));
+    TxtSubject = NewLineBox(QStringLiteral("TxtSubject"));
+    TxtCc = NewLineBox(QStringLiteral("TxtCc"));
+    TxtBody = NewEditBox(QStringLiteral("TxtBody"));
+    TxtBody->setFixedHeight(TxtBody->fontMetrics().lineSpacing() * 3 + 12);
+    auto* form = new QFormLayout(fields);
+    form->addRow(NewLabel(QStringLiteral("件名(&J):"), TxtSubject), TxtSubject);
+    form->addRow(NewLabel(QStringLiteral("CC(&O):"), TxtCc), TxtCc);
+    form->addRow(NewLabel(QStringLiteral("本文(&Y):"), TxtBody), TxtBody);
+    page->addWidget(fields);
+    page->addStretch();
+}
+
+void FrmCreMA::CreateFormatPage() {
+    QVBoxLayout* page = AddPage(QStringLiteral("出力形式の選択"),
+                                QStringLiteral("作成されたタグの出力形式を選択してください。"));
+    Frame[1] = new RFrame(Name("Frame", 1));
+    Frame[1]->Caption(QString());
+    Combo = new QComboBox;
+    Combo->setObjectName(QStringLiteral("Combo"));
+    for (const FormatEntry& entry : formats)
+        Combo->addItem(Q(entry.name));
+    Lbl[21] = new QLabel;
+    Lbl[21]->setObjectName(Name("Lbl", 21));
+    Lbl[21]->setWordWrap(true);
+    // Room for the longest explanation, so the page keeps its size.
+    Lbl[21]->setMinimumHeight(Lbl[21]->fontMetrics().lineSpacing() * 7);
+    Lbl[21]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(Frame[1]);
+    layout->addWidget(Combo);
+    layout->addWidget(Lbl[21]);
+    page->addWidget(Frame[1]);
+    page->addStretch();
+    connect(Combo, &QComboBox::currentIndexChanged, this, &FrmCreMA::ComboClick);
+}
+
+void FrmCreMA::CreateStylePage() {
+    QVBoxLayout* page = AddPage(
+        QStringLiteral("スタイルの選択"),
+        QStringLiteral("作成するタグが、ブラウザで表示されるときのスタイルを選択してください。"));
+    const QString captions[] = {QStringLiteral("送信先メールアドレスを表示(&M)"),
+                                QStringLiteral("任意の文章を表示(HTMLタグを含まない)(&O)"),
+                                QStringLiteral("任意の文章を表示(HTMLタグを含む)(&H)")};
+    for (int i = 0; i < 3; ++i) {
+        Opt03[i] = new QRadioButton(captions[i]);
+        Opt03[i]->setObjectName(Name("Opt03", i));
+        page->addWidget(Opt03[i]);
+        connect(Opt03[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                StyleClick(i);
+        });
+    }
+    Chk03 = new QCheckBox(QStringLiteral("OCR対策機能を使用する(&R)"));
+    Chk03->setObjectName(QStringLiteral("Chk03"));
+    page->addWidget(Chk03);
+    Img03 = new QLabel;
+    Img03->setObjectName(QStringLiteral("Img03"));
+    Img03->setFrameShape(QFrame::Panel);
+    Img03->setFrameShadow(QFrame::Sunken);
+    Img03->setFixedSize(319 + 2 * Img03->frameWidth(), 39 + 2 * Img03->frameWidth());
+    page->addWidget(Img03);
+    page->addStretch();
+}
+
+void FrmCreMA::CreateTextPage() {
+    QVBoxLayout* page = AddPage(QStringLiteral("表示する文章の入力"),
+                                QStringLiteral("ブラウザ上で表示したい文章を入力してください。"));
+    Txt04 = NewEditBox(QStringLiteral("Txt04"));
+    page->addWidget(Txt04, 1);
+}
+
+void FrmCreMA::CreateResultPage() {
+    QVBoxLayout* page = AddPage(QStringLiteral("作成が完了しました"), QString());
+    Lbl[17] = new QLabel;
+    Lbl[18] = new QLabel;
+    Lbl[17]->setWordWrap(true);
+    Txt07 = NewEditBox(QStringLiteral("Txt07"));
+    Cmd07[0] = new QPushButton(QStringLiteral("コピー(&C)"));
+    Cmd07[1] = new QPushButton(QStringLiteral("プレビュー(&P)"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (int i = 0; i < 2; ++i) {
+        Cmd07[i]->setObjectName(Name("Cmd07", i));
+        row->addWidget(Cmd07[i]);
+    }
+    for (int i : {17, 18})
+        Lbl[i]->setObjectName(Name("Lbl", i));
+    page->addWidget(Lbl[17]);
+    page->addWidget(Txt07, 1);
+    page->addWidget(Lbl[18]);
+    page->addLayout(row);
+    connect(Cmd07[0], &QPushButton::clicked, this, &FrmCreMA::CopyClick);
+    connect(Cmd07[1], &QPushButton::clicked, this, &FrmCreMA::PreviewClick);
+}
+
+int FrmCreMA::Warn(const QString& text, bool question) {
+    return question ? MsgBox::Show(this, text, QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No, Caption)
+                    : MsgBox::Show(this, text, QMessageBox::Warning, QMessageBox::Ok, Caption);
+}
+
+void FrmCreMA::NextClick() {
+    switch (CurrentPage()) {
+    case Welcome:
+        ShowPage(Method);
+        Cmd[0]->setEnabled(true);
+        break;
+    case Method:
+        if (CheckMethodPage())
+            ShowPage(Address);
+        break;
+    case Address:
+        if (CheckAddressPage())
+            ShowPage(Format);
+        break;
+    case Format:
+        ShowPage(Style);
+        break;
+    case Style:
+        ShowPage(Opt03[0]->isChecked() ? Ready : Text);
+        break;
+    case Text:
+        if (Opt03[0]->isChecked() || !Txt04->document()->isEmpty())
+            ShowPage(Ready);
+        else
+            Warn(QStringLiteral("表示する文章が入力されていません。"));
+        break;
+    case Ready:
+        StartBuild();
+        break;
+    case Done:
+        RequestClose();
+        break;
+    }
+}
+
+void FrmCreMA::BackClick() {
+    switch (CurrentPage()) {
+    case Method:
+        ShowPage(Welcome);
+        Cmd[0]->setEnabled(false);
+        break;
+    case Ready:
+        ShowPage(Opt03[0]->isChecked() ? Style : Text);
+        break;
+    default:
+        ShowPage(CurrentPage() - 1);
+    }
+}
+
+bool FrmCreMA::CheckMethodPage() {
+    if (!Opt01[1]->isChecked())
+        return true;
+    if (Txt[0]->text().isEmpty()) {
+        Warn(QStringLiteral("保存先が入力されていません"));
+        return false;
+    }
+    const QString name = Txt[1]->text();
+    if (name.isEmpty()) {
+        Warn(QStringLiteral("ファイル名が入力されていません"));
+        return false;
+    }
+    // The name is a name in the folder above: it may not lead elsewhere.
+    if (name.contains(QChar(u'/')))
+        LblNameError->setText(QStringLiteral("ファイル名に「/」は使えません。フォルダは保存先に"
+                                             "入力してください。"));
+    else if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+        LblNameError->setText(QStringLiteral("「.」と「..」はファイル名に使えません。"));
+    return LblNameError->text().isEmpty();
+}
+
+bool FrmCreMA::LooksLikeAddress(const QString& text, const QString& question) {
+    if (!search_)
+        search_ = std::make_unique<cSearchMA>();
+    if (!search_->SearchMailAddress(QtText::FromQ(text)).empty())
+        return true;
+    return Warn(question, true) == QMessageBox::Yes;
+}
+
+bool FrmCreMA::CheckAddressPage() {
+    if (Txt02->text().isEmpty()) {
+        Warn(QStringLiteral("送信先メールアドレスを入力してください。"));
+        return false;
+    }
+    if (!LooksLikeAddress(Txt02->text(),
+                          QStringLiteral("入力された文字列はメールアドレスでない可能性"
+                                         "があります。\n続行しますか？")))
+        return false;
+    return TxtCc->text().isEmpty() ||
+           LooksLikeAddress(TxtCc->text(),
+                            QStringLiteral("CCに入力された文字列はメールアドレスでない"
+                                           "可能性があります。\n続行しますか？"));
+}
+
+std::u16string FrmCreMA::SavePath() const {
+    const std::u16string path =
+        mPath::WithTrailingBackslash(QtText::FromQ(Txt[0]->text())) + QtText::FromQ(Txt[1]->text());
+    return mPath::ResolvePath(path, mPath::CurrentFolder());
+}
+
+void FrmCreMA::StartBuild() {
+    if (Opt01[1]->isChecked() && mPath::FileExists(SavePath()) &&
+        Warn(
+            QStringLiteral("｢%1｣は既に存在します。\n置き換えますか？").arg(QtText::ToQ(SavePath())),
+            true) != QMessageBox::Yes)
+        return;
+    try {
+        RunWork(Working, [this] { BuildMailTag(); });
+    } catch (const std::exception& error) {
+        ShowPage(Ready);
+        Warn(QStringLiteral("タグを作成できませんでした。\n%1")
+                 .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    ShowPage(Done);
+    Cmd[1]->setText(QStringLiteral("完了(&E)"));
+    Cmd[0]->setEnabled(false);
+    Cmd[2]->setEnabled(false);
+}
+
+void FrmCreMA::BuildMailTag() {
+    MailTagBuilder::Request request;
+    request.address = QtText::FromQ(Txt02->text());
+    request.style = Opt03[1]->isChecked()   ? MailTagBuilder::Style::PlainText
+                    : Opt03[2]->isChecked() ? MailTagBuilder::Style::HtmlText
+                                            : MailTagBuilder::Style::Address;
+    request.text = QtText::TextOf(Txt04);
+    request.format = Combo->currentIndex();
+    request.ocr = Chk03->isChecked();
+    request.subject = QtText::FromQ(TxtSubject->text());
+    request.cc = QtText::FromQ(TxtCc->text());
+    request.body = QtText::TextOf(TxtBody);
+    QtText::SetText(Txt07, MailTagBuilder::Build(request));
+    if (!Opt01[1]->isChecked()) {
+        Lbl[17]->setText(
+            QStringLiteral("以下のタグをHTMLファイル内の使用したい部分に貼り付けてください。"));
+        return;
+    }
+    const std::u16string path = SavePath();
+    saved_ = SaveTagFile(path);
+    // The file as the system names it, with no "." or ".." steps or links on the way.
+    const QString written = QFileInfo(QtText::ToQ(path)).canonicalFilePath();
+    Lbl[17]->setText(saved_ ? QStringLiteral("作成されたメール送信タグは｢%1｣に保存されました。\n"
+                                             "以下はそのファイルの内容です。")
+                                  .arg(written)
+                            : QStringLiteral("作成したタグのセーブに失敗しました。"));
+}
+
+bool FrmCreMA::SaveTagFile(const std::u16string& path) {
+    try {
+        WriteTextFile(path, QtText::TextOf(Txt07), nullptr, true);
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+void FrmCreMA::ComboClick() {
+    Lbl[21]->setText(QtText::ToEdit(FormatExplanation(Combo->currentIndex())));
+}
+
+void FrmCreMA::StyleClick(int style) {
+    Img03->setPixmap(QPixmap(QStringLiteral(":/mailtag/style%1.png").arg(101 + style)));
+}
+
+void FrmCreMA::CopyClick() {
+    if (Desktop::Current().SetClipboardText(QtText::TextOf(Txt07)))
+        Lbl[18]->setText(QStringLiteral("作成したタグはコピーされました。"));
+}
+
+void FrmCreMA::PreviewClick() {
+    // Made in a folder no other user can enter.
+    const std::u16string page = mPath::MakePreviewFile();
+    if (page.empty())
+        return;
+    previewFiles_.push_back(page);
+    try {
+        const TextFormat format{CodePage::Name(), u"\r\n"};
+        WriteTextFile(page, MainConversion::PreviewPage(QtText::TextOf(Txt07)), &format, true);
+    } catch (const FileError& error) {
+        Warn(QString::fromUtf8(error.what()));
+        return;
+    }
+    // The browser may still be reading the page after the call returns: the
+    // files stay until the wizard closes.
+    RunWaiting([&page] { cExecute().ShellX(page, true); });
+}
+
+void FrmCreMA::DeletePreviewFiles() {
+    for (const std::u16string& file : previewFiles_)
+        std::remove(mPath::ToNative(file).c_str());
+    previewFiles_.clear();
+}
+
+bool FrmCreMA::QueryClose() {
+    if (Txt07->document()->isEmpty())
+        return Warn(QStringLiteral("メール送信タグの作成を中断しますか？"), true) ==
+               QMessageBox::Yes;
+    // A tag neither copied nor safely in a file would be lost.
+    if (Lbl[18]->text().isEmpty() && !saved_ &&
+        Warn(QStringLiteral("作成したメール送信タグをコピーしないで終了しますか？"), true) !=
+            QMessageBox::Yes)
+        return false;
+    WriteSetting(Keys::EncodeTypeMainWindow, Utf::FromUtf8(std::to_string(Combo->currentIndex())));
+    return true;
+}

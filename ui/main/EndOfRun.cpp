@@ -1,0 +1,59 @@
+#include "ui/main/EndOfRun.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace EndOfRun {
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler only writes the signal's number into this pipe; the event loop
+// reads it and does the work a handler may not do.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void NoteSignal(int signal) {
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &number, 1);
+}
+
+void ReadSignal() {
+    unsigned char number = 0;
+    if (::read(signalPipe[0], &number, 1) == 1)
+        CloseEverything(128 + number);
+}
+
+} // namespace
+
+void CatchSignals() {
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : EndingSignals)
+        ::sigaction(signal, &action, nullptr);
+}
+
+void Watch() {
+    if (signalPipe[0] >= 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, ReadSignal);
+    }
+    // The session manager asks once before it ends the session.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                     [](QSessionManager&) { CloseEverything(0); });
+}
+
+void CloseEverything(int exitStatus) {
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(exitStatus);
+}
+
+} // namespace EndOfRun

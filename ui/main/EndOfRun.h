@@ -1,0 +1,20 @@
+#pragma once
+
+// An interactive run that is told to end (SIGTERM, SIGINT or SIGHUP, or the
+// desktop session ending) closes its windows as a person would, so each one
+// saves its settings and deletes its preview files; after a signal the
+// process then ends with 128 + the signal.
+namespace EndOfRun {
+
+// Catches the signals from now on. Safe before the application exists: a
+// signal that comes early is acted on once Watch has run.
+void CatchSignals();
+
+// Acts on the caught signals and on the end of the desktop session; needs the
+// application.
+void Watch();
+
+// Closes every window and ends the event loop with this status.
+void CloseEverything(int exitStatus);
+
+} // namespace EndOfRun
