@@ -77,7 +77,11 @@ private:
             regions.back().end = end;
             return;
         }
-        regions.push_back({start, end, kind});
+        Region region;
+        region.start = start;
+        region.end = end;
+        region.kind = kind;
+        regions.push_back(std::move(region));
     }
     void AddAll(const std::vector<Region>& regions) {
         for (const Region& region : regions) {

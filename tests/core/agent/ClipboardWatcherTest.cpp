@@ -271,8 +271,9 @@ TEST_F(ClipboardWatcherTest, SoakOfTenThousandChanges) {
                 }
                 ASSERT_EQ(shown, watcher.NoticeShown());
                 ASSERT_EQ(Clipboard().find(u"ENC(ENC("), std::u16string::npos);
-                if (auto_ && hasAddress && !shown)
+                if (auto_ && hasAddress && !shown) {
                     ASSERT_EQ(Clipboard(), u"ENC(" + copied + u")") << change;
+                }
             }
             if (shown && chance(50)) {
                 const bool yes = chance(50);
