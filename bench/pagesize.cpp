@@ -38,7 +38,7 @@ const char16_t* Filler =
 fs::path ProgramFor(const std::string& codePage) {
     const fs::path folder = Folder() / codePage;
     fs::create_directories(folder);
-    const fs::path exe = folder / "Ventle";
+    fs::path exe = folder / "Ventle";
     if (!fs::exists(exe))
         fs::copy_file(VENTLE_EXE, exe);
     std::ofstream(folder / "Ventle.ini") << "[Setting.Main]\nCodePage=" << codePage << "\n";
@@ -48,7 +48,7 @@ fs::path ProgramFor(const std::string& codePage) {
 // A page of about megabytes MB in the code page.
 fs::path WritePage(const fs::path& folder, const std::string& codePage, int megabytes) {
     const std::string filler = CodePage::Encode(Filler, codePage, CodePage::Unencodable::Error);
-    const fs::path page = folder / "page.htm";
+    fs::path page = folder / "page.htm";
     std::ofstream out(page, std::ios::binary);
     for (std::size_t written = 0; written < static_cast<std::size_t>(megabytes) * 1'000'000;
          written += filler.size())
