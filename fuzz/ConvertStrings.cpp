@@ -8,47 +8,30 @@
 
 namespace {
 
-struct Choices {
-    int encodeType;
-    short useHexCode;
-    bool onlyTagElements;
-    bool notConvertTag;
-    bool convertTwoByte;
-    bool inQuotes;
-    bool brTag;
-    bool noScript;
-};
-
-Choices Choose(FuzzInput& input) {
+EngineOptions Choose(FuzzInput& input) {
     const std::uint8_t forms = input.Byte();
     const std::uint8_t flags = input.Byte();
-    return {forms % 6,         static_cast<short>(forms / 6 % 4),
-            (flags & 1) != 0,  (flags & 2) != 0,
-            (flags & 4) != 0,  (flags & 8) != 0,
-            (flags & 16) != 0, (flags & 32) != 0};
-}
-
-VentleCore MakeCore(const Choices& choices) {
-    VentleCore core;
-    core.EncodeType(choices.encodeType);
-    core.UseHexCode(choices.useHexCode);
-    core.OnlyConvertHTMLTagElements(choices.onlyTagElements);
-    core.NotConvertHTMLTag(choices.notConvertTag);
-    core.ConvertTwoByte(choices.convertTwoByte);
-    core.ConvertINQuotes(choices.inQuotes);
-    core.InsertBRTag(choices.brTag);
-    return core;
+    EngineOptions options;
+    options.encodeType = forms % 6;
+    options.useHexCode = static_cast<short>(forms / 6 % 4);
+    options.onlyConvertHTMLTagElements = (flags & 1) != 0;
+    options.notConvertHTMLTag = (flags & 2) != 0;
+    options.convertTwoByte = (flags & 4) != 0;
+    options.convertINQuotes = (flags & 8) != 0;
+    options.insertBRTag = (flags & 16) != 0;
+    return options;
 }
 
 // What a browser reads from the output of a form without a script is what it
 // read from the input: the text itself, or with the markup kept, the text
 // with its references decoded. A "%" of the input could not be told from a
 // percent escape of the engine's, so such inputs are only read for references.
-void CheckDecodes(const Choices& choices, const std::u16string& text, const std::u16string& out) {
-    if (choices.encodeType > 2 || choices.brTag)
+void CheckDecodes(const EngineOptions& options, const std::u16string& text,
+                  const std::u16string& out) {
+    if (options.encodeType > 2 || options.insertBRTag)
         return;
-    const bool markup = choices.notConvertTag || choices.onlyTagElements;
-    const bool percent = choices.useHexCode == 1 || choices.useHexCode == 3;
+    const bool markup = options.notConvertHTMLTag || options.onlyConvertHTMLTagElements;
+    const bool percent = options.useHexCode == 1 || options.useHexCode == 3;
     if (percent && text.find(u'%') != std::u16string::npos)
         return;
     const std::u16string expected = markup ? HtmlDecode::DecodeReferences(text, false) : text;
@@ -66,22 +49,22 @@ void CheckDecodes(const Choices& choices, const std::u16string& text, const std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const Choices choices = Choose(input);
+    const EngineOptions options = Choose(input);
     const std::uint32_t seed = input.Byte();
     const std::u16string text = input.Text();
-    const std::u16string noScript = choices.noScript ? input.Text() : u"";
+    const std::u16string noScript = input.Text();
 
-    Random::Seed(seed);
-    VentleCore core = MakeCore(choices);
+    Random::FixedSeed fixed(seed);
+    VentleCore core(options);
     const std::u16string out = core.ConvertStrings(text, noScript);
 
-    Random::Seed(seed);
-    VentleCore streaming = MakeCore(choices);
+    fixed.Restart();
+    VentleCore streaming(options);
     std::u16string streamed;
     streaming.ConvertStrings(text, noScript,
                              [&streamed](std::u16string_view part) { streamed += part; });
     Require(streamed == out, "the streamed form gives the string form");
 
-    CheckDecodes(choices, text, out);
+    CheckDecodes(options, text, out);
     return 0;
 }

@@ -1,9 +1,11 @@
 // The address search and the replacement on any text: no crash, no sanitizer
 // report; every address found stands in the text; replace-all replaces what a
-// plain left-to-right search finds; the batch processors' piecewise
-// replacement gives what replacing in the whole page gives.
+// plain left-to-right search finds; passes that never search what an earlier
+// pass put in do what a plain model of them does; the batch processors'
+// piecewise passes give what passes over the whole page give.
 #include "FuzzInput.h"
 #include "core/batch/BatchReplacer.h"
+#include "ocr/ReplacedText.h"
 #include "ocr/cReplaceText.h"
 #include "ocr/cSearchMA.h"
 
@@ -33,6 +35,57 @@ std::u16string ReplacedByHand(const std::u16string& text, const std::u16string& 
     return out + text.substr(from);
 }
 
+// Replace-all passes on a text whose every unit knows whether a pass put it in.
+class PassModel {
+public:
+    explicit PassModel(std::u16string_view text) {
+        for (const char16_t c : text)
+            units_.push_back({c, false});
+    }
+    void ReplaceAll(std::u16string_view find, std::u16string_view replacement) {
+        if (find.empty())
+            return;
+        std::vector<Unit> out;
+        for (std::size_t at = 0; at < units_.size();) {
+            if (OpenMatchAt(at, find)) {
+                for (const char16_t c : replacement)
+                    out.push_back({c, true});
+                at += find.size();
+            } else {
+                out.push_back(units_[at++]);
+            }
+        }
+        units_ = std::move(out);
+    }
+    bool Contains(std::u16string_view find) const {
+        for (std::size_t at = 0; at < units_.size(); ++at)
+            if (OpenMatchAt(at, find))
+                return true;
+        return false;
+    }
+    std::u16string Text() const {
+        std::u16string text;
+        for (const Unit& unit : units_)
+            text += unit.c;
+        return text;
+    }
+
+private:
+    struct Unit {
+        char16_t c;
+        bool inserted;
+    };
+    bool OpenMatchAt(std::size_t at, std::u16string_view find) const {
+        if (at + find.size() > units_.size())
+            return false;
+        for (std::size_t i = 0; i < find.size(); ++i)
+            if (units_[at + i].inserted || units_[at + i].c != find[i])
+                return false;
+        return true;
+    }
+    std::vector<Unit> units_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The passes of an address encoding: each address, then the extra string.
     BatchReplacer pieces(page, addresses);
-    std::u16string whole = page;
+    ReplacedText whole(page);
+    PassModel model(page);
     std::vector<std::u16string> finds = list;
     finds.push_back(find);
     for (const std::u16string& target : finds) {
@@ -66,10 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An address is replaced as the engine writes it: without an "@".
         const std::u16string with = extra ? replacement : ReplacedByHand(target, u"@", u"&#64;");
         pieces.ReplaceAll(target, with);
-        whole = cReplaceText().ReplaceText(whole, target, with);
-        Require(extra || pieces.MayContain(target) || whole.find(target) == std::u16string::npos,
+        whole.ReplaceAll(target, with);
+        model.ReplaceAll(target, with);
+        Require(whole.Text() == model.Text() &&
+                    (target.empty() || whole.Contains(target) == model.Contains(target)),
+                "the passes do what the model does");
+        Require(extra || pieces.MayContain(target) || !whole.Contains(target),
                 "an address said to be gone is gone");
-        Require(pieces.Text() == whole, "the piecewise passes give the whole-page passes");
+        if (pieces.Text() != whole.Text()) {
+            PrintText("page", page);
+            PrintText("find", target);
+            PrintText("piecewise", pieces.Text());
+            PrintText("whole page", whole.Text());
+        }
+        Require(pieces.Text() == whole.Text(), "the piecewise passes give the whole-page passes");
     }
     return 0;
 }

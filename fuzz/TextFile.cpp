@@ -82,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // having one: the reader cannot tell.
     if (!whole || StartsLikeASignature(whole->text, whole->format.encoding))
         return 0;
+    // Nor can it tell a text of NUL characters without its leading empty
+    // lines from UTF-16 without a signature.
+    if (whole->text.find(u'\0') != std::u16string::npos)
+        return 0;
 
     // Written part by part, as the page encoder writes, and read again.
     TextFileWriter writer(copy, &whole->format);
