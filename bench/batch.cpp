@@ -133,9 +133,9 @@ BENCHMARK(AddressEncoding)
     ->Iterations(3)
     ->UseRealTime();
 
-// One address that stands 10,000 times in each MB: every turn after the first
-// has nothing left to replace, so the time grows with the page, not with the
-// square of the repeats.
+// One address that stands 10,000 times in each MB: the address is one target,
+// however often the page holds it, so the time grows with the page, not with
+// the square of the repeats.
 void OneAddressRepeated(benchmark::State& state) {
     const int megabytes = static_cast<int>(state.range(0));
     Measure(state, "repeated", 1, 10'000 * megabytes,

@@ -78,6 +78,37 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
+// Whether a start tag (the text after its "<") is one of the elements whose
+// contents a browser reads in a way of their own: svg, math, raw text, the
+// text of a title or textarea, plaintext.
+bool IsContentTag(std::u16string_view tag) {
+    // The second letter tells most names apart before any full test.
+    const char16_t second = tag.size() > 1 ? (tag[1] | 0x20) : 0;
+    const auto is = [tag, second](std::initializer_list<std::u16string_view> names) {
+        for (std::u16string_view name : names)
+            if (name[1] == second && HtmlText::StartsWithTagName(tag, name))
+                return true;
+        return false;
+    };
+    switch (tag[0] | 0x20) {
+    case u's':
+        return is({u"script"sv, u"style"sv, u"svg"sv});
+    case u'm':
+        return is({u"math"sv});
+    case u'x':
+        return is({u"xmp"sv});
+    case u'i':
+        return is({u"iframe"sv});
+    case u'n':
+        return is({u"noembed"sv, u"noframes"sv});
+    case u't':
+        return is({u"title"sv, u"textarea"sv});
+    case u'p':
+        return is({u"plaintext"sv});
+    }
+    return false;
+}
+
 bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
     return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
 }
@@ -227,13 +258,12 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
         countdown = std::max(countdown, 3);
     if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
         hrefArmed_ = true;
-    if (!hrefArmed_ || inHrefValue_)
-        return ScanChar(rest, countdown > 0, out);
-    // The quote that may open an armed link target. No character of a URL
-    // scheme takes the percent form, which would make the link relative; the
-    // quote itself counts one down.
+    // The quote that opens an armed link target: no character of a URL scheme
+    // takes the percent form, which would make the link relative; the quote
+    // itself counts one down.
+    const bool opensValue = hrefArmed_ && !inHrefValue_;
     const std::size_t used = ScanChar(rest, countdown > 0, out);
-    if (inHrefValue_)
+    if (opensValue && inHrefValue_)
         countdown =
             std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
     return used;
@@ -260,12 +290,12 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         end = EncodeRun(text, pos, pass, countdown, out);
     // An encoding run ends before a special character, the end of the text,
     // or a surrogate pair that takes a reference.
-    if (!copied && end < text.size() && !(KindOf(text[end]) & Special))
+    if (pairsConverted_ && !copied && end < text.size() && !(KindOf(text[end]) & Special))
         end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
-    if (copied && !rawText && tagDepth_ > 0 && !hrefArmed_)
+    if (copied && tagDepth_ > 0 && !hrefArmed_)
         FollowCopiedMarkup(text.substr(pos, end - pos));
-    else if (rawText && content_ != Content::RawText)
+    else if (rawText)
         FollowRawDashes(text.substr(pos, end - pos));
     // The prefix countdown covers only the characters of a scheme prefix, a
     // "/" or the digits of a percent escape, none of them special; a run ends
@@ -444,6 +474,8 @@ void VentleCore::FollowCommentDashes(std::u16string_view run) {
 
 // The dashes at the end of a run of a script's contents, for its "-->".
 void VentleCore::FollowRawDashes(std::u16string_view run) {
+    if (content_ == Content::RawText || content_ == Content::PlainText)
+        return;
     const std::size_t other = run.find_last_not_of(u'-');
     const std::size_t dashes =
         other == std::u16string_view::npos ? rawDashes_ + run.size() : run.size() - other - 1;
@@ -511,6 +543,10 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'>':
+        // A tag closes itself with "/>", where the "/" ends no attribute value.
+        if (nameMatters_ && markup_ == Markup::Tag)
+            selfClosing_ =
+                out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
         if (TracksMarkup() && !inHrefValue_ && CloseMarkup()) {
             out.Put(c);
             return 1;
@@ -677,7 +713,13 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     if (HtmlText::IsAsciiLetter(next) ||
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
         markup_ = Markup::Tag;
-        ReadTagName(rest, endTag);
+        // Outside svg and math only the start tags that change how the text
+        // after them is read matter (and, for break tags, where the flowing
+        // text is): most tags are never read by name.
+        nameMatters_ =
+            options_.insertBRTag || !foreign_.empty() || (!endTag && IsContentTag(rest.substr(1)));
+        if (nameMatters_)
+            ReadTagName(rest, endTag);
     } else if (StartsWith(rest, u"<!--"sv)) {
         markup_ = Markup::Comment;
         opening = 4;
@@ -693,7 +735,6 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     ++tagDepth_;
     attribute_ = Attribute::TagName;
     commentState_ = markup_ == Markup::Comment ? CommentStart : 0;
-    selfClosing_ = false;
     // The end tag of a title or textarea ends its text.
     content_ = Content::Data;
     return opening;
@@ -746,7 +787,7 @@ bool VentleCore::CloseMarkup() {
     if ((markup_ == Markup::Comment || markup_ == Markup::CData) && commentState_ < 2)
         return false;
     --tagDepth_;
-    if (tagDepth_ == 0 && markup_ == Markup::Tag)
+    if (tagDepth_ == 0 && markup_ == Markup::Tag && nameMatters_)
         TagEnded();
     return true;
 }
@@ -761,12 +802,9 @@ void VentleCore::FollowMarkup(char16_t c) {
 }
 
 // The tag states of an HTML tokenizer, as far as they decide where a quoted
-// attribute value starts and ends, and whether the tag closes itself.
+// attribute value starts and ends.
 void VentleCore::FollowAttribute(char16_t c) {
     const bool blank = HtmlText::IsBlank(c);
-    selfClosing_ =
-        c == u'/' && (attribute_ == Attribute::TagName || attribute_ == Attribute::BeforeName ||
-                      attribute_ == Attribute::Name);
     switch (attribute_) {
     case Attribute::TagName:
         if (blank || c == u'/')
@@ -808,10 +846,11 @@ bool VentleCore::InAttributeValue() const {
 }
 
 // Where a line break is part of the page's flowing text: not in markup, in
-// the text of a title or textarea, nor in svg or math (an HTML integration
-// point holds flowing text again).
+// the text of a title or textarea, in svg or math (an HTML integration point
+// holds flowing text again), nor where FollowFlow says it is not.
 bool VentleCore::InBodyText() const {
-    return tagDepth_ <= 0 && content_ == Content::Data &&
+    return tagDepth_ <= 0 && content_ == Content::Data && page_ == Page::Body &&
+           (flow_.empty() || flow_.back() == u'C') &&
            (foreign_.empty() || foreign_.back().space == Namespace::Html ||
             foreign_.back().htmlPoint);
 }
@@ -819,9 +858,7 @@ bool VentleCore::InBodyText() const {
 // The contents of raw text elements (script, style and the like) are copied
 // unchanged up to their end tag, plaintext to the end: browsers read no
 // references there.
-bool VentleCore::InRawText(std::u16string_view rest) {
-    if (!CopiesContent() || !TracksMarkup())
-        return false;
+bool VentleCore::RawTextGoesOn(std::u16string_view rest) {
     switch (content_) {
     case Content::PlainText:
         return true;
@@ -869,10 +906,61 @@ bool VentleCore::FollowScript(std::u16string_view rest) {
 
 // What a tag that has just ended does to the way the text after it is read.
 void VentleCore::TagEnded() {
+    if (options_.insertBRTag && foreign_.empty())
+        FollowFlow();
     if (endTag_)
         EndTag();
     else
         StartTag();
+}
+
+// Where the text of an HTML page flows, for the break tags: not in the head,
+// nor after the body, nor between the rows of a table (outside its cells),
+// nor in a select list or preformatted text, whose line breaks show already.
+void VentleCore::FollowFlow() {
+    const std::u16string_view name = TagName();
+    const auto popTo = [this](char16_t kind, bool inclusive) {
+        const std::size_t at = flow_.find_last_of(kind);
+        if (at != std::u16string::npos)
+            flow_.resize(inclusive ? at : at + 1);
+    };
+    if (name == u"html"sv || name == u"head"sv) {
+        if (!endTag_)
+            page_ = Page::BeforeBody;
+        else if (name == u"html"sv)
+            page_ = Page::AfterBody;
+    } else if (name == u"body"sv) {
+        page_ = endTag_ ? Page::AfterBody : Page::Body;
+    } else if (page_ == Page::BeforeBody && !endTag_ &&
+               !IsOneOf(name, {u"title"sv, u"meta"sv, u"link"sv, u"style"sv, u"script"sv, u"base"sv,
+                               u"noscript"sv, u"template"sv, u"basefont"sv, u"bgsound"sv,
+                               u"noframes"sv})) {
+        // Any other tag starts the body.
+        page_ = Page::Body;
+    }
+    if (name == u"table"sv) {
+        if (endTag_)
+            popTo(u'T', true);
+        else
+            flow_ += u'T';
+    } else if (IsOneOf(name, {u"td"sv, u"th"sv, u"caption"sv})) {
+        // A cell closes the one before it.
+        popTo(u'T', false);
+        if (!endTag_ && flow_.ends_with(u'T'))
+            flow_ += u'C';
+    } else if (IsOneOf(name, {u"tr"sv, u"tbody"sv, u"thead"sv, u"tfoot"sv, u"colgroup"sv})) {
+        popTo(u'T', false);
+    } else if (name == u"select"sv) {
+        if (endTag_)
+            popTo(u'S', true);
+        else
+            flow_ += u'S';
+    } else if (name == u"pre"sv || name == u"listing"sv) {
+        if (endTag_)
+            popTo(u'P', true);
+        else
+            flow_ += u'P';
+    }
 }
 
 void VentleCore::StartTag() {

@@ -87,9 +87,12 @@ private:
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
-    std::size_t ScanSpecial(std::u16string_view rest, Pass pass, int& countdown, OutputBuffer& out);
-    std::size_t ScanRun(std::u16string_view text, std::size_t pos, Pass pass, int& countdown,
-                        OutputBuffer& out);
+    // The steps of the scan for each run and each special character, put in
+    // place in ScanText: as calls they would cost a tenth of a page's time.
+    [[gnu::always_inline]] inline std::size_t ScanSpecial(std::u16string_view rest, Pass pass,
+                                                          int& countdown, OutputBuffer& out);
+    [[gnu::always_inline]] inline std::size_t ScanRun(std::u16string_view text, std::size_t pos,
+                                                      Pass pass, int& countdown, OutputBuffer& out);
     std::size_t CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     struct RunForms {
         bool drawn;
@@ -109,7 +112,8 @@ private:
     void FollowCopiedMarkup(std::u16string_view run);
     void FollowCommentDashes(std::u16string_view run);
     bool Arms(char16_t c) const;
-    std::size_t ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
+    [[gnu::always_inline]] inline std::size_t ScanChar(std::u16string_view rest, bool noPercent,
+                                                       OutputBuffer& out);
     std::size_t EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
     void AppendLineBreak(OutputBuffer& out) const;
     void ToggleHrefValue();
@@ -126,7 +130,10 @@ private:
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
     void FollowAttribute(char16_t c);
-    bool InRawText(std::u16string_view rest);
+    bool InRawText(std::u16string_view rest) {
+        return CopiesContent() && TracksMarkup() && RawTextGoesOn(rest);
+    }
+    bool RawTextGoesOn(std::u16string_view rest);
     bool FollowScript(std::u16string_view rest);
     void FollowRawDashes(std::u16string_view run);
     bool InAttributeValue() const;
@@ -137,6 +144,7 @@ private:
     std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
     void TagEnded();
+    void FollowFlow();
     void StartTag();
     void EndTag();
     bool ForeignRulesFor(bool startTag) const;
@@ -161,16 +169,18 @@ private:
     Markup markup_ = Markup::Tag;
     Attribute attribute_ = Attribute::TagName;
     char16_t attributeQuote_ = 0;
-    // The last dashes of a comment ("--!" counts 3), or brackets of a CDATA
-    // section.
+    // Where a comment may end (NextCommentState), or the brackets before the
+    // end of a CDATA section.
     int commentState_ = 0;
     // The tag being read: its name in lower case, whether it ends an element,
-    // whether it closes itself ("/>"), and the encoding attribute read ahead
-    // for the one element that needs it.
+    // whether it closes itself ("/>"), whether its name changes anything
+    // (else the name is left unread), and the attribute read ahead for the
+    // elements that need one (annotation-xml, font).
     std::array<char16_t, 16> tagName_{};
     std::uint8_t tagNameLength_ = 0;
     bool endTag_ = false;
     bool selfClosing_ = false;
+    bool nameMatters_ = false;
     bool htmlEncoding_ = false;
     Content content_ = Content::Data;
     // The end tag name that ends RcData or RawText.
@@ -180,6 +190,12 @@ private:
     // The elements open since the outermost svg or math, innermost last;
     // empty in HTML content.
     std::vector<OpenElement> foreign_;
+    // Where the flowing text of a page is, followed while break tags are
+    // inserted: the part of the page, and the open tables (T) with their
+    // cells (C), select lists (S) and preformatted texts (P), innermost last.
+    enum class Page : std::uint8_t { Body, BeforeBody, AfterBody };
+    Page page_ = Page::Body;
+    std::u16string flow_;
     // The link target being converted is a javascript: URL, which no
     // percent escape may touch.
     bool scriptUrl_ = false;

@@ -1,10 +1,8 @@
 // The address search and the replacement on any text: no crash, no sanitizer
 // report; every address found stands in the text; replace-all replaces what a
 // plain left-to-right search finds; passes that never search what an earlier
-// pass put in do what a plain model of them does; the batch processors'
-// piecewise passes give what passes over the whole page give.
+// pass put in do what a plain model of them does.
 #include "FuzzInput.h"
-#include "core/batch/BatchReplacer.h"
 #include "ocr/ReplacedText.h"
 #include "ocr/cReplaceText.h"
 #include "ocr/cSearchMA.h"
@@ -110,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "replace-all replaces left to right");
 
     // The passes of an address encoding: each address, then the extra string.
-    BatchReplacer pieces(page, addresses);
     ReplacedText whole(page);
     PassModel model(page);
     std::vector<std::u16string> finds = list;
@@ -119,21 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool extra = &target == &finds.back();
         // An address is replaced as the engine writes it: without an "@".
         const std::u16string with = extra ? replacement : ReplacedByHand(target, u"@", u"&#64;");
-        pieces.ReplaceAll(target, with);
         whole.ReplaceAll(target, with);
         model.ReplaceAll(target, with);
         Require(whole.Text() == model.Text() &&
                     (target.empty() || whole.Contains(target) == model.Contains(target)),
                 "the passes do what the model does");
-        Require(extra || pieces.MayContain(target) || !whole.Contains(target),
-                "an address said to be gone is gone");
-        if (pieces.Text() != whole.Text()) {
-            PrintText("page", page);
-            PrintText("find", target);
-            PrintText("piecewise", pieces.Text());
-            PrintText("whole page", whole.Text());
-        }
-        Require(pieces.Text() == whole.Text(), "the piecewise passes give the whole-page passes");
     }
     return 0;
 }

@@ -5,16 +5,31 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_set>
 
-std::vector<std::u16string> LineListItems(std::u16string_view list) {
-    std::vector<std::u16string> items;
+std::vector<std::u16string_view> LineListViews(std::u16string_view list) {
+    std::vector<std::u16string_view> items;
     std::size_t start = 0;
     for (std::size_t end = list.find(u"\r\n"); end != list.npos; end = list.find(u"\r\n", start)) {
-        items.emplace_back(list.substr(start, end - start));
+        items.push_back(list.substr(start, end - start));
         start = end + 2;
     }
     if (start < list.size())
-        items.emplace_back(list.substr(start));
+        items.push_back(list.substr(start));
+    return items;
+}
+
+std::vector<std::u16string> LineListItems(std::u16string_view list) {
+    const std::vector<std::u16string_view> views = LineListViews(list);
+    return {views.begin(), views.end()};
+}
+
+std::vector<std::u16string> DistinctLineListItems(std::u16string_view list) {
+    std::vector<std::u16string> items;
+    std::unordered_set<std::u16string_view> seen;
+    for (const std::u16string_view item : LineListViews(list))
+        if (seen.insert(item).second)
+            items.emplace_back(item);
     return items;
 }
 

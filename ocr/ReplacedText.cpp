@@ -6,12 +6,12 @@ ResultTooLarge::ResultTooLarge(std::size_t limit)
     : std::length_error("the result would exceed " + std::to_string(limit) + " bytes"),
       limit_(limit) {}
 
-ReplacedText::ReplacedText(std::u16string_view text, std::size_t limit) : limit_(limit) {
-    Append(text);
+ReplacedText::ReplacedText(std::u16string_view text, std::size_t limit)
+    : size_(text.size()), limit_(limit) {
+    Add(segments_, text, false);
 }
 
-// Neighbours of one kind are joined, so an open text is searched in one piece
-// and a match may run across what two appends brought.
+// Neighbours of one kind are joined: an open text is searched in one piece.
 void ReplacedText::Add(std::vector<Segment>& segments, std::u16string_view text, bool inserted) {
     if (text.empty())
         return;
@@ -71,25 +71,10 @@ bool ReplacedText::Contains(std::u16string_view find) const {
     return false;
 }
 
-void ReplacedText::Append(std::u16string_view text) {
-    Add(segments_, text, false);
-    size_ += text.size();
-}
-
-void ReplacedText::Append(const ReplacedText& other) {
-    for (const auto& segment : other.segments_)
-        Add(segments_, segment.text, segment.inserted);
-    size_ += other.size_;
-}
-
 std::u16string ReplacedText::Text() const {
     std::u16string text;
     text.reserve(size_);
-    AppendTo(text);
-    return text;
-}
-
-void ReplacedText::AppendTo(std::u16string& out) const {
     for (const auto& segment : segments_)
-        out += segment.text;
+        text += segment.text;
+    return text;
 }

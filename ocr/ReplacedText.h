@@ -37,13 +37,8 @@ public:
     // True when find stands in the text that no pass put in.
     bool Contains(std::u16string_view find) const;
 
-    // Appends text open to the passes, or another text as its passes left it.
-    void Append(std::u16string_view text);
-    void Append(const ReplacedText& other);
-
     std::size_t Size() const { return size_; }
     std::u16string Text() const;
-    void AppendTo(std::u16string& out) const;
 
 private:
     struct Segment {

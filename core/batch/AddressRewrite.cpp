@@ -7,18 +7,9 @@
 #include <map>
 #include <tuple>
 
-namespace {
-
 using HtmlPlaces::Kind;
 using PlacedRewrite::Mend;
 using PlacedRewrite::Spot;
-
-constexpr int MixedForm = 2;
-
-// The form of text where no script can stand.
-int WithoutScript(int encodeType) {
-    return encodeType > MixedForm ? MixedForm : encodeType;
-}
 
 bool ReadByAPerson(const HtmlPlaces::Region& region) {
     switch (region.kind) {
@@ -30,6 +21,15 @@ bool ReadByAPerson(const HtmlPlaces::Region& region) {
     default:
         return false;
     }
+}
+
+namespace {
+
+constexpr int MixedForm = 2;
+
+// The form of text where no script can stand.
+int WithoutScript(int encodeType) {
+    return encodeType > MixedForm ? MixedForm : encodeType;
 }
 
 class AddressMender {
@@ -115,11 +115,28 @@ bool BeyondEncoding(const Spot& spot) {
 std::u16string RewriteAddresses(const std::u16string& page,
                                 const std::vector<std::u16string>& targets, VentleCore& core,
                                 const AddressForms& forms,
-                                const std::function<void(std::size_t)>& turn) {
+                                const std::function<void(std::size_t)>& turn,
+                                std::vector<PlacedRewrite::Span>* putIn) {
     AddressMender mender(targets, core, forms);
     return PlacedRewrite::Rewrite(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
-        turn);
+        turn, putIn);
+}
+
+std::u16string
+PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
+                const std::function<std::u16string(const std::u16string&)>& lookAlike) {
+    std::map<std::size_t, std::u16string> alike;
+    return PlacedRewrite::Rewrite(page, targets, [&](std::size_t target, const Spot& spot) {
+        if (!spot.region || !ReadByAPerson(*spot.region))
+            return std::optional<Mend>();
+        auto found = alike.find(target);
+        if (found == alike.end())
+            found = alike.emplace(target, lookAlike(targets[target])).first;
+        return std::optional<Mend>(Mend{spot.region->kind == Kind::Value
+                                            ? SafeForValue(found->second, spot.region->quote)
+                                            : found->second});
+    });
 }
 
 std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,

@@ -34,10 +34,19 @@ struct AddressForms {
     std::function<std::u16string(const std::u16string&)> lookAlike;
 };
 
+// putIn: as for PlacedRewrite::Rewrite.
 std::u16string RewriteAddresses(const std::u16string& page,
                                 const std::vector<std::u16string>& targets, VentleCore& core,
                                 const AddressForms& forms,
-                                const std::function<void(std::size_t)>& turn = {});
+                                const std::function<void(std::size_t)>& turn = {},
+                                std::vector<PlacedRewrite::Span>* putIn = nullptr);
+
+// The look-alike step alone: every occurrence of the targets where a person
+// reads it takes the target's look-alike form (one per target); every other
+// occurrence stays as it is.
+std::u16string
+PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
+                const std::function<std::u16string(const std::u16string&)>& lookAlike);
 
 // Whether an occurrence there is out of the reach of encoding.
 bool BeyondEncoding(const PlacedRewrite::Spot& spot);
@@ -45,6 +54,10 @@ bool BeyondEncoding(const PlacedRewrite::Spot& spot);
 // For each target, how many of its occurrences encoding cannot reach.
 std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
                                              const std::vector<std::u16string>& targets);
+
+// Whether a person reads the text of the region: body and title text, title
+// and alt attribute values.
+bool ReadByAPerson(const HtmlPlaces::Region& region);
 
 // The text made safe for an attribute value in the given quote (0: none):
 // the characters that would end the value become numeric references.

@@ -26,9 +26,8 @@ bool IsRawTextElement(const std::u16string& name) {
 }
 
 // What one tag holds, before it is known that the tag is complete.
-struct Tag {
-    std::u16string name;
-    bool end = false;
+struct ReadingTag {
+    Tag tag;
     bool selfClosing = false;
     bool hasValueAttribute = false;
     std::vector<Region> regions;
@@ -39,11 +38,11 @@ class Splitter {
 public:
     explicit Splitter(std::u16string_view page) : page_(page) {}
 
-    std::vector<Region> Run() {
+    Parsed Run() {
         std::size_t pos = 0;
         while (pos < page_.size())
             pos = Step(pos);
-        return std::move(regions_);
+        return {std::move(regions_), std::move(tags_)};
     }
 
 private:
@@ -150,26 +149,30 @@ private:
     }
 
     std::size_t TagAt(std::size_t pos, bool end) {
-        Tag tag = ReadTag(pos, end);
+        ReadingTag tag = ReadTag(pos, end);
         if (tag.next == 0) {
             // A tag the page ends in is dropped whole by the parser.
             Add(pos, page_.size(), Kind::Markup);
             return page_.size();
         }
         AddAll(tag.regions);
+        tag.tag.start = pos;
+        tag.tag.end = tag.next;
+        tags_.push_back(tag.tag);
         return end ? AfterEndTag(tag) : AfterStartTag(tag);
     }
 
     // The tag's name and attributes by the tokenizer's rules; next stays 0
     // when the page ends inside the tag.
-    Tag ReadTag(std::size_t pos, bool end) {
-        Tag tag;
-        tag.end = end;
+    ReadingTag ReadTag(std::size_t pos, bool end) {
+        ReadingTag tag;
+        tag.tag.endTag = end;
         std::size_t i = pos + (end ? 2 : 1);
         const std::size_t nameStart = i;
         while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
             ++i;
-        tag.name = Lower(page_.substr(nameStart, i - nameStart));
+        tag.tag.name = Lower(page_.substr(nameStart, i - nameStart));
+        const std::u16string& name = tag.tag.name;
         std::size_t markupFrom = pos;
         while (i < page_.size()) {
             const char16_t c = page_[i];
@@ -191,6 +194,10 @@ private:
             const std::u16string attribute =
                 Lower(page_.substr(attributeStart, i - attributeStart));
             tag.hasValueAttribute = tag.hasValueAttribute || attribute == u"value";
+            Tag::Attribute& stored = tag.tag.attributes.emplace_back();
+            stored.start = attributeStart;
+            stored.end = i;
+            stored.name = attribute;
             std::size_t j = i;
             while (j < page_.size() && IsBlank(page_[j]))
                 ++j;
@@ -201,7 +208,11 @@ private:
                 ++j;
             if (j == page_.size())
                 return tag;
-            Region value{0, 0, Kind::Value, tag.name, attribute, 0, attributeStart};
+            Region value;
+            value.kind = Kind::Value;
+            value.element = name;
+            value.attribute = attribute;
+            value.attributeStart = attributeStart;
             if (page_[j] == u'"' || page_[j] == u'\'') {
                 value.quote = page_[j];
                 value.start = j + 1;
@@ -217,6 +228,10 @@ private:
                 value.end = j;
                 i = j;
             }
+            stored.end = i;
+            stored.valueStart = value.start;
+            stored.valueEnd = value.end;
+            stored.hasValue = true;
             if (end)
                 continue; // an end tag's attributes are dropped: markup
             Add(markupFrom, value.start, Kind::Markup, &tag.regions);
@@ -227,20 +242,21 @@ private:
         return tag;
     }
 
-    std::size_t AfterEndTag(const Tag& tag) {
-        if ((tag.name == u"svg" || tag.name == u"math") && foreign_ > 0)
+    std::size_t AfterEndTag(const ReadingTag& tag) {
+        const std::u16string& name = tag.tag.name;
+        if ((name == u"svg" || name == u"math") && foreign_ > 0)
             --foreign_;
-        else if (tag.name == u"noscript" && noscript_ > 0)
+        else if (name == u"noscript" && noscript_ > 0)
             --noscript_;
-        else if (tag.name == u"template" && template_ > 0)
+        else if (name == u"template" && template_ > 0)
             --template_;
-        else if (tag.name == u"option" || tag.name == u"select")
+        else if (name == u"option" || name == u"select")
             optionText_ = false;
         return tag.next;
     }
 
-    std::size_t AfterStartTag(const Tag& tag) {
-        const std::u16string& name = tag.name;
+    std::size_t AfterStartTag(const ReadingTag& tag) {
+        const std::u16string& name = tag.tag.name;
         if (name == u"svg" || name == u"math") {
             foreign_ += tag.selfClosing ? 0 : 1;
             return tag.next;
@@ -340,6 +356,7 @@ private:
 
     std::u16string_view page_;
     std::vector<Region> regions_;
+    std::vector<Tag> tags_;
     int foreign_ = 0;
     int noscript_ = 0;
     int template_ = 0;
@@ -348,8 +365,12 @@ private:
 
 } // namespace
 
-std::vector<Region> Split(std::u16string_view page) {
+Parsed Parse(std::u16string_view page) {
     return Splitter(page).Run();
+}
+
+std::vector<Region> Split(std::u16string_view page) {
+    return Parse(page).regions;
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

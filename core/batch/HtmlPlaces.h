@@ -41,6 +41,31 @@ struct Region {
     std::size_t attributeStart = 0;
 };
 
+// A tag as the tokenizer reads it, with where its parts stand.
+struct Tag {
+    struct Attribute {
+        std::size_t start = 0; // of the name
+        std::size_t end = 0;   // after the value and its closing quote
+        std::u16string name;   // in small letters
+        std::size_t valueStart = 0;
+        std::size_t valueEnd = 0;
+        bool hasValue = false;
+    };
+    std::size_t start = 0; // the "<"
+    std::size_t end = 0;   // after the ">"
+    std::u16string name;   // in small letters
+    bool endTag = false;
+    std::vector<Attribute> attributes;
+};
+
+// The regions of a page and its tags, in page order; tags inside comments,
+// raw text and the text of title and textarea are none.
+struct Parsed {
+    std::vector<Region> regions;
+    std::vector<Tag> tags;
+};
+Parsed Parse(std::u16string_view page);
+
 // The page cut into regions, in order, covering every character once.
 // Neighbouring characters of one kind share a region, except that every
 // attribute value is a region of its own.

@@ -1,13 +1,15 @@
 #include "core/batch/MailAddressFile.h"
 
+#include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
-#include "core/batch/BatchReplacer.h"
+#include "core/batch/RiskCheck.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
 #include "ocr/LineList.h"
+#include "ocr/ReplacedText.h"
 #include "ocr/cSearchMA.h"
 
 #include <memory>
@@ -15,44 +17,11 @@
 
 namespace {
 
-// One address rewritten where it stands: as a mailto link target and as a
-// whole attribute value in the mixed form, then every plain occurrence in the
-// configured form E, after the look-alike step when there is one.
-void RewriteAddress(const std::u16string& address, VentleCore& core, int plainEncodeType,
-                    cOCREngine* ocr, BatchReplacer& page) {
-    core.SetOptions(core.Options().InForm(2));
-    const std::u16string link = core.ConvertStrings(u"<a href=\"mailto:" + address + u"\">", u"");
-    // Keep href= and the quoted target: drop "<a " and the closing ">".
-    page.ReplaceAll(u"href=\"mailto:" + address + u"\"", link.substr(3, link.size() - 4));
-    page.ReplaceAll(u"=\"" + address + u"\"", u"=\"" + core.ConvertStrings(address, u"") + u"\"");
-
-    std::u16string plain = address;
-    // An address met again after its first turn has nothing left to replace.
-    if (ocr && page.MayContain(address))
-        ocr->Execute_OCR_step(address, plain);
-    core.SetOptions(core.Options().InForm(plainEncodeType));
-    page.ReplaceAll(address, core.ConvertStrings(plain, u""));
-}
-
-// The replacements of a custom replacement store that are checked, in order,
-// on the page as the address turns left it.
-void ApplyCustomReplacements(BatchReplacer& text, const cIniControl& store, VentleCore& core) {
-    for (int n = 1;; ++n) {
-        const std::u16string target =
-            store.ReadINI(u"CustomConvertTexts", Utf::FromUtf8(std::to_string(n)), u"");
-        if (target.empty())
-            return;
-        if (!store.ReadBool(target, u"Selected", false))
-            continue;
-        std::u16string replacement = store.ReadINI(target, u"ConvertStr", u"");
-        if (store.ReadNumber(target, u"ConvertMode", 0) != 0)
-            replacement = core.ConvertStrings(replacement, u"");
-        text.ReplaceAll(target, replacement);
-    }
-}
-
-// The address turns, then the custom replacements; the page as they leave it.
-std::u16string RewrittenPage(std::u16string page, const std::u16string& addresses,
+// The addresses and the extra strings rewritten where each occurrence stands
+// (the mixed form inside markup, the form E in body text, look-alikes only
+// where a person reads them), then the custom replacements; the page as they
+// leave it.
+std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
                              const std::u16string& extra, std::size_t limit,
                              const std::u16string& settingsFile, cOCREngine* ocr,
                              const ProgressCallback& progress) {
@@ -61,21 +30,35 @@ std::u16string RewrittenPage(std::u16string page, const std::u16string& addresse
                                                                 Keys::UseHexCodeMainWindow))),
                     CodePage::ProgramTwoByteRule());
 
-    BatchReplacer text(std::move(page), addresses, limit);
-    std::vector<std::u16string> turns = LineListItems(addresses);
-    // The first turn is taken even with no address, for the extra strings' sake.
-    if (turns.empty())
-        turns.emplace_back();
+    std::vector<std::u16string> targets = DistinctLineListItems(addresses);
     for (auto& item : LineListItems(extra))
-        turns.push_back(std::move(item));
-    for (std::size_t done = 0; done < turns.size(); ++done) {
-        RewriteAddress(turns[done], core, plainEncodeType, ocr, text);
-        if (progress)
-            progress(done + 1, turns.size());
-    }
+        targets.push_back(std::move(item));
+    AddressForms forms;
+    forms.textEncodeType = plainEncodeType;
+    if (ocr)
+        forms.lookAlike = [ocr](const std::u16string& text) {
+            std::u16string alike = text;
+            ocr->Execute_OCR_step(text, alike);
+            return alike;
+        };
+    std::size_t done = 0;
+    // The custom replacements leave what the address rewrite put in alone.
+    std::vector<PlacedRewrite::Span> putIn;
+    std::u16string text = RewriteAddresses(
+        page, targets, core, forms,
+        [&](std::size_t) {
+            if (progress)
+                progress(++done, targets.size());
+        },
+        &putIn);
     if (!settingsFile.empty())
-        ApplyCustomReplacements(text, cIniControl(settingsFile), core);
-    return text.Text();
+        text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(settingsFile), core,
+                                                  plainEncodeType, &putIn);
+    if (text.size() > limit)
+        throw ResultTooLarge(limit);
+    if (progress && done < targets.size())
+        progress(targets.size(), targets.size());
+    return text;
 }
 
 } // namespace
@@ -103,8 +86,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return RewrittenPage(std::move(page), addresses, extra, limit, settingsFile, ocr.get(),
-                             progress);
+        return RewrittenPage(page, addresses, extra, limit, settingsFile, ocr.get(), progress);
     });
     ocr.reset();
     WriteTextFile(paths.Destination, result, &format, true);

@@ -1,11 +1,12 @@
 #include "core/batch/PageFile.h"
 
+#include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
-#include "core/batch/BatchReplacer.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/VentleCore.h"
 #include "ocr/LineList.h"
+#include "ocr/ReplacedText.h"
 #include "ocr/cSearchMA.h"
 
 namespace {
@@ -89,18 +90,15 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     std::u16string converted;
     ConvertInPieces(core, text, progress,
                     [&converted](std::u16string_view part) { converted += part; });
-    BatchReplacer page(std::move(converted), list, limit);
-
-    for (const auto& item : LineListItems(list)) {
-        // An item met again has nothing left to replace.
-        if (!page.MayContain(item))
-            continue;
-        std::u16string protectedItem;
-        ocr.Execute_OCR_step(item, protectedItem);
-        if (protectedItem != item)
-            page.ReplaceAll(item, protectedItem);
-    }
-    return page.Text();
+    const std::vector<std::u16string> items = DistinctLineListItems(list);
+    std::u16string page = PlaceLookAlikes(converted, items, [&ocr](const std::u16string& item) {
+        std::u16string alike;
+        ocr.Execute_OCR_step(item, alike);
+        return alike;
+    });
+    if (page.size() > limit)
+        throw ResultTooLarge(limit);
+    return page;
 }
 
 } // namespace

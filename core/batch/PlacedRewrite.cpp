@@ -104,18 +104,30 @@ public:
             return true;
         return after != spans_.begin() && std::prev(after)->second.end > start;
     }
-    void Take(std::size_t start, std::size_t end, std::optional<std::u16string> text) {
-        spans_.emplace(start, Span{end, std::move(text)});
+    // text none: left as it stands; earlier: put in by an earlier rewrite.
+    void Take(std::size_t start, std::size_t end, std::optional<std::u16string> text,
+              bool earlier = false) {
+        spans_.emplace(start, Taking{end, std::move(text), earlier});
     }
 
-    std::u16string Apply(const std::u16string& page) const {
+    // The page with every span's text; putIn (when given) receives where the
+    // result holds what this rewrite and earlier ones put in.
+    std::u16string Apply(const std::u16string& page, std::vector<Span>* putIn) const {
         std::u16string out;
         std::size_t copied = 0;
+        if (putIn)
+            putIn->clear();
         for (const auto& [start, span] : spans_) {
-            if (!span.text)
+            if (!span.text && !span.earlier)
                 continue;
             out.append(page, copied, start - copied);
-            out += *span.text;
+            const std::size_t from = out.size();
+            if (span.text)
+                out += *span.text;
+            else
+                out.append(page, start, span.end - start);
+            if (putIn)
+                putIn->push_back({from, out.size()});
             copied = span.end;
         }
         out.append(page, copied);
@@ -123,11 +135,12 @@ public:
     }
 
 private:
-    struct Span {
+    struct Taking {
         std::size_t end;
-        std::optional<std::u16string> text; // none: left as it stands
+        std::optional<std::u16string> text;
+        bool earlier;
     };
-    std::map<std::size_t, Span> spans_;
+    std::map<std::size_t, Taking> spans_;
 };
 
 bool IsLinkTarget(std::u16string_view page, const HtmlPlaces::Region* region, std::size_t start,
@@ -155,7 +168,8 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
 } // namespace
 
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
-                       const Mender& mender, const std::function<void(std::size_t)>& turn) {
+                       const Mender& mender, const std::function<void(std::size_t)>& turn,
+                       std::vector<Span>* putIn) {
     const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(page);
     std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
 
@@ -174,6 +188,9 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
     });
 
     Taken taken;
+    if (putIn)
+        for (const Span& span : *putIn)
+            taken.Take(span.start, span.end, std::nullopt, true);
     for (std::size_t m = 0; m < matches.size(); ++m) {
         const auto [start, target] = matches[m];
         if (turn && (m == 0 || matches[m - 1].target != target))
@@ -192,7 +209,7 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
             taken.Take(from, to, mend ? std::optional(std::move(mend->text)) : std::nullopt);
         }
     }
-    return taken.Apply(page);
+    return taken.Apply(page, putIn);
 }
 
 } // namespace PlacedRewrite

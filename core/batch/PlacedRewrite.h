@@ -36,9 +36,21 @@ struct Mend {
 // stands (it is still taken: no shorter target is looked for inside it).
 using Mender = std::function<std::optional<Mend>(std::size_t target, const Spot& spot)>;
 
+// Where a text holds what a rewrite put in: [start, end).
+struct Span {
+    std::size_t start;
+    std::size_t end;
+};
+
 // turn, when set, is told each target whose occurrences are about to be
 // rewritten, in the order of the turns (a target found nowhere has none).
+// putIn, when given, holds the spans of the page that earlier rewrites put
+// in, in order: no occurrence is looked for in them, so rewrites made one
+// after another never work on each other's text (a replacement that holds
+// its own target cannot make the page grow from one to the next). It
+// receives the spans of the result that this rewrite or an earlier one put in.
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
-                       const Mender& mender, const std::function<void(std::size_t)>& turn = {});
+                       const Mender& mender, const std::function<void(std::size_t)>& turn = {},
+                       std::vector<Span>* putIn = nullptr);
 
 } // namespace PlacedRewrite

@@ -7,9 +7,9 @@
 #include "core/text/mPath.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
+#include "ocr/LineList.h"
 #include "ocr/cSearchMA.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace RiskCheck {
@@ -26,7 +26,8 @@ constexpr int ScriptForm = 5;
 // converted in the form the place allows (as typed where references are not
 // read, since the user asked for this very text there).
 std::u16string ApplyCustom(const std::u16string& page, const std::u16string& target,
-                           const std::u16string& replacement, VentleCore* core, int textType) {
+                           const std::u16string& replacement, VentleCore* core, int textType,
+                           std::vector<PlacedRewrite::Span>& putIn) {
     std::optional<std::u16string> asText, asOther;
     const auto converted = [&](std::optional<std::u16string>& cache, int type) {
         if (!cache) {
@@ -44,22 +45,19 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
         const std::u16string text = converted(asOther, MixedForm);
         return spot.region->kind == Kind::Value ? SafeForValue(text, spot.region->quote) : text;
     };
-    return PlacedRewrite::Rewrite(page, {target},
-                                  [&](std::size_t, const PlacedRewrite::Spot& spot) {
-                                      return std::optional(PlacedRewrite::Mend{mend(spot)});
-                                  });
+    return PlacedRewrite::Rewrite(
+        page, {target},
+        [&](std::size_t, const PlacedRewrite::Spot& spot) {
+            return std::optional(PlacedRewrite::Mend{mend(spot)});
+        },
+        {}, &putIn);
 }
 
 } // namespace
 
 std::vector<Entry> Scan(const std::u16string& text) {
-    std::u16string found = cSearchMA().SearchMailAddress(text);
-    std::vector<std::u16string> targets;
-    while (!found.empty()) {
-        std::u16string address = mPath::SplitFirstLine(found, found);
-        if (std::find(targets.begin(), targets.end(), address) == targets.end())
-            targets.push_back(std::move(address));
-    }
+    const std::vector<std::u16string> targets =
+        DistinctLineListItems(cSearchMA().SearchMailAddress(text));
     const std::vector<std::size_t> beyond = CountBeyondEncoding(text, targets);
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -82,16 +80,25 @@ std::u16string ScanSummary(std::size_t count) {
            u"修正を行う項目にはチェックを入れてください。";
 }
 
+cIniControl& CustomStore::Writable() {
+    // A store made to be read only is never written.
+    return *write_;
+}
+
+bool CustomStore::Selected(const std::u16string& target) const {
+    return read_.ReadBool(target, u"Selected", false);
+}
+
 std::u16string CustomStore::Target(int n) const {
-    return n > 0 ? ini_.ReadINI(IndexSection, Number(n), u"") : u"";
+    return n > 0 ? read_.ReadINI(IndexSection, Number(n), u"") : u"";
 }
 
 std::u16string CustomStore::Replacement(const std::u16string& target) const {
-    return ini_.ReadINI(target, u"ConvertStr", u"");
+    return read_.ReadINI(target, u"ConvertStr", u"");
 }
 
 bool CustomStore::Converts(const std::u16string& target) const {
-    return ini_.ReadNumber(target, u"ConvertMode", 0) != 0;
+    return read_.ReadNumber(target, u"ConvertMode", 0) != 0;
 }
 
 std::vector<std::u16string> CustomStore::Targets() const {
@@ -115,15 +122,15 @@ int CustomStore::Add(const std::u16string& target, const std::u16string& replace
 
 void CustomStore::Write(int n, const std::u16string& target, const std::u16string& replacement,
                         bool convert) {
-    ini_.WriteINI(IndexSection, Number(n), IniQuoted(target));
-    ini_.WriteINI(target, u"ConvertStr", IniQuoted(replacement));
-    ini_.WriteINI(target, u"ConvertMode", convert ? u"1" : u"0");
+    Writable().WriteINI(IndexSection, Number(n), IniQuoted(target));
+    Writable().WriteINI(target, u"ConvertStr", IniQuoted(replacement));
+    Writable().WriteINI(target, u"ConvertMode", convert ? u"1" : u"0");
 }
 
 void CustomStore::Select(int n, bool selected) {
     const std::u16string target = Target(n);
     if (!target.empty())
-        ini_.WriteINI(target, u"Selected", selected ? u"True" : u"False");
+        Writable().WriteINI(target, u"Selected", selected ? u"True" : u"False");
 }
 
 void CustomStore::SelectAs(const std::vector<Entry>& entries) {
@@ -134,8 +141,8 @@ void CustomStore::SelectAs(const std::vector<Entry>& entries) {
 
 void CustomStore::Clear() {
     for (const std::u16string& target : Targets())
-        ini_.WriteINI(target, std::nullopt, std::nullopt);
-    ini_.WriteINI(IndexSection, std::nullopt, std::nullopt);
+        Writable().WriteINI(target, std::nullopt, std::nullopt);
+    Writable().WriteINI(IndexSection, std::nullopt, std::nullopt);
 }
 
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
@@ -154,23 +161,34 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
         forms.removal = DeletionText;
     else
         forms.lookAlike = options.lookAlike;
-    std::u16string text = RewriteAddresses(source, targets, core, forms, [&](std::size_t t) {
-        if (options.status)
-            options.status(u"実行中の作業：" + targets[t] + u"の修正");
-    });
+    std::vector<PlacedRewrite::Span> putIn;
+    std::u16string text = RewriteAddresses(
+        source, targets, core, forms,
+        [&](std::size_t t) {
+            if (options.status)
+                options.status(u"実行中の作業：" + targets[t] + u"の修正");
+        },
+        &putIn);
 
-    if (options.store && !options.store->INIFilename().empty()) {
-        CustomStore store(*options.store);
-        for (const std::u16string& target : store.Targets()) {
-            if (!options.store->ReadBool(target, u"Selected", false))
-                continue;
-            text = ApplyCustom(text, target, store.Replacement(target),
-                               store.Converts(target) ? &core : nullptr, textType);
-        }
-    }
+    if (options.store && !options.store->INIFilename().empty())
+        text = ApplyCustomReplacements(std::move(text), *options.store, core, textType, &putIn);
     if (options.status)
         options.status(u"実行中の作業：ファイルの書き出し");
     return text;
+}
+
+std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
+                                       VentleCore& core, int textEncodeType,
+                                       std::vector<PlacedRewrite::Span>* putIn) {
+    const CustomStore custom(store);
+    std::vector<PlacedRewrite::Span> own;
+    if (!putIn)
+        putIn = &own;
+    for (const std::u16string& target : custom.Targets())
+        if (custom.Selected(target))
+            page = ApplyCustom(page, target, custom.Replacement(target),
+                               custom.Converts(target) ? &core : nullptr, textEncodeType, *putIn);
+    return page;
 }
 
 std::optional<FileStamp> StampOf(const std::u16string& path) {

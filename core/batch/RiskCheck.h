@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/batch/PlacedRewrite.h"
 #include "core/settings/cIniControl.h"
+
+class VentleCore;
 
 #include <filesystem>
 #include <functional>
@@ -50,7 +53,9 @@ std::u16string ScanSummary(std::size_t count);
 // outer blanks survive.
 class CustomStore {
 public:
-    explicit CustomStore(cIniControl& ini) : ini_(ini) {}
+    explicit CustomStore(cIniControl& ini) : read_(ini), write_(&ini) {}
+    // A store only read.
+    explicit CustomStore(const cIniControl& ini) : read_(ini) {}
 
     // The target under number n; empty when there is none.
     std::u16string Target(int n) const;
@@ -70,9 +75,26 @@ public:
     // Forgets every entry.
     void Clear();
 
+    bool Selected(const std::u16string& target) const;
+
 private:
-    cIniControl& ini_;
+    cIniControl& Writable();
+
+    const cIniControl& read_;
+    cIniControl* write_ = nullptr;
 };
+
+// The selected replacements of a store applied to the page in store order,
+// each occurrence by where it stands: a replacement to be converted takes
+// the form textEncodeType in body text and the mixed form where no script can
+// stand; where references are not read (script, style, inside a tag name) and
+// for a replacement used as typed, the replacement goes in as typed. No
+// replacement is looked for in what an earlier one put in, nor in the spans
+// of putIn (what the address rewrite put in), which receives what they all
+// put in.
+std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
+                                       VentleCore& core, int textEncodeType,
+                                       std::vector<PlacedRewrite::Span>* putIn = nullptr);
 
 struct RepairOptions {
     Method method = Method::Script;
@@ -80,7 +102,7 @@ struct RepairOptions {
     // The look-alike step, or empty when the defence is off.
     std::function<std::u16string(const std::u16string&)> lookAlike;
     // The custom replacements, or null.
-    cIniControl* store = nullptr;
+    const cIniControl* store = nullptr;
     // Told what is being done, for a progress label.
     std::function<void(const std::u16string&)> status;
 };

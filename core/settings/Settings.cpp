@@ -61,6 +61,13 @@ std::u16string SettingsFilePath(const std::u16string& programFolder,
     return mPath::FromNative(folder + "/Ventle.ini");
 }
 
+std::u16string UserConfigFolder() {
+    const std::string folder = ConfigHome() + "/ventlecraft";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return mPath::FromNative(folder + "/");
+}
+
 std::u16string DefaultOf(const SettingKey& key) {
     return key.defaultInAppFolder ? mPath::AppFolder() + key.def : key.def;
 }

@@ -67,6 +67,10 @@ std::u16string SettingsFilePath();
 std::u16string SettingsFilePath(const std::u16string& programFolder,
                                 const std::u16string& executableName);
 
+// The user's own folder of the program, $XDG_CONFIG_HOME/ventlecraft/ (or
+// ~/.config/ventlecraft/), with a trailing "/"; created when missing.
+std::u16string UserConfigFolder();
+
 // The key's default as its reader passes it (AppFolder in front where the key says so).
 std::u16string DefaultOf(const SettingKey& key);
 

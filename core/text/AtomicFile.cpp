@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,12 +34,25 @@ mode_t NewFileMode() {
     return 0666 & ~umask;
 }
 
+// Whether the path names a file in /proc, such as a process's descriptor,
+// whatever links its folders go through (/dev/fd is one).
+bool IsInProc(const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.empty() ? "." : folder.c_str(), resolved))
+        return false;
+    const std::string_view canonical = resolved;
+    return canonical == "/proc" || canonical.starts_with("/proc/");
+}
+
 // The file a path's symbolic links lead to, which is what gets replaced. A
-// link into /proc leads to a descriptor (as /dev/stdout does), whose file is
+// link in /proc stands for a descriptor (as /dev/stdout does), whose file is
 // not the program's to replace; a dangling link leads nowhere.
 std::string ReplacementTarget(const std::u16string& path) {
     std::string target = mPath::ToNative(path);
     for (int links = 0;; ++links) {
+        if (IsInProc(target))
+            throw FileError(path, NotRegular);
         struct stat info {};
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return target;
@@ -50,8 +65,6 @@ std::string ReplacementTarget(const std::u16string& path) {
         next.resize(static_cast<size_t>(length));
         if (next.front() != '/')
             next = target.substr(0, target.rfind('/') + 1) + next;
-        if (next.starts_with("/proc/"))
-            throw FileError(path, NotRegular);
         struct stat followed {};
         if (::stat(next.c_str(), &followed) != 0 && errno == ENOENT)
             throw FileError(path, NotRegular);

@@ -200,28 +200,51 @@ void AppendUtf8(std::u16string_view text, std::optional<std::string_view> lineBr
     }
 }
 
+// Whether every ASCII character is written as its own byte, as in most code
+// pages; such text needs no conversion.
+bool WritesAsciiAsItself(const std::string& name) {
+    std::u16string ascii(0x80, u'\0');
+    std::string same(0x80, '\0');
+    for (char16_t c = 0; c < 0x80; ++c) {
+        ascii[c] = c;
+        same[c] = static_cast<char>(c);
+    }
+    Converter converter(name, MemoryUtf16, name);
+    std::string_view input = AsBytes(ascii);
+    std::string bytes;
+    const bool converted = converter.Convert(input, bytes) == 0;
+    converter.Finish(bytes);
+    return converted && bytes == same;
+}
+
 } // namespace
+
+// What an encoder needs to know of its code page, found out once.
+struct Encoder::Facts {
+    explicit Facts(const std::string& name) : asciiAsItself(WritesAsciiAsItself(name)) {}
+    const bool asciiAsItself;
+    // Whether each unit reads back as itself: 0 not asked yet.
+    std::array<std::atomic<unsigned char>, 0x10000> roundTrips{};
+};
 
 namespace {
 
-// Whether each unit reads back as itself, per code page: 0 not asked yet.
-using RoundTripTable = std::array<std::atomic<unsigned char>, 0x10000>;
-
-RoundTripTable& RoundTrips(const std::string& name) {
+Encoder::Facts& FactsOf(const std::string& name) {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<RoundTripTable>> tables;
+    static std::map<std::string, std::unique_ptr<Encoder::Facts>> known;
     std::lock_guard lock(mutex);
-    std::unique_ptr<RoundTripTable>& table = tables[name];
-    if (!table)
-        table = std::make_unique<RoundTripTable>();
-    return *table;
+    std::unique_ptr<Encoder::Facts>& facts = known[name];
+    if (!facts)
+        facts = std::make_unique<Encoder::Facts>(name);
+    return *facts;
 }
 
 } // namespace
 
 Encoder::Encoder(const std::string& name, Unencodable policy)
     : name_(name), policy_(policy),
-      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)) {}
+      converter_(IsUtf8(name) ? nullptr : std::make_unique<Converter>(name, MemoryUtf16, name)),
+      facts_(converter_ ? &FactsOf(name) : nullptr) {}
 
 Encoder::~Encoder() = default;
 
@@ -239,15 +262,29 @@ void Encoder::Append(std::u16string_view text, std::optional<std::u16string_view
         text = withBreaks;
     // A character that would read back as another is one the code page
     // cannot hold.
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] < 0x80 || ReadsBackAsItself(text[i]))
-            continue;
-        AppendConverted(text.substr(start, i - start), out);
-        AppendSubstitute(text.substr(i), out);
-        start = i + 1;
+    const auto held = [&](char16_t c) { return c < 0x80 || ReadsBackAsItself(c); };
+    const auto plain = [&](char16_t c) { return c < 0x80 && facts_->asciiAsItself; };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        if (plain(text[at])) {
+            while (end < text.size() && plain(text[end]))
+                ++end;
+            // ASCII stands for itself in the initial state.
+            converter_->Finish(out);
+            const size_t used = out.size();
+            out.resize(used + end - at);
+            for (size_t i = at; i < end; ++i)
+                out[used + i - at] = static_cast<char>(text[i]);
+        } else if (!held(text[at])) {
+            AppendSubstitute(text.substr(at), out);
+            ++end;
+        } else {
+            while (end < text.size() && !plain(text[end]) && held(text[end]))
+                ++end;
+            AppendConverted(text.substr(at, end - at), out);
+        }
+        at = end;
     }
-    AppendConverted(text.substr(start), out);
 }
 
 void Encoder::AppendConverted(std::u16string_view text, std::string& out) {
@@ -273,7 +310,7 @@ void Encoder::AppendSubstitute(std::u16string_view rest, std::string& out) {
 bool Encoder::ReadsBackAsItself(char16_t c) {
     if (c >= 0xD800 && c <= 0xDFFF)
         return true;
-    std::atomic<unsigned char>& known = RoundTrips(name_)[c];
+    std::atomic<unsigned char>& known = facts_->roundTrips[c];
     if (const unsigned char answer = known.load(std::memory_order_relaxed))
         return answer == Yes;
     bool same = true;

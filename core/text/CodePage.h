@@ -43,6 +43,8 @@ class Converter;
 // in the initial state, where ASCII reads as ASCII. Throws Error.
 class Encoder {
 public:
+    struct Facts;
+
     Encoder(const std::string& name, Unencodable policy);
     ~Encoder();
     Encoder(const Encoder&) = delete;
@@ -63,6 +65,7 @@ private:
     std::string name_;
     Unencodable policy_;
     std::unique_ptr<Converter> converter_; // none for UTF-8
+    Facts* facts_;                         // of the code page, kept for the program's life
 };
 
 // Decodes a long file chunk by chunk in a code page other than UTF-8, the

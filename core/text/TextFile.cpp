@@ -51,8 +51,8 @@ size_t LeadingEmptyLines(std::u16string_view text) {
 // Enough of a file's start to tell its signature, or UTF-16 without one.
 constexpr size_t ProbeBytes = 64;
 
-// Every other byte NUL: text of the first 256 characters in UTF-16, which a
-// code page would decode as garbage.
+// Every other byte of the file's start NUL: text of the first 256 characters
+// of Unicode in UTF-16, which a code page would decode as garbage.
 bool LooksLikeUtf16(std::string_view start) {
     const size_t pairs = std::min(start.size(), ProbeBytes) / 2;
     if (pairs < 2)
@@ -427,6 +427,8 @@ void TextFileWriter::CheckStart() {
     for (size_t length = 1; length <= 4 && length <= bytes_.size(); ++length) {
         try {
             const std::u16string first = CodePage::Decode(bytes_.substr(0, length), codePage_);
+            if (first.empty())
+                continue;
             const std::string reference =
                 "&#" + std::to_string(static_cast<unsigned>(first[0])) + ";";
             bytes_.replace(0, length, reference);

@@ -173,3 +173,16 @@ TEST(CliEncodeAddresses, AResultOverTheLimitStopsAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
     }
 }
+
+// A custom replacement never works on what another one put in: a replacement
+// that holds its own target, listed three times, doubles each "a" once.
+TEST(CliEncodeAddresses, CustomReplacementsLeaveWhatOthersPutInAlone) {
+    Program program;
+    WriteBytes(program.File("in.htm"), "<p>x@y.z and a, a</p>\n");
+    WriteBytes(program.File("store.ini"), "[CustomConvertTexts]\n1=a\n2=a\n3=a\n"
+                                          "[a]\nSelected=True\nConvertMode=0\nConvertStr=aa\n");
+    const auto run = program({"/E", "in.htm", "out.htm", "-S", "store.ini"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::u16string out = U16(ReadBytes(program.File("out.htm")));
+    EXPECT_NE(out.find(u" aa, aa</p>"), std::u16string::npos) << Utf::ToUtf8(out);
+}

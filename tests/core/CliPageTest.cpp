@@ -144,6 +144,29 @@ TEST(CliPage, LookAlikesGoIntoThePageAsText) {
     }
 }
 
+// Look-alikes go only where a person reads the text: never into a form value,
+// a link target (in any quoting) or a script, where they would change what is
+// sent or run.
+TEST(CliPage, LookAlikesGoOnlyWhereAPersonReadsTheText) {
+    Program program("[Setting.OCR]\nConvertDataType=1\n");
+    const std::string page = "<p title=\"me@example.com\">me@example.com</p>"
+                             "<input type=hidden value=\"me@example.com\">"
+                             "<a href=mailto:me@example.com>x</a>"
+                             "<script>var a = \"me@example.com\";</script>\n";
+    WriteBytes(program.File("in.htm"), page);
+    WriteBytes(program.File("dic.dat"), "[Strings]\nData1=@\n[@]\n1=\"＠\"\n");
+    for (const char* sw : {"/OFE", "/OE"}) {
+        const auto run = program({sw, "in.htm", "out.htm", "-C", "dic.dat"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(AsBrowserReadsIt(U16(ReadBytes(program.File("out.htm")))),
+                  u"<p title=\"me＠example.com\">me＠example.com</p>"
+                  u"<input type=hidden value=\"me@example.com\">"
+                  u"<a href=mailto:me@example.com>x</a>"
+                  u"<script>var a = \"me@example.com\";</script>\n")
+            << sw;
+    }
+}
+
 // An error without a file of its own names the page the run was working on.
 TEST(CliPage, AnUnknownCodePageIsReportedWithTheSource) {
     Program program("[Setting.Main]\nCodePage=NO-SUCH-PAGE\n");

@@ -47,3 +47,23 @@ TEST(HtmlTree, ForeignElementsKeepTheirNamespaceAndCase) {
 }
 
 } // namespace
+
+namespace {
+
+// Link targets read as a URL reader reads them: an escape of a character that
+// means the same escaped or not is that character, but not in the scheme, and
+// not in a javascript: URL.
+TEST(HtmlTree, LinkTargetsAsUrls) {
+    const auto same = [](std::u16string_view left, std::u16string_view right) {
+        return HtmlTree::Dump(left, HtmlTree::Links::AsUrls) ==
+               HtmlTree::Dump(right, HtmlTree::Links::AsUrls);
+    };
+    EXPECT_TRUE(same(u"<a href=\"mailto:a%40b%2Ec\">", u"<a href=\"mailto:a@b.c\">"));
+    EXPECT_TRUE(same(u"<a href=\"p%61th\">", u"<a href=\"path\">"));
+    EXPECT_FALSE(same(u"<a href=\"m%61ilto:a\">", u"<a href=\"mailto:a\">"));
+    EXPECT_FALSE(same(u"<a href=\"javascript:%61()\">", u"<a href=\"javascript:a()\">"));
+    EXPECT_FALSE(same(u"<a href=\"x%2Fy\">", u"<a href=\"x/y\">"));
+    EXPECT_FALSE(same(u"<a title=\"%61\">", u"<a title=\"a\">"));
+}
+
+} // namespace

@@ -122,13 +122,17 @@ TEST(PageTree, ABreakTagOnlyWhereALineBreakIsBodyText) {
         u"<svg>\r\n<circle/>\r\n</svg>",
         u"<math><mi>\r\n</mi></math>",
         u"<a\r\nhref=x>y</a><!--\r\n-->",
+        u"<html>\r\n<head>\r\n<title>t</title>\r\n</head>\r\n<body>a</body>\r\n</html>\r\n",
+        u"<table>\r\n<tr>\r\n<td>x</td><td>y<table>\r\n</table></td>\r\n</tr>\r\n</table>",
+        u"<select>\r\n<option>a\r\n</select><pre>a\r\nb</pre>",
     };
     for (const std::u16string_view page : pages)
         ExpectSameTree(std::u16string(page), {.notConvertHTMLTag = true, .insertBRTag = true});
     const std::u16string out = EngineTest::Convert({.notConvertHTMLTag = true, .insertBRTag = true},
                                                    u"<svg><foreignObject>a\r\nb</foreignObject>"
-                                                   u"</svg>c\r\nd");
-    EXPECT_EQ(EngineTest::Count(out, u"<br />"), 2u) << HtmlTree::ToUtf8(out);
+                                                   u"</svg>c\r\nd<table><tr><td>e\r\nf</td>"
+                                                   u"</tr></table><pre></pre>g\r\nh");
+    EXPECT_EQ(EngineTest::Count(out, u"<br />"), 4u) << HtmlTree::ToUtf8(out);
 }
 
 // Pieces of pages strung together at random, each construct among them.

@@ -38,17 +38,14 @@ TEST(ReplacedText, NoPassSearchesWhatAPassPutIn) {
         EXPECT_EQ(AfterPasses(c.text, c.passes), c.expected) << ::testing::PrintToString(c.text);
 }
 
-TEST(ReplacedText, AppendedTextsKeepWhatTheirPassesPutIn) {
-    ReplacedText piece(u"b@c");
-    piece.ReplaceAll(u"b@c", u"b@c!");
-    ReplacedText page(u"a");
-    page.Append(piece);
-    page.Append(u"d");
-    EXPECT_FALSE(page.ReplaceAll(u"b@c", u"?"));
-    EXPECT_TRUE(page.Contains(u"a"));
-    EXPECT_FALSE(page.Contains(u"ab")); // "b" was put in by a pass
-    EXPECT_EQ(page.Text(), u"ab@c!d");
-    EXPECT_EQ(page.Size(), 6u);
+TEST(ReplacedText, ContainsLooksOnlyAtWhatNoPassPutIn) {
+    ReplacedText text(u"ab@c d");
+    text.ReplaceAll(u"b@c", u"b@c!");
+    EXPECT_FALSE(text.Contains(u"b@c"));
+    EXPECT_FALSE(text.Contains(u"ab")); // "b" was put in by a pass
+    EXPECT_TRUE(text.Contains(u" d"));
+    EXPECT_EQ(text.Text(), u"ab@c! d");
+    EXPECT_EQ(text.Size(), 7u);
 }
 
 TEST(ReplacedText, APassThatWouldOutgrowTheLimitChangesNothing) {

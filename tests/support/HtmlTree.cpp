@@ -62,8 +62,8 @@ bool IsSchemeChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
-// A link target as a URL reader reads it (see Links::AsUrls).
-std::string UrlAsRead(std::string_view url) {
+// The scheme of a URL, its ":" included; empty when it has none.
+std::string_view SchemeOf(std::string_view url) {
     std::size_t start = 0;
     while (start < url.size() && static_cast<unsigned char>(url[start]) <= ' ')
         ++start;
@@ -71,9 +71,17 @@ std::string UrlAsRead(std::string_view url) {
     if (end < url.size() && std::isalpha(static_cast<unsigned char>(url[end])))
         while (end < url.size() && IsSchemeChar(url[end]))
             ++end;
-    const bool hasScheme = end > start && end < url.size() && url[end] == ':';
-    const std::size_t rest = hasScheme ? end + 1 : 0;
-    if (hasScheme && Lower(url.substr(start, end - start)) == "javascript")
+    if (end > start && end < url.size() && url[end] == ':')
+        return url.substr(0, end + 1);
+    return {};
+}
+
+// A link target as a URL reader reads it (see Links::AsUrls).
+std::string UrlAsRead(std::string_view url) {
+    const std::string_view scheme = SchemeOf(url);
+    const std::size_t rest = scheme.size();
+    if (Lower(scheme).ends_with("javascript:") &&
+        (scheme.size() == 11 || static_cast<unsigned char>(scheme[scheme.size() - 12]) <= ' '))
         return std::string(url);
     std::string read(url.substr(0, rest));
     for (std::size_t i = rest; i < url.size(); ++i) {
@@ -89,6 +97,9 @@ std::string UrlAsRead(std::string_view url) {
         }
         read += url[i];
     }
+    // A relative target whose escapes would read as a scheme is another URL.
+    if (scheme.empty() && !SchemeOf(read).empty())
+        return std::string(url);
     return read;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/common/cCommonDlg.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -60,6 +62,19 @@ TEST(CommonDlg, FiltersBecomeQtFilters) {
     for (const auto& [filter, suffix] : suffixes)
         EXPECT_EQ(cCommonDlg::SuffixOf(QString::fromUtf8(filter)), QString::fromUtf8(suffix))
             << filter;
+}
+
+TEST(WindowLook, EveryWindowIsShownWholeOnTheScreen) {
+    WindowLook::KeepWindowsOnScreen();
+    QDialog dialog;
+    dialog.setMinimumSize(100, 80);
+    const QRect area = dialog.screen()->availableGeometry();
+    dialog.resize(area.size() + QSize(300, 300));
+    dialog.move(area.right() - 20, area.bottom() - 20);
+    dialog.show();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+        << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
 }
 
 TEST(WindowLook, QtsOwnTextsFollowTheLanguage) {

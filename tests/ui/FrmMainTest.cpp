@@ -210,6 +210,38 @@ TEST_F(FrmMainTest, TheStatusLineSaysWhatACopyTook) {
     EXPECT_FALSE(f.Text1->hasFocus());
 }
 
+TEST_F(FrmMainTest, TipsSayWhatAnOptionDoesAndWhyAnItemIsGreyed) {
+    FrmMain& f = Open();
+    auto tipOf = [](QWidget* w) { return w->toolTip(); };
+    // At first start the OCR box holds the two tag boxes.
+    EXPECT_TRUE(tipOf(f.Check[1]).contains(WindowLook::Text(261)));
+    EXPECT_TRUE(tipOf(f.Check[1]).contains(WindowLook::Text(240)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), f.Check[1]->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.Check[1], &help);
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(240));
+    // The look-alike box does nothing while nothing is set for it, and says so.
+    EXPECT_TRUE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
+    Click(f.Check[5]);
+    EXPECT_FALSE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
+    Click(f.Check[5]);
+    EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(245));
+    Setting(Keys::OCRConvertDataType, u"1");
+    Click(f.Check[5]);
+    Click(f.Check[5]);
+    EXPECT_NE(f.lbl[3]->text(), WindowLook::Text(245));
+    EXPECT_FALSE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
+
+    EXPECT_TRUE(tipOf(f.CmdNoScript).contains(WindowLook::Text(242)));
+    f.Combo->setCurrentIndex(3);
+    EXPECT_EQ(tipOf(f.CmdNoScript), WindowLook::Text(268));
+    EXPECT_EQ(tipOf(f.Cmd[2]), WindowLook::Text(244));
+    EXPECT_EQ(f.CEdit[4]->toolTip(), WindowLook::Text(244));
+    QtText::SetText(f.Text1, u"x");
+    Click(f.Cmd[0]);
+    EXPECT_EQ(tipOf(f.Cmd[2]), QString());
+    EXPECT_NE(f.CEdit[4]->toolTip(), WindowLook::Text(244));
+}
+
 TEST_F(FrmMainTest, OptionCoupling) {
     FrmMain& f = Open();
     // Unticking the OCR box leaves the forced boxes ticked and enabled.

@@ -6,6 +6,7 @@
 #include "core/settings/cIniControl.h"
 #include "core/text/Utf.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/FakeDesktop.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
@@ -247,17 +248,20 @@ TEST_F(FrmRiskCheckTest, AddedEditedAndDeletedEntriesReachTheRepairAsListed) {
     EXPECT_EQ(frm.List->item(0)->text(), QStringLiteral("now - ユーザーによる修正済"));
     Check(0);
 
-    // The first custom entry deleted: the one after it still applies.
+    // The last custom entry deleted: the edited one before it still applies.
     Check(2);
-    frm.List->setCurrentRow(1);
+    frm.List->setCurrentRow(2);
     frm.CmdFrame03[2]->click();
     ASSERT_EQ(frm.List->count(), 2);
-    Check(1);
     RunRepair(2, true);
     const std::string written = ReadBytes(source);
-    EXPECT_NE(written.find("Tel 03-1234"), std::string::npos) << written;
-    EXPECT_NE(written.find("F 03-9999"), std::string::npos) << written;
+    EXPECT_NE(written.find("Tel Tel (hidden) and Fax 03-9999"), std::string::npos) << written;
     EXPECT_EQ(written.find("now"), std::string::npos) << written;
+
+    // The finish page opens the repaired file.
+    FakeDesktop desktop;
+    frm.CmdFrame08->click();
+    EXPECT_EQ(desktop.opened, std::vector<std::u16string>{Utf::FromUtf8(source)});
 }
 
 TEST_F(FrmRiskCheckTest, ARescanForgetsTheStoredReplacements) {

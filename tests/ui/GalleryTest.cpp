@@ -8,6 +8,10 @@
 #include "ui/common/LinkLabel.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmOCRCfg.h"
+#include "ui/dialogs/FrmSetting.h"
+#include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
@@ -25,6 +29,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -270,11 +275,36 @@ TEST_P(GalleryTest, AgentNotice) {
     Photograph(&agent, QStringLiteral("FrmAgent"));
 }
 
+TEST_P(GalleryTest, GeneralSettings) {
+    FakeDesktop desktop;
+    FrmSetting dlg(nullptr, &desktop);
+    Photograph(&dlg, QStringLiteral("FrmSetting"));
+}
+
 TEST_P(GalleryTest, FileToolDialogs) {
     FrmFileEncrypt encrypt;
     Photograph(&encrypt, QStringLiteral("FrmFileEncrypt"));
     FrmRemoveMailtoLink removal;
     Photograph(&removal, QStringLiteral("FrmRemoveMailtoLink"));
+}
+
+TEST_P(GalleryTest, Launcher) {
+    WriteSetting(Keys::Language, IsJapanese() ? u"0" : u"1");
+    FrmMenu launcher;
+    Photograph(&launcher, QStringLiteral("FrmMenu"));
+    launcher.List->setCurrentRow(FrmMenu::MailTag);
+    Photograph(&launcher, QStringLiteral("FrmMenu-MailTag"));
+}
+
+TEST_P(GalleryTest, OcrSettings) {
+    FrmOCRCfg settings;
+    settings.ListChars->setCurrentRow(0);
+    Photograph(&settings, QStringLiteral("FrmOCRCfg"));
+}
+
+TEST_P(GalleryTest, Tutorial) {
+    FrmTutrial tutorial;
+    Photograph(&tutorial, QStringLiteral("FrmTutrial"));
 }
 
 TEST_P(GalleryTest, AboutBox) {

@@ -2,9 +2,11 @@
 
 #include "core/texts/Texts.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/CoreTestFiles.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
@@ -18,12 +20,14 @@ namespace {
 
 using ModuleMain::Window;
 
-TEST(WindowStart, InteractiveStartsOpenTheMainWindowAndTheAgentHasNone) {
-    for (Window window : {Window::Main, Window::Menu}) {
-        std::unique_ptr<QWidget> first(WindowStart::CreateStartWindow(window, u""));
-        EXPECT_NE(qobject_cast<FrmMain*>(first.get()), nullptr) << int(window);
-        EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
-    }
+TEST(WindowStart, InteractiveStartsOpenTheMainWindowOrTheLauncherAndTheAgentHasNone) {
+    const coretest::TemporarySettings settings;
+    std::unique_ptr<QWidget> main(WindowStart::CreateStartWindow(Window::Main, u""));
+    EXPECT_NE(qobject_cast<FrmMain*>(main.get()), nullptr);
+    EXPECT_TRUE(main->testAttribute(Qt::WA_DeleteOnClose));
+    std::unique_ptr<QWidget> launcher(WindowStart::CreateStartWindow(Window::Menu, u""));
+    EXPECT_NE(qobject_cast<FrmMenu*>(launcher.get()), nullptr);
+    EXPECT_TRUE(launcher->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(WindowStart::CreateStartWindow(Window::Agent, u""), nullptr);
 }
 

@@ -4,7 +4,9 @@
 #include "core/texts/mGetSystemFontName.h"
 #include "ui/common/QtText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
@@ -69,6 +71,35 @@ void FitOnScreen(QWidget* window) {
     const int y = std::clamp(window->y(), area.top(),
                              std::max(area.top(), area.bottom() + 1 - outer.height()));
     window->move(x, y);
+}
+
+namespace {
+
+// Fits each window as it is shown; menus, tooltips and other pop-ups place themselves.
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
+                FitOnScreen(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void KeepWindowsOnScreen() {
+    static OnScreenKeeper* keeper = nullptr;
+    if (!keeper) {
+        keeper = new OnScreenKeeper(qApp);
+        qApp->installEventFilter(keeper);
+    }
 }
 
 } // namespace WindowLook

@@ -25,5 +25,7 @@ void UseQtTexts();
 // Keeps a window whole on the work area of its screen: a window larger than
 // the area shrinks (not below its minimum size), one that sticks out moves in.
 void FitOnScreen(QWidget* window);
+// From now on every window and dialog of the program is fitted so as it is shown.
+void KeepWindowsOnScreen();
 
 } // namespace WindowLook

@@ -44,6 +44,10 @@ public:
     // Set when the dialog could not return the choice (a path too long for MaxFileSize).
     int32_t ErrNumber() const { return errNumber_; }
 
+    // The open dialog also takes the name of a file that does not exist yet.
+    bool AnyFile() const { return anyFile_; }
+    void AnyFile(bool any) { anyFile_ = any; }
+
     void ShowOpen();
     void ShowSave();
 
@@ -69,6 +73,7 @@ private:
     int32_t maxFileSize_ = 255;
     int32_t flags_ = 0;
     bool cancelError_ = false;
+    bool anyFile_ = false;
     bool cancelButton_ = false;
     int32_t errNumber_ = 0;
 };

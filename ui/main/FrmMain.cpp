@@ -15,12 +15,16 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/common/cCommonDlg.h"
+#include "ui/dialogs/FrmMenu.h"
+#include "ui/dialogs/FrmOCRCfg.h"
+#include "ui/dialogs/FrmSetting.h"
 #include "ui/filetools/FrmFileEncrypt.h"
 #include "ui/filetools/FrmRemoveMailtoLink.h"
 #include "ui/mailtag/FrmCreMA.h"
 #include "ui/mailtag/FrmMailAddr.h"
 #include "ui/mailtag/MailTag.h"
 #include "ui/main/ConversionRunner.h"
+#include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QApplication>
@@ -155,6 +159,7 @@ FrmMain::FrmMain(QWidget* parent)
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
+    tips_ = new MainTips(*this);
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -171,6 +176,8 @@ void FrmMain::CreateControls() {
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
     lbl[3] = NewLabel(Name("lbl", 3), 154);
+    // A long message never widens the window.
+    lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
     window->addLayout(columns, 1);
     window->addWidget(lbl[3]);
@@ -302,9 +309,6 @@ void FrmMain::CreateMenus() {
     CFile[3]->setEnabled(false);
     CEdit[0]->setEnabled(false);
     CEdit[4]->setEnabled(false);
-    // The windows behind these items are not part of the program yet.
-    for (QAction* later : {CFile[0], MConfigSub[0], MConfigSub[1]})
-        later->setEnabled(false);
 }
 
 void FrmMain::ConnectHandlers() {
@@ -340,6 +344,12 @@ void FrmMain::ConnectHandlers() {
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
+    connect(CFile[0], &QAction::triggered, this, [] {
+        auto* launcher = new FrmMenu;
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        launcher->show();
+    });
+    connect(MConfigSub[1], &QAction::triggered, this, [this] { FrmOCRCfg(this).exec(); });
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
     connect(CFile[8], &QAction::triggered, this, [this] { FrmRemoveMailtoLink(this).exec(); });
@@ -355,6 +365,7 @@ void FrmMain::ConnectHandlers() {
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
+    connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
     UpdatePaste();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
+#include "ui/dialogs/FrmMenu.h"
 #include "ui/main/EndOfRun.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
@@ -52,10 +53,10 @@ QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& risk
         checker->TxtFileName->setText(QtText::ToQ(riskCheckFile));
         return checker;
     }
-    // The task selection dialog opens the main window until it is part of the program.
-    auto* main = new FrmMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    return main;
+    QWidget* first =
+        window == ModuleMain::Window::Menu ? static_cast<QWidget*>(new FrmMenu) : new FrmMain;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    return first;
 }
 
 int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
@@ -70,6 +71,7 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
     WindowLook::UseQtTexts();
+    WindowLook::KeepWindowsOnScreen();
     QtDesktop desktop;
     ScopedDesktop installed(desktop);
     EndOfRun::Watch();

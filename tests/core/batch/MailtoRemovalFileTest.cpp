@@ -22,11 +22,19 @@ TEST(MailtoRemoval, LinksLoseTheirTagsAndKeepTheirText) {
          u"x <span class=\"m\" title=\"t\">A</span> y"},
         // Other links, text and closing tag included, stay as they are.
         {u"<a href=\"/p\">p</a> <a href=\"mailto:a@b\">m</a>", u"<a href=\"/p\">p</a> m"},
-        // Targets in another form are not recognised.
-        {u"<a href='mailto:a@b'>m</a> <a HREF=\"mailto:a@b\">n</a> <a href = \"mailto:a@b\">o</a>",
-         u"<a href='mailto:a@b'>m</a> <a HREF=\"mailto:a@b\">n</a> <a href = \"mailto:a@b\">o</a>"},
-        // An unquoted attribute in front is taken together with href and kept.
-        {u"<a id=x href=\"mailto:a@b\">m</a>", u"<span id=x href=\"mailto:a@b\">m</span>"},
+        // Every way of writing a tag that a browser follows.
+        {u"<a href='mailto:a@b'>m</a> <A HREF=\"MAILTO:a@b\">n</A> <a href =\r\n "
+         u"\"mailto:a@b\">o</a>"
+         u" <a href=mailto:a@b>p</a> <a href=\" mailto:a@b\">q</a>",
+         u"m n o p q"},
+        // Other attributes are kept as they were written.
+        {u"<a id=x href=\"mailto:a@b\" data-v='1' hidden>m</a>",
+         u"<span id=x data-v='1' hidden>m</span>"},
+        // Markup that only looks like a link is none.
+        {u"<!-- <a href=\"mailto:a@b\">m</a> --><script>s='<a href=\"mailto:a@b\">';</script>",
+         u"<!-- <a href=\"mailto:a@b\">m</a> --><script>s='<a href=\"mailto:a@b\">';</script>"},
+        {u"<a title=\"href=mailto:a@b\" href=\"/p\">p</a>",
+         u"<a title=\"href=mailto:a@b\" href=\"/p\">p</a>"},
         // abbr and area are no links: the mail link after them goes as well.
         {u"<abbr title=\"t\">T</abbr> <a href=\"mailto:a@b\">m</a>",
          u"<abbr title=\"t\">T</abbr> m"},
@@ -35,12 +43,11 @@ TEST(MailtoRemoval, LinksLoseTheirTagsAndKeepTheirText) {
         {u"<a\r\nhref=\"mailto:a@b\">m</a>", u"m"},
         // A mail link without its closing tag at the end: its span stays open.
         {u"<a class=\"c\" href=\"mailto:a@b\">m", u"<span class=\"c\">m"},
-        // Another link starting inside the link text: the text runs to the first
-        // "</a>", the span closes there, and the next "</a>" ends the link.
+        // Another link starting inside the link text ends it, as the parser
+        // reads it; the stray "</a>" after is left to the parser to ignore.
         {u"<a class=\"c\" href=\"mailto:a@b\">m <a href=\"/x\">x</a> n</a>.",
-         u"<span class=\"c\">m <a href=\"/x\">x</a></span> n."},
-        {u"<a href=\"mailto:a@b\">m <a href=\"mailto:c@d\">n</a>",
-         u"m <a href=\"mailto:c@d\">n</a>"},
+         u"<span class=\"c\">m </span><a href=\"/x\">x</a> n</a>."},
+        {u"<a href=\"mailto:a@b\">m <a href=\"mailto:c@d\">n</a>", u"m n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Removed(c.page), c.expected);
@@ -56,6 +63,10 @@ TEST(MailtoRemoval, OnlyLinkTextsGoThroughTheLookAlikeStep) {
     EXPECT_EQ(
         RemoveMailtoLinks(u"see <a href=\"mailto:a@b\">a@b</a> <a href=\"/x\">x</a>", upper, {}),
         u"see [A@B] <a href=\"/x\">x</a>");
+    // Inside the link only what a person reads: text, title and alt values.
+    EXPECT_EQ(
+        RemoveMailtoLinks(u"<a href=mailto:a@b><img src=\"a@b.png\" alt='a@b'> a@b</a>", upper, {}),
+        u"<img src=\"a@b.png\" alt='[A@B]'>[ A@B]");
 }
 
 // A long page with one mail link at its very end and many other links: every

@@ -5,13 +5,10 @@
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
-#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/CoreTestFiles.h"
-#include "tests/support/HtmlDecode.h"
-#include "tests/support/HtmlTree.h"
+#include "tests/support/PageSeen.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -42,34 +39,7 @@ const std::u16string page =
 const std::vector<std::u16string> addresses = {u"a@example.com", u"b@example.com",
                                                u"b@example.com.au"};
 
-// The page a browser builds: each of the engine's scripts replaced by what it writes.
-std::u16string RunScripts(std::u16string text) {
-    const std::u16string head = u"<script type=\"text/javascript\">";
-    const std::u16string tail = u"</script>";
-    for (std::size_t at = text.find(head); at != text.npos; at = text.find(head, at)) {
-        const std::size_t end = text.find(tail, at) + tail.size();
-        const std::u16string written = EngineTest::JoinDocumentWrites(text.substr(at, end - at));
-        text.replace(at, end - at, written);
-        at += written.size();
-    }
-    return text;
-}
-
-// What the browser reads from a page: its tree after the scripts ran, with the
-// references of comments and the percent escapes of link targets read too.
-std::string Seen(const std::u16string& text) {
-    std::istringstream lines(HtmlTree::Dump(RunScripts(text)));
-    std::string seen;
-    for (std::string line; std::getline(lines, line);) {
-        std::u16string wide = Utf::FromUtf8(line);
-        if (wide.find(u"<!-- ") != wide.npos)
-            wide = HtmlDecode::DecodeReferences(wide, false);
-        if (wide.find(u"href=\"") != wide.npos)
-            wide = HtmlDecode::DecodePercent(wide);
-        seen += Utf::ToUtf8(wide) + "\n";
-    }
-    return seen;
-}
+using PageSeen::Seen;
 
 // The result keeps the page's script and style as they stood, and no address
 // is left elsewhere in its source.

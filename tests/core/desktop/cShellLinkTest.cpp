@@ -103,6 +103,22 @@ TEST(cShellLink, StartupShortcutRoundTrip) {
     EXPECT_TRUE(cShellLink::RemoveStartupShortcut());
 }
 
+// The desktop's own validator accepts the entry whatever the program's path holds.
+TEST(cShellLink, EntriesPassTheDesktopEntryValidator) {
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "desktop-file-validate is missing (scripts/setup installs it)";
+    coretest::TempFolder folder;
+    const std::u16string paths[] = {u"/opt/ventle/Ventlewake", u"/opt/my apps/Ventlewake",
+                                    u"/opt/100%/$HOME/Ventlewake", u"/opt/back\\slash/\"q\"/x",
+                                    u"/opt/it's `here`/Ventlewake"};
+    for (const std::u16string& path : paths) {
+        const std::string entry = folder.File("entry.desktop");
+        ASSERT_TRUE(cShellLink::CreateShellLink(Utf::FromUtf8(entry), path, path + u".png"));
+        const std::string command = "desktop-file-validate '" + entry + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << Utf::ToUtf8(path);
+    }
+}
+
 TEST(cShellLink, AnEntryTheDesktopSwitchedOffReadsAsOff) {
     coretest::TempFolder folder;
     const struct {

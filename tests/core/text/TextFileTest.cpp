@@ -4,6 +4,7 @@
 #include "tests/support/CoreTestFiles.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -119,7 +120,7 @@ TEST_F(TextFileTest, ATextInPartsIsWrittenAsTheWhole) {
     }
 }
 
-// Read a few bytes at a time, a UTF-8 file gives what it gives read whole,
+// Read a few bytes at a time, a UTF-8 or UTF-16 file gives what it gives read whole,
 // wherever the chunks end: in a CR LF, in a character, in the empty lines at
 // its start or in its last line break.
 TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
@@ -136,6 +137,8 @@ TEST_F(TextFileTest, ReadingInChunksGivesTheWholeText) {
         {"\xE6\x97\xA5\r\n\r\n", u"日\r\n", "UTF-8", u"\r\n"},
         {"\r\n", u"", "UTF-8", u"\r\n"},
         {"one line", u"one line", "UTF-8", u"\n"},
+        {std::string("\xFF\xFE\r\0\n\0a\0\r\0\x3D\xD8\x00\xDE\r\0", 16), u"\r\na\r\n\U0001F600",
+         "UTF-16LE", u"\r\n"},
     };
     for (const auto& c : cases) {
         WriteBytes(file, c.bytes);
@@ -278,8 +281,6 @@ TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
     // A device of its own, where the system lets this user make one.
     if (::mknod(folder.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         specials.push_back(folder.File("null"));
-    const size_t files = FilesInFolder();
-
     const auto refused = [](const auto& operation, const std::string& name) {
         try {
             operation();
@@ -295,9 +296,18 @@ TEST_F(TextFileTest, OnlyRegularFilesAreReadOrReplaced) {
     }
     specials.push_back(folder.File("stdout"));
     specials.push_back(folder.File("dangling"));
+    // A descriptor reached through a linked folder, as /dev/fd/N is, even
+    // when it stands for a regular file.
+    WriteBytes(folder.File("open.htm"), "open\n");
+    const int open = ::open(folder.File("open.htm").c_str(), O_RDONLY);
+    std::filesystem::create_directory_symlink("/proc/self/fd", folder.File("fd"));
+    specials.push_back(folder.File("fd/" + std::to_string(open)));
+    const size_t files = FilesInFolder();
     for (const std::string& special : specials)
         refused([&] { WriteTextFile(Utf::FromUtf8(special), u"x"); }, special);
     ::close(listener);
+    ::close(open);
+    EXPECT_EQ(ReadBytes(folder.File("open.htm")), "open\n");
 
     EXPECT_EQ(FilesInFolder(), files);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));

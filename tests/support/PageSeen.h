@@ -1,0 +1,47 @@
+#pragma once
+
+// What a browser shows of a page, for tests that must show that a rewritten
+// page looks the same as its source: the tree the HTML5 parser builds after
+// the engine's scripts have written their text.
+
+#include "core/text/Utf.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/HtmlDecode.h"
+#include "tests/support/HtmlTree.h"
+
+#include <sstream>
+#include <string>
+
+namespace PageSeen {
+
+// The page with each of the engine's scripts replaced by what it writes, as
+// the parser reads a page whose inline scripts write text.
+inline std::u16string RunScripts(std::u16string text) {
+    const std::u16string head = u"<script type=\"text/javascript\">";
+    const std::u16string tail = u"</script>";
+    for (std::size_t at = text.find(head); at != text.npos; at = text.find(head, at)) {
+        const std::size_t end = text.find(tail, at) + tail.size();
+        const std::u16string written = EngineTest::JoinDocumentWrites(text.substr(at, end - at));
+        text.replace(at, end - at, written);
+        at += written.size();
+    }
+    return text;
+}
+
+// The parsed tree after the scripts ran, with the references of comments and
+// the percent escapes of link targets read too.
+inline std::string Seen(const std::u16string& text) {
+    std::istringstream lines(HtmlTree::Dump(RunScripts(text)));
+    std::string seen;
+    for (std::string line; std::getline(lines, line);) {
+        std::u16string wide = Utf::FromUtf8(line);
+        if (wide.find(u"<!-- ") != wide.npos)
+            wide = HtmlDecode::DecodeReferences(wide, false);
+        if (wide.find(u"href=\"") != wide.npos)
+            wide = HtmlDecode::DecodePercent(wide);
+        seen += Utf::ToUtf8(wide) + "\n";
+    }
+    return seen;
+}
+
+} // namespace PageSeen

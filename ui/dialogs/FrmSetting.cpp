@@ -1,0 +1,126 @@
+#include "ui/dialogs/FrmSetting.h"
+
+#include "core/desktop/Desktop.h"
+#include "core/settings/Settings.h"
+#include "core/text/Utf.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/RFrame.h"
+#include "ui/common/WindowLook.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <string>
+
+namespace {
+
+constexpr int Px(int twips) {
+    return twips / 15;
+}
+
+// The stored index when the list has it, else the entry of the key's default.
+int IndexOf(const SettingKey& key, const QComboBox* list) {
+    const long stored = ReadSettingNumber(key);
+    if (stored >= 0 && stored < list->count())
+        return static_cast<int>(stored);
+    return std::stoi(Utf::ToUtf8(key.def));
+}
+
+std::u16string Number(int value) {
+    return Utf::FromUtf8(std::to_string(value));
+}
+
+} // namespace
+
+FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      RFrame1(new RFrame(QStringLiteral("RFrame1"))), CboCode(new QComboBox), Combo(new QComboBox),
+      desktop_(desktop ? *desktop : Desktop::Current()) {
+    setObjectName(QStringLiteral("FrmSetting"));
+    setWindowTitle(WindowLook::Text(350));
+    const int checkTexts[] = {351, 353};
+    for (int i = 0; i < 2; ++i) {
+        Chk[i] = new QCheckBox(WindowLook::Text(checkTexts[i]));
+        Chk[i]->setObjectName(QStringLiteral("Chk(%1)").arg(i));
+    }
+    const int labelTexts[] = {155, 153};
+    for (int i = 0; i < 2; ++i) {
+        Lbl[i] = new QLabel(WindowLook::Text(labelTexts[i]));
+        Lbl[i]->setObjectName(QStringLiteral("Lbl(%1)").arg(i));
+    }
+    Lbl[0]->setBuddy(CboCode);
+    Lbl[1]->setBuddy(Combo);
+    CboCode->setObjectName(QStringLiteral("CboCode"));
+    Combo->setObjectName(QStringLiteral("Combo"));
+    for (int id = 171; id <= 174; ++id)
+        CboCode->addItem(WindowLook::Text(id));
+    for (int id = 181; id <= 185; ++id)
+        Combo->addItem(WindowLook::Text(id));
+    for (QComboBox* list : {CboCode, Combo})
+        list->setMinimumWidth(Px(3255));
+    RFrame1->Caption(WindowLook::Text(354));
+    const int buttonTexts[] = {80, 81, 352};
+    for (int i = 0; i < 3; ++i) {
+        Cmd[i] = new QPushButton(WindowLook::Text(buttonTexts[i]));
+        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        Cmd[i]->setMinimumSize(Px(i == 2 ? 3255 : 1335), Px(i == 2 ? 375 : 310));
+        Cmd[i]->setAutoDefault(false);
+    }
+    Cmd[0]->setDefault(true);
+    connect(Cmd[0], &QPushButton::clicked, this, &FrmSetting::Save);
+    connect(Cmd[1], &QPushButton::clicked, this, &QDialog::reject);
+    // A failed start shows nothing; an agent already running ends the new one.
+    connect(Cmd[2], &QPushButton::clicked, this, [this] { desktop_.StartAgent(); });
+
+    auto* frame = new QVBoxLayout(RFrame1);
+    for (int i = 0; i < 2; ++i) {
+        frame->addWidget(Lbl[i]);
+        frame->addWidget(i == 0 ? CboCode : Combo);
+    }
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("Lin"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Cmd[0]);
+    buttons->addWidget(Cmd[1]);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(Chk[0]);
+    layout->addWidget(Chk[1]);
+    layout->addWidget(RFrame1, 0, Qt::AlignLeft);
+    layout->addWidget(Cmd[2], 0, Qt::AlignRight);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    setMinimumWidth(Px(5175));
+    WindowLook::ApplyFont(this);
+    Load();
+}
+
+void FrmSetting::Load() {
+    Chk[0]->setChecked(desktop_.AutostartEnabled());
+    Chk[1]->setChecked(ReadSettingBool(Keys::AgentOCRMode));
+    Combo->setCurrentIndex(IndexOf(Keys::EncodeTypeMainWindow, Combo));
+    CboCode->setCurrentIndex(IndexOf(Keys::UseHexCodeMainWindow, CboCode));
+}
+
+void FrmSetting::Save() {
+    WriteSetting(Keys::AgentOCRMode, Chk[1]->isChecked() ? u"True" : u"False");
+    WriteSetting(Keys::EncodeTypeMainWindow, Number(Combo->currentIndex()));
+    WriteSetting(Keys::UseHexCodeMainWindow, Number(CboCode->currentIndex()));
+    const std::u16string failure = desktop_.SetAutostart(Chk[0]->isChecked());
+    if (!failure.empty()) {
+        Chk[0]->setChecked(desktop_.AutostartEnabled());
+        MsgBox::Show(this, WindowLook::Text(355).arg(QtText::ToQ(failure)), QMessageBox::Warning);
+        return;
+    }
+    accept();
+}
