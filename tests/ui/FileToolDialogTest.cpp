@@ -171,8 +171,9 @@ TEST_F(FileToolDialogTest, AFileErrorIsAWarningAndNoCompletion) {
     }
 }
 
-TEST_F(FileToolDialogTest, StartIsDisabledWhileTheToolRuns) {
+TEST_F(FileToolDialogTest, StartIsDisabledAndProgressShownWhileTheToolRuns) {
     bool startEnabledDuringRun = true;
+    QString shownDuringRun;
     FileToolDialog* self = nullptr;
     FileToolDialog dlg(nullptr, {.captionId = 600,
                                  .firstLabelId = 601,
@@ -183,8 +184,11 @@ TEST_F(FileToolDialogTest, StartIsDisabledWhileTheToolRuns) {
                                  .closeId = 609,
                                  .ownWindow = true,
                                  .run =
-                                     [&](const std::u16string&, const std::u16string&, bool) {
+                                     [&](const std::u16string&, const std::u16string&, bool,
+                                         const ProgressCallback& progress) {
                                          startEnabledDuringRun = self->Cmd[2]->isEnabled();
+                                         progress(1, 4);
+                                         shownDuringRun = self->LblProgress->text();
                                          throw FileError(u"/x", "broken");
                                      },
                                  .completion = [](const std::u16string&) { return QString(); }});
@@ -193,6 +197,8 @@ TEST_F(FileToolDialogTest, StartIsDisabledWhileTheToolRuns) {
     dlg.Chk[0]->click();
     dlg.Cmd[2]->click();
     EXPECT_FALSE(startEnabledDuringRun);
+    EXPECT_EQ(shownDuringRun, QStringLiteral("25%"));
+    EXPECT_TRUE(dlg.LblProgress->text().isEmpty());
     EXPECT_TRUE(dlg.Cmd[2]->isEnabled());
     ASSERT_EQ(Asked().size(), 1u);
 }

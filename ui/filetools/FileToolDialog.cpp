@@ -84,7 +84,10 @@ FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
     line->setObjectName(Name("Lin", 0));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
+    LblProgress = new QLabel;
+    LblProgress->setObjectName(QStringLiteral("LblProgress"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LblProgress);
     buttons->addStretch();
     buttons->addWidget(Cmd[2]);
     buttons->addWidget(Cmd[3]);
@@ -143,13 +146,28 @@ void FileToolDialog::StartClick() {
     const QString title = WindowLook::Text(tool_.captionId);
     try {
         const RunGuard guard(Cmd[2]);
-        tool_.run(source, destination, Chk[1]->isChecked());
+        shownPercent_ = -1;
+        tool_.run(source, destination, Chk[1]->isChecked(),
+                  [this](std::size_t done, std::size_t total) { ShowProgress(done, total); });
     } catch (const FileError& error) {
+        LblProgress->clear();
         UpdateStart();
         MsgBox::Show(this, QString::fromUtf8(error.what()), QMessageBox::Warning, QMessageBox::Ok,
                      title);
         return;
     }
+    LblProgress->clear();
     UpdateStart();
     MsgBox::Show(this, tool_.completion(source), QMessageBox::Information, QMessageBox::Ok, title);
+}
+
+void FileToolDialog::ShowProgress(std::size_t done, std::size_t total) {
+    const int percent = total == 0 ? 0 : int(std::min<std::size_t>(done, total) * 100 / total);
+    if (percent == shownPercent_)
+        return;
+    shownPercent_ = percent;
+    // Painted at once: no events are processed during a run, so no click or
+    // close can come in the middle of it.
+    LblProgress->setText(QStringLiteral("%1%").arg(percent));
+    LblProgress->repaint();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/batch/Progress.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -27,9 +29,9 @@ public:
         int startId;
         int closeId;
         bool ownWindow; // a minimise box and a taskbar button of its own
-        // Runs the tool; throws FileError.
+        // Runs the tool, telling progress how far it has got; throws FileError.
         std::function<void(const std::u16string& source, const std::u16string& destination,
-                           bool ocr)>
+                           bool ocr, const ProgressCallback& progress)>
             run;
         // The completion message of a run on source.
         std::function<QString(const std::u16string& source)> completion;
@@ -42,12 +44,16 @@ public:
     FileDropEdit* txtNewFile;
     std::array<QCheckBox*, 2> Chk{};
     std::array<QPushButton*, 4> Cmd{};
+    // How far a run has got, in percent; empty between runs.
+    QLabel* LblProgress;
 
 private:
+    void ShowProgress(std::size_t done, std::size_t total);
     void UpdateStart();
     void OverwriteClick();
     void BrowseClick(FileDropEdit* box, int titleId, bool save);
     void StartClick();
 
     FileTool tool_;
+    int shownPercent_ = -1;
 };

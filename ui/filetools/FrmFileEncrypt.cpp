@@ -5,22 +5,24 @@
 #include "ui/common/WindowLook.h"
 
 FrmFileEncrypt::FrmFileEncrypt(QWidget* owner)
-    : FileToolDialog(owner,
-                     {.captionId = 600,
-                      .firstLabelId = 601,
-                      .sourceTitleId = 606,
-                      .destinationTitleId = 607,
-                      .ocrId = 612,
-                      .startId = 608,
-                      .closeId = 609,
-                      .ownWindow = true,
-                      .run = [](const std::u16string& source, const std::u16string& destination,
-                                bool ocr) { EncodePageFile(source, destination, ocr, u"", u""); },
-                      .completion =
-                          [](const std::u16string& source) {
-                              // The English text starts on a line of its own.
-                              return QtText::ToQ(source) +
-                                     QtText::ToEdit(QtText::FromQ(WindowLook::Text(610)));
-                          }}) {
+    : FileToolDialog(owner, {.captionId = 600,
+                             .firstLabelId = 601,
+                             .sourceTitleId = 606,
+                             .destinationTitleId = 607,
+                             .ocrId = 612,
+                             .startId = 608,
+                             .closeId = 609,
+                             .ownWindow = true,
+                             .run =
+                                 [](const std::u16string& source, const std::u16string& destination,
+                                    bool ocr, const ProgressCallback& progress) {
+                                     EncodePageFile(source, destination, ocr, u"", u"", progress);
+                                 },
+                             .completion =
+                                 [](const std::u16string& source) {
+                                     // The English text starts on a line of its own.
+                                     return QtText::ToQ(source) +
+                                            QtText::ToEdit(QtText::FromQ(WindowLook::Text(610)));
+                                 }}) {
     setObjectName(QStringLiteral("FrmFileEncrypt"));
 }

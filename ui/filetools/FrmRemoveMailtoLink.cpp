@@ -4,18 +4,20 @@
 #include "ui/common/WindowLook.h"
 
 FrmRemoveMailtoLink::FrmRemoveMailtoLink(QWidget* owner)
-    : FileToolDialog(
-          owner,
-          {.captionId = 800,
-           .firstLabelId = 801,
-           .sourceTitleId = 806,
-           .destinationTitleId = 807,
-           .ocrId = 812,
-           .startId = 808,
-           .closeId = 809,
-           .ownWindow = false,
-           .run = [](const std::u16string& source, const std::u16string& destination,
-                     bool ocr) { RemoveMailtoLinksInFile(source, destination, ocr, u"", u""); },
-           .completion = [](const std::u16string&) { return WindowLook::Text(810); }}) {
+    : FileToolDialog(owner,
+                     {.captionId = 800,
+                      .firstLabelId = 801,
+                      .sourceTitleId = 806,
+                      .destinationTitleId = 807,
+                      .ocrId = 812,
+                      .startId = 808,
+                      .closeId = 809,
+                      .ownWindow = false,
+                      .run =
+                          [](const std::u16string& source, const std::u16string& destination,
+                             bool ocr, const ProgressCallback& progress) {
+                              RemoveMailtoLinksInFile(source, destination, ocr, u"", u"", progress);
+                          },
+                      .completion = [](const std::u16string&) { return WindowLook::Text(810); }}) {
     setObjectName(QStringLiteral("FrmRemoveMailtoLink"));
 }

@@ -494,17 +494,20 @@ void FrmRiskCheck::RepairFile() {
                 cOCREngine().Execute_OCR_step(text, alike);
                 return alike;
             };
-        const std::u16string path = OutputPath();
+        // The repair reads files of its own (the look-alike dictionary).
+        const char* step = "修正を行えませんでした。";
         try {
             std::mt19937 random = FreshGenerator();
             const std::u16string text = RiskCheck::Repair(SourceText, Entries(), options, random);
-            WriteTextFile(path, text, &format_, true);
+            step = "ファイルを書き込めませんでした。";
+            WriteTextFile(OutputPath(), text, &format_, true);
             written = true;
             Lbl[21]->setText(QStringLiteral("作業完了！"));
             Repaint(Lbl[21]);
         } catch (const FileError& error) {
             Lbl[21]->clear();
-            Warn(QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2")
+            Warn(QString::fromUtf8(step) +
+                 QStringLiteral("\n%1\n%2")
                      .arg(Q(error.Path()), QString::fromStdString(error.Description())));
         }
     });
