@@ -57,8 +57,8 @@ constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
     // CR LF, the quotes, markup, "@", "#", references and percent escapes.
     for (char16_t c : std::u16string_view(u"\r\"'<>@#&%"))
         kinds[c] |= Special;
-    for (char16_t c = 0; c < 128; ++c)
-        if (HtmlText::IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))
+    for (std::size_t c = 0; c < kinds.size(); ++c)
+        if (HtmlText::IsAsciiLetter(static_cast<char16_t>(c)) || (c >= u'0' && c <= u'9'))
             kinds[c] |= Percentable;
     for (char16_t c : std::u16string_view(u"-._~@"))
         kinds[c] |= Percentable;
