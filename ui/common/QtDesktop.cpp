@@ -17,7 +17,7 @@ namespace {
 // A path stays a path even when it holds a ":"; anything else with a
 // scheme ("https:", "mailto:") is an address.
 QUrl UrlOf(const QString& target) {
-    const QUrl url(target);
+    QUrl url(target);
     if (!target.startsWith(QChar(u'/')) && !QFileInfo::exists(target) && !url.scheme().isEmpty())
         return url;
     return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());

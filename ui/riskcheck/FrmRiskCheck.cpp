@@ -186,7 +186,6 @@ void FrmRiskCheck::BuildSavePage() {
     Lbl[13] = new QLabel(QStringLiteral("ファイル名(&F) : "));
     Lbl[13]->setBuddy(TxtSaveName);
     TxtSavePath->setObjectName(QStringLiteral("TxtSavePath"));
-    TxtSavePath->setMaxLength(FileDropEdit::MaxPath);
     TxtSaveName->setObjectName(QStringLiteral("TxtSaveName"));
     CmdFrame04->setObjectName(QStringLiteral("CmdFrame04"));
     ChkFrame04->setObjectName(QStringLiteral("ChkFrame04"));
