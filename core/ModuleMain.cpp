@@ -1,5 +1,6 @@
 #include "core/ModuleMain.h"
 
+#include "core/SiteCommands.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
@@ -40,6 +41,7 @@ constexpr SwitchName SwitchNames[] = {
     {u"/ORM", Switch::OcrRemoveMailto},
     {u"--help", Switch::Help},
     {u"--version", Switch::Version},
+    {u"--check", Switch::Check},
 };
 
 // The options a processor switch reads; "/OFE" and "/ORM" read "-S" and do not use it.
@@ -201,10 +203,7 @@ void ReportError(const std::string& message) {
 // file it concerns. Only the failures of the files and the code page, and a
 // page too large for memory, are reported: anything else is a fault of the
 // program and ends it as such.
-bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
-    // An interrupted run leaves no half-written file beside its destination.
-    AtomicFile::RemoveTemporaryFilesOnSignals();
-    const BatchArguments arguments = ParseBatchArguments(batchSwitch, args);
+bool RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
     // The errors that do not name a file of their own concern the source.
     const auto source = [&] {
         return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
@@ -220,6 +219,30 @@ bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
         ReportError(source() + ": not enough memory");
     }
     return false;
+}
+
+// A batch switch: a folder run ends the process with its status; a single
+// file's run goes on as its switch says.
+int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std::u16string>& args) {
+    // An interrupted run leaves no half-written file beside its destination.
+    AtomicFile::RemoveTemporaryFilesOnSignals();
+    const SiteCommands::Extracted extracted = SiteCommands::Extract(batchSwitch, args);
+    if (!extracted.error.empty())
+        return SiteCommands::UsageError(extracted.error);
+    const BatchArguments arguments = ParseBatchArguments(batchSwitch, extracted.rest);
+    try {
+        SiteCommands::UseOutputForm(extracted);
+    } catch (const FileError& error) {
+        ReportError(error.what());
+        return 1;
+    }
+    if (SiteCommands::IsFolder(arguments.Source))
+        return SiteCommands::RunFolder(batchSwitch, arguments, extracted);
+    if (!RunBatch(batchSwitch, arguments))
+        return 1;
+    const bool thenInteractive =
+        batchSwitch == Switch::RemoveMailto || batchSwitch == Switch::OcrRemoveMailto;
+    return thenInteractive ? InteractiveStart(argc, argv) : 0;
 }
 
 std::u16string Joined(const std::vector<std::u16string>& words) {
@@ -322,14 +345,15 @@ int Main(int argc, char** argv) {
         if (!args.empty() && args.front() == u"--quit")
             return StopAgent();
         return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+    case Switch::Check:
+        return SiteCommands::Check(args);
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:
     case Switch::EncodePage:
     case Switch::OcrEncodePage:
-        return RunBatch(first, args) ? 0 : 1;
     case Switch::RemoveMailto:
     case Switch::OcrRemoveMailto:
-        return RunBatch(first, args) ? InteractiveStart(argc, argv) : 1;
+        return BatchStart(argc, argv, first, args);
     case Switch::None:
         break;
     }
