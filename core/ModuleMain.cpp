@@ -325,7 +325,7 @@ void SetWindowHandler(WindowHandler handler) {
 std::u16string NextToken(const std::u16string& text, std::u16string& rest) {
     if (text.empty())
         return {};
-    const std::u16string source = text; // rest may be text itself
+    std::u16string source = text; // rest may be text itself
     if (source[0] == u'"') {
         const size_t q = source.find(u'"', 1);
         if (q == std::u16string::npos) {

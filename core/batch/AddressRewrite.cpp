@@ -116,27 +116,31 @@ std::u16string RewriteAddresses(const std::u16string& page,
                                 const std::vector<std::u16string>& targets, VentleCore& core,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn,
-                                std::vector<PlacedRewrite::Span>* putIn) {
+                                PlacedRewrite::Passes* passes) {
     AddressMender mender(targets, core, forms);
     return PlacedRewrite::Rewrite(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
-        turn, putIn);
+        turn, passes);
 }
 
 std::u16string
 PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
-                const std::function<std::u16string(const std::u16string&)>& lookAlike) {
+                const std::function<std::u16string(const std::u16string&)>& lookAlike,
+                PlacedRewrite::Passes* passes) {
     std::map<std::size_t, std::u16string> alike;
-    return PlacedRewrite::Rewrite(page, targets, [&](std::size_t target, const Spot& spot) {
-        if (!spot.region || !ReadByAPerson(*spot.region))
-            return std::optional<Mend>();
-        auto found = alike.find(target);
-        if (found == alike.end())
-            found = alike.emplace(target, lookAlike(targets[target])).first;
-        return std::optional<Mend>(Mend{spot.region->kind == Kind::Value
-                                            ? SafeForValue(found->second, spot.region->quote)
-                                            : found->second});
-    });
+    return PlacedRewrite::Rewrite(
+        page, targets,
+        [&](std::size_t target, const Spot& spot) {
+            if (!spot.region || !ReadByAPerson(*spot.region))
+                return std::optional<Mend>();
+            auto found = alike.find(target);
+            if (found == alike.end())
+                found = alike.emplace(target, lookAlike(targets[target])).first;
+            return std::optional<Mend>(Mend{spot.region->kind == Kind::Value
+                                                ? SafeForValue(found->second, spot.region->quote)
+                                                : found->second});
+        },
+        {}, passes);
 }
 
 std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,

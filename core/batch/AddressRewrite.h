@@ -34,19 +34,20 @@ struct AddressForms {
     std::function<std::u16string(const std::u16string&)> lookAlike;
 };
 
-// putIn: as for PlacedRewrite::Rewrite.
+// passes: as for PlacedRewrite::Rewrite.
 std::u16string RewriteAddresses(const std::u16string& page,
                                 const std::vector<std::u16string>& targets, VentleCore& core,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn = {},
-                                std::vector<PlacedRewrite::Span>* putIn = nullptr);
+                                PlacedRewrite::Passes* passes = nullptr);
 
 // The look-alike step alone: every occurrence of the targets where a person
 // reads it takes the target's look-alike form (one per target); every other
 // occurrence stays as it is.
 std::u16string
 PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& targets,
-                const std::function<std::u16string(const std::u16string&)>& lookAlike);
+                const std::function<std::u16string(const std::u16string&)>& lookAlike,
+                PlacedRewrite::Passes* passes = nullptr);
 
 // Whether an occurrence there is out of the reach of encoding.
 bool BeyondEncoding(const PlacedRewrite::Spot& spot);

@@ -39,8 +39,8 @@ std::u16string ReadLineList(const std::u16string& path);
 
 // The length the text of a run may grow to: 64 times the source text, and at
 // least 1 MiB, in UTF-16 units (a text longer than that takes more bytes than
-// that in any encoding). Replacements whose text holds their own target, or
-// long look-alikes, could otherwise make a page of any size.
+// that in any encoding). Long custom replacements and look-alikes, each of
+// which may stand for one character, could otherwise make a page of any size.
 std::size_t ResultLimit(std::size_t sourceLength);
 
 // What step returns; a text that would outgrow its limit throws FileError

@@ -43,19 +43,18 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
         };
     std::size_t done = 0;
     // The custom replacements leave what the address rewrite put in alone.
-    std::vector<PlacedRewrite::Span> putIn;
+    PlacedRewrite::Passes passes;
+    passes.limit = limit;
     std::u16string text = RewriteAddresses(
         page, targets, core, forms,
         [&](std::size_t) {
             if (progress)
                 progress(++done, targets.size());
         },
-        &putIn);
+        &passes);
     if (!settingsFile.empty())
         text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(settingsFile), core,
-                                                  plainEncodeType, &putIn);
-    if (text.size() > limit)
-        throw ResultTooLarge(limit);
+                                                  plainEncodeType, &passes);
     if (progress && done < targets.size())
         progress(targets.size(), targets.size());
     return text;

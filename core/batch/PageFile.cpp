@@ -91,14 +91,16 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
     ConvertInPieces(core, text, progress,
                     [&converted](std::u16string_view part) { converted += part; });
     const std::vector<std::u16string> items = DistinctLineListItems(list);
-    std::u16string page = PlaceLookAlikes(converted, items, [&ocr](const std::u16string& item) {
-        std::u16string alike;
-        ocr.Execute_OCR_step(item, alike);
-        return alike;
-    });
-    if (page.size() > limit)
-        throw ResultTooLarge(limit);
-    return page;
+    PlacedRewrite::Passes passes;
+    passes.limit = limit;
+    return PlaceLookAlikes(
+        converted, items,
+        [&ocr](const std::u16string& item) {
+            std::u16string alike;
+            ocr.Execute_OCR_step(item, alike);
+            return alike;
+        },
+        &passes);
 }
 
 } // namespace

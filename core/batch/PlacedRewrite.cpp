@@ -1,6 +1,7 @@
 #include "core/batch/PlacedRewrite.h"
 
 #include "engine/HtmlText.h"
+#include "ocr/ReplacedText.h"
 
 #include <algorithm>
 #include <map>
@@ -169,7 +170,7 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
 
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
                        const Mender& mender, const std::function<void(std::size_t)>& turn,
-                       std::vector<Span>* putIn) {
+                       Passes* passes) {
     const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(page);
     std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
 
@@ -188,9 +189,10 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
     });
 
     Taken taken;
-    if (putIn)
-        for (const Span& span : *putIn)
+    if (passes)
+        for (const Span& span : passes->putIn)
             taken.Take(span.start, span.end, std::nullopt, true);
+    std::size_t size = page.size();
     for (std::size_t m = 0; m < matches.size(); ++m) {
         const auto [start, target] = matches[m];
         if (turn && (m == 0 || matches[m - 1].target != target))
@@ -206,10 +208,15 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
                 mend.reset();
                 std::tie(from, to) = std::pair{start, end};
             }
+            if (mend) {
+                size = size - (to - from) + mend->text.size();
+                if (passes && size > passes->limit)
+                    throw ResultTooLarge(passes->limit);
+            }
             taken.Take(from, to, mend ? std::optional(std::move(mend->text)) : std::nullopt);
         }
     }
-    return taken.Apply(page, putIn);
+    return taken.Apply(page, passes ? &passes->putIn : nullptr);
 }
 
 } // namespace PlacedRewrite

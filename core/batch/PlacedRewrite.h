@@ -42,15 +42,23 @@ struct Span {
     std::size_t end;
 };
 
+// What rewrites made one after another on one page share. putIn holds the
+// spans of the page that earlier rewrites put in, in order: no occurrence is
+// looked for in them, so the rewrites never work on each other's text (a
+// replacement that holds its own target cannot make the page grow from one
+// to the next); each rewrite leaves there the spans of its result that it or
+// an earlier one put in. limit: the length the page may not grow past.
+struct Passes {
+    std::vector<Span> putIn;
+    std::size_t limit = static_cast<std::size_t>(-1);
+};
+
 // turn, when set, is told each target whose occurrences are about to be
 // rewritten, in the order of the turns (a target found nowhere has none).
-// putIn, when given, holds the spans of the page that earlier rewrites put
-// in, in order: no occurrence is looked for in them, so rewrites made one
-// after another never work on each other's text (a replacement that holds
-// its own target cannot make the page grow from one to the next). It
-// receives the spans of the result that this rewrite or an earlier one put in.
+// Throws ResultTooLarge, before the result is made, when it would be longer
+// than the limit of passes.
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
                        const Mender& mender, const std::function<void(std::size_t)>& turn = {},
-                       std::vector<Span>* putIn = nullptr);
+                       Passes* passes = nullptr);
 
 } // namespace PlacedRewrite

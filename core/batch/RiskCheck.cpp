@@ -27,7 +27,7 @@ constexpr int ScriptForm = 5;
 // read, since the user asked for this very text there).
 std::u16string ApplyCustom(const std::u16string& page, const std::u16string& target,
                            const std::u16string& replacement, VentleCore* core, int textType,
-                           std::vector<PlacedRewrite::Span>& putIn) {
+                           PlacedRewrite::Passes& passes) {
     std::optional<std::u16string> asText, asOther;
     const auto converted = [&](std::optional<std::u16string>& cache, int type) {
         if (!cache) {
@@ -50,7 +50,7 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
         [&](std::size_t, const PlacedRewrite::Spot& spot) {
             return std::optional(PlacedRewrite::Mend{mend(spot)});
         },
-        {}, &putIn);
+        {}, &passes);
 }
 
 } // namespace
@@ -161,17 +161,17 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
         forms.removal = DeletionText;
     else
         forms.lookAlike = options.lookAlike;
-    std::vector<PlacedRewrite::Span> putIn;
+    PlacedRewrite::Passes passes;
     std::u16string text = RewriteAddresses(
         source, targets, core, forms,
         [&](std::size_t t) {
             if (options.status)
                 options.status(u"実行中の作業：" + targets[t] + u"の修正");
         },
-        &putIn);
+        &passes);
 
     if (options.store && !options.store->INIFilename().empty())
-        text = ApplyCustomReplacements(std::move(text), *options.store, core, textType, &putIn);
+        text = ApplyCustomReplacements(std::move(text), *options.store, core, textType, &passes);
     if (options.status)
         options.status(u"実行中の作業：ファイルの書き出し");
     return text;
@@ -179,15 +179,15 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
 
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
                                        VentleCore& core, int textEncodeType,
-                                       std::vector<PlacedRewrite::Span>* putIn) {
+                                       PlacedRewrite::Passes* passes) {
     const CustomStore custom(store);
-    std::vector<PlacedRewrite::Span> own;
-    if (!putIn)
-        putIn = &own;
+    PlacedRewrite::Passes own;
+    if (!passes)
+        passes = &own;
     for (const std::u16string& target : custom.Targets())
         if (custom.Selected(target))
             page = ApplyCustom(page, target, custom.Replacement(target),
-                               custom.Converts(target) ? &core : nullptr, textEncodeType, *putIn);
+                               custom.Converts(target) ? &core : nullptr, textEncodeType, *passes);
     return page;
 }
 

@@ -89,12 +89,11 @@ private:
 // the form textEncodeType in body text and the mixed form where no script can
 // stand; where references are not read (script, style, inside a tag name) and
 // for a replacement used as typed, the replacement goes in as typed. No
-// replacement is looked for in what an earlier one put in, nor in the spans
-// of putIn (what the address rewrite put in), which receives what they all
-// put in.
+// replacement is looked for in what an earlier one put in, nor in what the
+// passes before it put in (passes: as for PlacedRewrite::Rewrite).
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
                                        VentleCore& core, int textEncodeType,
-                                       std::vector<PlacedRewrite::Span>* putIn = nullptr);
+                                       PlacedRewrite::Passes* passes = nullptr);
 
 struct RepairOptions {
     Method method = Method::Script;

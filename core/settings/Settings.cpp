@@ -69,7 +69,7 @@ std::u16string SettingsFilePath() {
 
 std::u16string SettingsFilePath(const std::u16string& programFolder,
                                 const std::u16string& executableName) {
-    const std::u16string besideProgram = programFolder + executableName + u".ini";
+    std::u16string besideProgram = programFolder + executableName + u".ini";
     if (::access(mPath::ToNative(besideProgram).c_str(), F_OK) == 0 ||
         ::access(mPath::ToNative(programFolder).c_str(), W_OK) == 0)
         return besideProgram;

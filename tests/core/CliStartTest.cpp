@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/file.h>
+#include <unistd.h>
 
 using clitest::Program;
 
@@ -29,6 +31,23 @@ TEST(CliStart, SecondAgentEndsAtOnce) {
     ::close(fd);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.err, "");
+}
+
+// "/B --quit" asks only a running agent to end: with none, or with the lock
+// held by a process that is not the program, it says so and signals nobody.
+TEST(CliStart, QuitWithoutARunningAgentSaysSo) {
+    Program program;
+    const auto none = program({"/B", "--quit"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no clipboard agent is running"), std::string::npos) << none.err;
+
+    const int fd = ::open(program.File("Ventle.FrmAgent.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    ASSERT_EQ(::write(fd, pid.data(), pid.size()), static_cast<ssize_t>(pid.size()));
+    const auto held = program({"/B", "--quit"});
+    ::close(fd);
+    EXPECT_EQ(held.exitCode, 1);
 }
 
 // A switch in small letters is no switch: the words are a file path, and as no

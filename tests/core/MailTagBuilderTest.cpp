@@ -5,6 +5,8 @@
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/HtmlTree.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -237,9 +239,18 @@ public:
             u"<b>太字</b>", u"<i>it</i>", u"<span class=\"c\">s</span>", u"<br>", u"&amp;"};
         std::u16string text = u"T";
         const int pieces = Below(7);
-        for (int i = 0; i < pieces; ++i)
-            text += markup && Below(3) == 0 ? tags[Below(int(tags.size()))]
-                                            : plain[Below(int(plain.size()))];
+        for (int i = 0; i < pieces; ++i) {
+            if (markup && Below(3) == 0) {
+                text += tags[Below(int(tags.size()))];
+                continue;
+            }
+            // A "<" of a plain piece would open a tag with the pieces after it
+            // (a line break inside it takes no break tag), so markup texts
+            // take their tags from the tag pieces only.
+            const std::u16string& piece = plain[Below(int(plain.size()))];
+            if (!markup || piece.find(u'<') == std::u16string::npos)
+                text += piece;
+        }
         return text;
     }
 
@@ -393,6 +404,51 @@ TEST(MailTagBuilder, FieldValuesArePercentEncodedAndDecodeBackExactly) {
         EXPECT_EQ(encoded, c.encoded) << Utf::ToUtf8(c.value);
         EXPECT_EQ(PercentDecoded(Utf::ToUtf8(encoded)),
                   Utf::ToUtf8(Utf::WithLineBreaks(c.value, u"\r\n")));
+    }
+}
+
+// What a browser's script engine writes into the page: the script run by
+// node with a document whose write appends to the page.
+std::optional<std::u16string> RunScript(const std::u16string& tag) {
+    const std::size_t open = tag.find(u'>') + 1;
+    const std::size_t close = tag.rfind(u"</script>");
+    coretest::TempFolder folder;
+    coretest::WriteBytes(folder.File("page.js"),
+                         "let page = '';\nconst document = {write: (s) => { page += s; }};\n" +
+                             Utf::ToUtf8(tag.substr(open, close - open)) +
+                             "\nprocess.stdout.write(page);\n");
+    const std::string command = "node " + folder.File("page.js") + " 2>" + folder.File("errors");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (::pclose(pipe) != 0)
+        return std::nullopt;
+    return Utf::FromUtf8(out);
+}
+
+TEST(MailTagBuilder, TheScriptFormsWriteTheMarkupWhenRun) {
+    const coretest::TempFolder folder;
+    if (std::system(("node --version >" + folder.File("version") + " 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "node is not installed (scripts/setup installs it)";
+    coretest::TemporarySettings settings;
+    Generator generate(4711);
+    const Random::FixedSeed seed(3);
+    for (int round = 0; round < 6; ++round) {
+        for (int format : {3, 4}) {
+            Request r = Link(u"", Style::HtmlText, u"", format);
+            r.address = generate.Address();
+            r.text = generate.Text(true);
+            r.subject = generate.Field();
+            SCOPED_TRACE(Describe(r));
+            const std::u16string tag = MailTagBuilder::Build(r);
+            const auto written = RunScript(tag);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(*written, ScriptMarkup(tag));
+        }
     }
 }
 

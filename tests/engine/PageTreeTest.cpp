@@ -135,6 +135,36 @@ TEST(PageTree, ABreakTagOnlyWhereALineBreakIsBodyText) {
     EXPECT_EQ(EngineTest::Count(out, u"<br />"), 4u) << HtmlTree::ToUtf8(out);
 }
 
+// A page converted line by line, as the whole-page encoding converts a long
+// file, gives what one conversion gives: where the scanner is in the markup
+// carries over from one line to the next.
+TEST(PageTree, TheReadingCarriesOverFromLineToLine) {
+    // Each construct spread over lines; plaintext, which holds the rest of
+    // the page, comes last.
+    std::u16string page, plaintext;
+    for (const Fixture& fixture : fixtures) {
+        std::u16string& part =
+            fixture.page.find(u"<plaintext>") == std::u16string_view::npos ? page : plaintext;
+        for (char16_t c : fixture.page)
+            part += c == u'>' ? u">\r\n" : std::u16string(1, c);
+        part += u"\r\n";
+    }
+    page += plaintext;
+    for (const Options& options : MarkupOptions()) {
+        Random::FixedSeed seed(11);
+        const std::u16string whole = EngineTest::Convert(options, page);
+        seed.Restart();
+        VentleCore core(options);
+        std::u16string lines;
+        for (std::size_t start = 0; start < page.size();) {
+            const std::size_t end = page.find(u"\r\n", start) + 2;
+            lines += core.ConvertStrings(page.substr(start, end - start), u"");
+            start = end;
+        }
+        EXPECT_EQ(lines, whole) << Describe(options);
+    }
+}
+
 // Pieces of pages strung together at random, each construct among them.
 std::u16string GeneratePage(std::mt19937& random) {
     static const std::u16string_view pieces[] = {

@@ -106,7 +106,7 @@ TEST(EngineProperty, BrowserReadsTheSameTextInEveryForm) {
         const std::u16string noScript = random() % 2 ? GenerateText(random) : u"";
         const bool markup = options.notConvertHTMLTag || options.onlyConvertHTMLTagElements;
         // With markup tracked the input is HTML, and what counts is what it reads as.
-        const auto expected = [&](std::u16string input) {
+        const auto expected = [&](const std::u16string& input) {
             return markup ? DecodeReferences(input, true) : input;
         };
         SCOPED_TRACE(::testing::PrintToString(text) + " with " +

@@ -71,7 +71,7 @@ TEST(Random, PooledDrawsAreUniformAndIndependent) {
     Random::FixedSeed seed(8);
     const auto expectEvenPairs = [](int base, int (*draw)()) {
         const int pairs = 90000;
-        std::vector<int> cells(base * base);
+        std::vector<int> cells(static_cast<std::size_t>(base) * base);
         for (int i = 0; i < pairs; ++i) {
             const int first = draw();
             const int second = draw();

@@ -143,7 +143,7 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
         percent += static_cast<int>(Count(value, u"%"));
     }
     // Besides "@", each of the 15 other characters of the address half the time.
-    EXPECT_NEAR(percent - runs, runs * 15 / 2, 150);
+    EXPECT_NEAR(percent - runs, runs * 15 / 2.0, 150);
 }
 
 // In the mixed form a character of a link target is kept, a decimal
@@ -193,7 +193,7 @@ TEST(Scanner, ExistingPercentEscapesInLinkTargetsKeepTheirMeaning) {
     const auto asUrlReaderReadsIt = [](std::u16string_view value) {
         return DecodeReferences(DecodeReferences(value, false), true);
     };
-    for (short useHexCode : {1, 3})
+    for (short useHexCode : {short{1}, short{3}})
         for (const std::u16string& target : targets)
             for (int run = 0; run < 100; ++run) {
                 const Options options{

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -101,8 +103,23 @@ TEST(CommonDlg, TheSaveDialogOpensInTheLastFolderAndAddsTheExtension) {
     cCommonDlg dlg;
     dlg.Filter(u"Text File(*.txt)|*.txt|All Files(*.*)|*.*");
     QString openedIn;
-    ModalAnswer<QFileDialog> answer([&openedIn](QFileDialog& dialog) {
+    std::vector<std::string> cutColumns;
+    ModalAnswer<QFileDialog> answer([&openedIn, &cutColumns](QFileDialog& dialog) {
         openedIn = dialog.directory().absolutePath();
+        dialog.setViewMode(QFileDialog::Detail);
+        QApplication::processEvents();
+        for (QTreeView* list : dialog.findChildren<QTreeView*>()) {
+            if (!list->isVisible())
+                continue;
+            QHeaderView* header = list->header();
+            for (int column = 0; column < header->count(); ++column)
+                if (!header->isSectionHidden(column) &&
+                    header->sectionSize(column) < header->sectionSizeHint(column))
+                    cutColumns.push_back(header->model()
+                                             ->headerData(column, Qt::Horizontal)
+                                             .toString()
+                                             .toStdString());
+        }
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(QStringLiteral("notes"));
@@ -112,6 +129,7 @@ TEST(CommonDlg, TheSaveDialogOpensInTheLastFolderAndAddsTheExtension) {
     Presets::SetUnattended(true);
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(openedIn, QDir(path).absolutePath());
+    EXPECT_EQ(cutColumns, std::vector<std::string>());
     EXPECT_EQ(dlg.Filename(), QtText::FromQ(QDir(path).absoluteFilePath("notes.txt")));
 }
 
@@ -161,6 +179,11 @@ TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
     QtDesktop desktop;
     ASSERT_TRUE(desktop.SetClipboardText(u"a@b.jp \U0001F600"));
     EXPECT_EQ(desktop.ClipboardText(), u"a@b.jp \U0001F600");
+    // The clipboard carries this platform's line breaks, the program CR LF.
+    ASSERT_TRUE(desktop.SetClipboardText(u"a\r\nb"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    EXPECT_EQ(desktop.ClipboardText(), u"x\r\ny");
     auto* image = new QMimeData;
     image->setImageData(QImage(2, 2, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(image);

@@ -66,11 +66,11 @@ TEST(FileDropEdit, TheFirstLocalFileOfADropReplacesTheTextAndOtherDropsAreRefuse
     }
 }
 
-TEST(FileDropEdit, APathOfTheLongestLengthIsKeptWhole) {
+TEST(FileDropEdit, ATypedPathIsNeverCut) {
     FileDropEdit box;
-    const QString longest = "/" + QString(FileDropEdit::MaxPath - 1, 'x');
-    box.setText(longest);
-    EXPECT_EQ(box.text(), longest);
+    const QString longer = "/" + QString(FileDropEdit::MaxPath, 'x');
+    box.setText(longer);
+    EXPECT_EQ(box.text(), longer);
 }
 
 } // namespace

@@ -246,7 +246,7 @@ TEST_F(FrmCreMATest, TheBrowseButtonFillsTheFolderUnlessCancelled) {
 }
 
 TEST_F(FrmCreMATest, PlainTextIsConvertedInThePageFormsOnly) {
-    for (int format = 0; format <= 3; ++format) {
+    for (int format = 0; format <= 4; ++format) {
         Open();
         ToFormatPage();
         Build(format, 1, QStringLiteral("a<b"));
@@ -256,11 +256,15 @@ TEST_F(FrmCreMATest, PlainTextIsConvertedInThePageFormsOnly) {
             EXPECT_EQ(tag.find(u"a<b"), std::u16string::npos) << format;
             EXPECT_EQ(tag.find(u"</a>"), tag.size() - 4) << format;
         } else {
-            // The script's pieces joined: the text went in with the tag, unconverted.
+            // The script's pieces joined: the text went in with the tag, its "<"
+            // unconverted (the mixed form may write the letters as references).
             QString joined = QtText::ToQ(tag);
             joined.remove(QStringLiteral("\");\r\ndocument.write(\""));
             joined.replace(QStringLiteral("<\\/"), QStringLiteral("</"));
-            EXPECT_TRUE(joined.contains(QStringLiteral("'>a<b</a>"))) << joined.toStdString();
+            const std::u16string written =
+                HtmlDecode::DecodeReferences(QtText::FromQ(joined), false);
+            EXPECT_NE(written.find(u">a<b</a>"), std::u16string::npos)
+                << QtText::ToQ(written).toStdString();
         }
         EXPECT_EQ(
             wizard->Lbl[17]->text(),

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,14 @@ TEST_F(FrmMainTest, TheStatusLineSaysWhatACopyTook) {
     Click(f.Cmd[0]);
     Click(f.Cmd[2]);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    // The convert key works from inside the source box.
+    Click(f.Cmd[1]);
+    f.Text1->setFocus();
+    QTest::keyClicks(f.Text1, QStringLiteral("a@b.jp"));
+    QTest::keyClick(f.Text1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Shown(f.Text1), u"a@b.jp");
+    EXPECT_FALSE(Shown(f.Text2).empty());
+    QtText::SetText(f.Text1, u"abc");
     // Tab leaves the source box rather than typing a tab.
     f.Text1->setFocus();
     QTest::keyClick(f.Text1, Qt::Key_Tab);
@@ -530,6 +539,25 @@ TEST_F(FrmMainTest, ALargeTextIsConvertedWhileTheWindowStaysLive) {
     EXPECT_TRUE(f.Converting());
     QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
     EXPECT_EQ(Shown(f.Text2), Expected(QtText::TextOf(f.Text1), true, true, 0));
+}
+
+// A conversion that lasts (here the look-alike step on a large text, which
+// takes seconds) shows the busy cursor and says so, until its result is in.
+TEST_F(FrmMainTest, ALongConversionShowsThatTheWindowIsBusy) {
+    Setting(Keys::OCRConvertDataType, u"1");
+    FrmMain& f = Open();
+    std::u16string large;
+    while (large.size() < 800000)
+        large += u"write to someone@example.jp or other@example.jp today\r\n";
+    QtText::SetText(f.Text1, large);
+    Click(f.Cmd[0]);
+    QTRY_COMPARE_WITH_TIMEOUT(f.lbl[3]->text(), WindowLook::Text(105), 30000);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 120000);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+    EXPECT_FALSE(Shown(f.Text2).empty());
 }
 
 TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {

@@ -7,6 +7,7 @@
 #include "tests/support/FakeDesktop.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/Presets.h"
+#include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
@@ -42,10 +43,15 @@ template <typename Window> std::vector<Window*> Shown() {
     return shown;
 }
 
+// A window owned by another goes with its owner: the list is taken first,
+// and a window already deleted that way is skipped.
 void CloseAllOpened() {
+    std::vector<QPointer<QWidget>> opened;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            delete widget;
+            opened.emplace_back(widget);
+    for (const QPointer<QWidget>& widget : opened)
+        delete widget.data();
 }
 
 class FrmMenuTest : public testing::Test {
@@ -219,9 +225,10 @@ TEST_F(FrmMenuTest, HelpOpensThePageAndTheLauncherStays) {
     EXPECT_TRUE(m.isVisible());
     desktop.opens = false;
     m.Cmd[0]->click();
-    EXPECT_EQ(Messages(),
-              QStringList{QStringLiteral(
-                  "ヘルプファイルが存在しないので、この機能を使用することはできません。")});
+    // A page nothing could open is named, so the user can open it by hand.
+    const QStringList shown = Messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith(QtText::ToQ(HelpFile::Path())));
 }
 
 // Every item of the launcher and of the main window's menus that stands for

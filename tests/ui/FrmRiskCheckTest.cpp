@@ -10,8 +10,10 @@
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
+#include "ui/main/FrmMain.h"
 #include "ui/riskcheck/DlgAddRiskCheck.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,8 +143,9 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             EXPECT_TRUE(run.CmdFrame08->isVisible());
             const std::string output = overwrite ? source : folder.File("out.html");
             ExpectRepaired(ReadBytes(output), method == 2);
-            if (!overwrite)
+            if (!overwrite) {
                 EXPECT_EQ(ReadBytes(source), page);
+            }
             EXPECT_EQ(ReadBytes(output).find("<script type") != std::string::npos, method == 1);
             run.Cmd[1]->click();
             EXPECT_FALSE(run.isVisible());
@@ -341,6 +344,24 @@ TEST_F(FrmRiskCheckTest, ClosingAsksByPage) {
     frm.close();
     EXPECT_FALSE(frm.isVisible());
     EXPECT_EQ(Presets::Record().size(), asked);
+}
+
+// The main window's menu item opens the checker modally over it.
+TEST(FrmRiskCheckStart, TheMainWindowsMenuItemOpensItModally) {
+    coretest::TemporarySettings settings;
+    FrmMain main;
+    main.show();
+    bool modal = false;
+    QWidget* owner = nullptr;
+    ModalAnswer<FrmRiskCheck> answer([&](FrmRiskCheck& checker) {
+        modal = checker.isModal();
+        owner = checker.parentWidget();
+        checker.QDialog::done(QDialog::Rejected);
+    });
+    main.CFile[6]->trigger();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(owner, &main);
 }
 
 class DlgAddRiskCheckTest : public testing::Test {

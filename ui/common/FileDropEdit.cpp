@@ -5,8 +5,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+// No length limit below Qt's own: a typed or pasted path is never cut, so a
+// cut path can never name another file; one too long fails when it is opened.
 FileDropEdit::FileDropEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(MaxPath);
     setAcceptDrops(true);
 }
 

@@ -6,8 +6,8 @@ class QMimeData;
 
 // A one-line file box that takes a file dropped from the file manager: the
 // first local file of a dropped URI list replaces the text. Any other drop
-// (text, remote URLs) is refused. It holds paths of up to MaxPath characters
-// and never cuts one: a longer dropped path is refused as a whole.
+// (text, remote URLs) is refused. It never cuts a path: a dropped path
+// longer than MaxPath characters, which no file can have, is refused whole.
 class FileDropEdit : public QLineEdit {
     Q_OBJECT
 

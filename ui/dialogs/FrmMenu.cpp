@@ -194,8 +194,10 @@ void FrmMenu::OpenTask(int task) {
         ShowInPlaceOfLauncher(new FrmRemoveMailtoLink);
         break;
     case Help:
-        if (!HelpFile::Exists() || !HelpFile::Open())
+        if (!HelpFile::Exists())
             Warn(Edit(306));
+        else if (!HelpFile::Open())
+            Warn(Edit(107).arg(QtText::ToQ(HelpFile::Path())));
         break;
     case Tutorial: {
         FrmTutrial tutorial(this);

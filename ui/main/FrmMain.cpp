@@ -159,7 +159,7 @@ FrmMain::FrmMain(QWidget* parent)
     WindowLook::ApplyFont(this);
     ConnectHandlers();
     LoadSettings();
-    tips_ = new MainTips(*this);
+    new MainTips(*this); // the window's child
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
 }
@@ -493,6 +493,12 @@ void FrmMain::RealTimeConvert() {
 }
 
 void FrmMain::StartRealTime() {
+    // A dialog of this window may be converting on this thread: the engine
+    // serves one conversion at a time, so a pause that ends meanwhile waits.
+    if (QApplication::activeModalWidget()) {
+        typingPause_->start();
+        return;
+    }
     RunConversion([text = QtText::TextOf(Text1), options = Options()] {
         return MainConversion::ConvertRealTime(text, options);
     });

@@ -17,7 +17,6 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class ConversionRunner;
-class MainTips;
 class FileError;
 class RFrame;
 class SafeTextEdit;
@@ -107,7 +106,6 @@ private:
 
     QStackedWidget* convertedArea_;
     ConversionRunner* runner_;
-    MainTips* tips_;
     // Real-time conversion of a large text waits for a pause in typing.
     QTimer* typingPause_;
     // A conversion that lasts shows the busy cursor and says so.

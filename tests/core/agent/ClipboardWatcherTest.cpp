@@ -271,8 +271,9 @@ TEST_F(ClipboardWatcherTest, SoakOfTenThousandChanges) {
                 }
                 ASSERT_EQ(shown, watcher.NoticeShown());
                 ASSERT_EQ(Clipboard().find(u"ENC(ENC("), std::u16string::npos);
-                if (auto_ && hasAddress && !shown)
+                if (auto_ && hasAddress && !shown) {
                     ASSERT_EQ(Clipboard(), u"ENC(" + copied + u")") << change;
+                }
             }
             if (shown && chance(50)) {
                 const bool yes = chance(50);
@@ -289,7 +290,7 @@ TEST_F(ClipboardWatcherTest, SoakOfTenThousandChanges) {
     const int conversionsBefore = conversion.runs;
     run(10000);
     EXPECT_GT(conversion.runs, conversionsBefore + 1000);
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * std::size_t{1024});
 }
 
 } // namespace

@@ -57,7 +57,7 @@ class RiskCheckTest : public ::testing::Test {
 protected:
     coretest::TemporarySettings settings;
 
-    std::vector<Entry> Checked(std::vector<std::u16string> targets) {
+    std::vector<Entry> Checked(const std::vector<std::u16string>& targets) {
         std::vector<Entry> entries;
         for (auto& target : targets)
             entries.push_back({target, true, target, 0});
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(RiskCheckTest, EncodingMethodsKeepThePageAsTheBrowserShowsIt) {
     for (const Method method : {Method::Normal, Method::Script}) {
-        for (const short hex : {0, 1, 2, 3}) {
+        for (const short hex : {short{0}, short{1}, short{2}, short{3}}) {
             SCOPED_TRACE(::testing::Message() << "method " << int(method) << " hex " << hex);
             std::mt19937 random(hex);
             RiskCheck::RepairOptions options;
@@ -203,6 +203,57 @@ TEST_F(RiskCheckTest, TheRepairIsAFunctionOfItsInputsAndTheGenerator) {
     for (Entry& entry : unchecked)
         entry.Checked = false;
     EXPECT_EQ(Repair(page, Method::Normal, unchecked), page);
+}
+
+// Pages put together from the places the parser reads in its own way: the
+// script form and the mixed form keep each page as the browser shows it.
+TEST_F(RiskCheckTest, GeneratedPagesKeepTheirLookUnderEveryForm) {
+    const std::vector<std::u16string> pieces = {u"<p>",
+                                                u"</p>",
+                                                u"a@x.jp ",
+                                                u"<a href=\"mailto:a@x.jp\">",
+                                                u"<a href=mailto:a@x.jp?cc=a@x.jp>",
+                                                u"</a>",
+                                                u"<!-- a@x.jp -->",
+                                                u"<!--> a@x.jp",
+                                                u"<script>var s = 'a@x.jp';</script>",
+                                                u"<script><!--<script>a@x.jp</script>--></script>",
+                                                u"<style>a@x.jp{}</style>",
+                                                u"<title>a@x.jp &amp;</title>",
+                                                u"<textarea>a@x.jp</textarea>",
+                                                u"<svg><text>a@x.jp</text></svg>",
+                                                u"<svg><![CDATA[a@x.jp]]></svg>",
+                                                u"<select><option>a@x.jp</option></select>",
+                                                u"<input value=a@x.jp>",
+                                                u"<img alt='a@x.jp' title=\"a@x.jp\">",
+                                                u"<xmp>a@x.jp</xmp>",
+                                                u"&amp;a@x.jp",
+                                                u"a < b ",
+                                                u"<b data-x=\"x>a@x.jp\">",
+                                                u"<table><tr><td>a@x.jp</td></tr></table>",
+                                                u"<table>a@x.jp</table>",
+                                                u"<iframe>a@x.jp</iframe>",
+                                                u"<math><mi>a@x.jp</mi></math>",
+                                                u"<B TITLE = 'a@x.jp'>a@x.jp</B>",
+                                                u"<noscript>a@x.jp</noscript>",
+                                                u"<template>a@x.jp</template>",
+                                                u"<a href=\" mailto:a@x.jp\">",
+                                                u"<p title=\"a@x.jp",
+                                                u"</p title=\"a@x.jp\">"};
+    std::mt19937 draw(1);
+    for (int n = 0; n < 400; ++n) {
+        std::u16string page;
+        const int count = 1 + static_cast<int>(draw() % 8);
+        for (int i = 0; i < count; ++i)
+            page += pieces[draw() % pieces.size()];
+        for (const int type : {2, 5}) {
+            VentleCore core(EnginePresets::Address(type, 1), CodePage::ProgramTwoByteRule());
+            AddressForms forms;
+            forms.textEncodeType = type;
+            const std::u16string result = RewriteAddresses(page, {u"a@x.jp"}, core, forms);
+            ASSERT_EQ(Seen(result), Seen(page)) << Utf::ToUtf8(page) << "\n" << Utf::ToUtf8(result);
+        }
+    }
 }
 
 TEST(HtmlPlaces, EachPlaceIsReadAsTheParserReadsIt) {
