@@ -163,7 +163,7 @@ std::u16string GeneratedDictionary(int thousands) {
         strings += "Data" + std::to_string(n) + "=" + entry + "\n";
         sections += "[" + entry + "]\n1=\"" + entry + "1\"\n2=\"" + entry + "2\"\n";
     }
-    const std::u16string path = FilePath("dictionary" + std::to_string(thousands) + ".dat");
+    std::u16string path = FilePath("dictionary" + std::to_string(thousands) + ".dat");
     WriteTextFile(path, Utf::FromUtf8(strings + sections));
     return path;
 }

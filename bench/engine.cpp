@@ -25,7 +25,7 @@ const std::u16string& Page() {
         };
         std::u16string text;
         std::size_t utf8Bytes = 0;
-        while (utf8Bytes < 10 * 1000 * 1000) {
+        while (utf8Bytes < 10'000'000) {
             for (std::u16string_view part : block) {
                 text += part;
                 utf8Bytes += Utf::ToUtf8(part).size();

@@ -8,6 +8,11 @@ set(VENTLE_APP_ID org.example.ventlecraft.Ventlecraft)
 
 install(TARGETS Ventle Ventlewake RUNTIME DESTINATION ${VENTLE_INSTALL_DIR})
 install(FILES ${VENTLE_SHIPPED_FILES} DESTINATION ${VENTLE_INSTALL_DIR})
+# Built with the layer check, the layers are shared libraries the programs need.
+if(VENTLE_LAYER_CHECK)
+  get_property(layers GLOBAL PROPERTY VENTLE_LAYERS)
+  install(TARGETS ${layers} LIBRARY DESTINATION ${VENTLE_INSTALL_DIR})
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/ventle.png DESTINATION ${VENTLE_INSTALL_DIR}
         RENAME Ventle.png)
 install(CODE "

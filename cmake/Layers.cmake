@@ -5,6 +5,8 @@ option(VENTLE_LAYER_CHECK "Build the layers as shared libraries that must link o
 if(VENTLE_LAYER_CHECK)
   set(BUILD_SHARED_LIBS ON)
   add_link_options(LINKER:--no-undefined)
+  # Installed, the libraries lie beside the programs (cmake/Install.cmake).
+  set(CMAKE_INSTALL_RPATH "$ORIGIN")
 endif()
 
 # ventle_layer(<target> SOURCES <globs...> [LINKS <targets...>])
@@ -14,4 +16,5 @@ function(ventle_layer target)
   add_library(${target} ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${LAYER_LINKS})
+  set_property(GLOBAL APPEND PROPERTY VENTLE_LAYERS ${target})
 endfunction()

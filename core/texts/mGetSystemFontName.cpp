@@ -16,13 +16,13 @@ constexpr const char16_t* DesignFont = u"MS UI Gothic";
 std::u16string ChooseFontName() {
     const bool forced = ReadSettingBool(Keys::ForcedUseSystemFont);
     if (!forced) {
-        const std::u16string configured = ReadSetting(Keys::UseFontName);
+        std::u16string configured = ReadSetting(Keys::UseFontName);
         if (!configured.empty())
             return configured;
         if (IsVistaOrLater())
             return DesignFont;
     }
-    const std::u16string system = Desktop::Current().SystemMessageFont();
+    std::u16string system = Desktop::Current().SystemMessageFont();
     // These two lack the glyphs the windows' Japanese texts need.
     if (!forced && (system == u"Tahoma" || system == u"Terminal"))
         return DesignFont;

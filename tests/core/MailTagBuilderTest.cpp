@@ -239,9 +239,18 @@ public:
             u"<b>太字</b>", u"<i>it</i>", u"<span class=\"c\">s</span>", u"<br>", u"&amp;"};
         std::u16string text = u"T";
         const int pieces = Below(7);
-        for (int i = 0; i < pieces; ++i)
-            text += markup && Below(3) == 0 ? tags[Below(int(tags.size()))]
-                                            : plain[Below(int(plain.size()))];
+        for (int i = 0; i < pieces; ++i) {
+            if (markup && Below(3) == 0) {
+                text += tags[Below(int(tags.size()))];
+                continue;
+            }
+            // A "<" of a plain piece would open a tag with the pieces after it
+            // (a line break inside it takes no break tag), so markup texts
+            // take their tags from the tag pieces only.
+            const std::u16string& piece = plain[Below(int(plain.size()))];
+            if (!markup || piece.find(u'<') == std::u16string::npos)
+                text += piece;
+        }
         return text;
     }
 

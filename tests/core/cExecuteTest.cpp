@@ -17,7 +17,7 @@ protected:
 
     // A script that writes its working folder and its arguments, one a line, to out.txt.
     std::string MakeProgram(const std::string& name) {
-        const std::string path = folder.File(name);
+        std::string path = folder.File(name);
         WriteBytes(path, "#!/bin/sh\npwd > \"" + folder.File("out.txt") +
                              "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
                              folder.File("out.txt") + "\"\n");

@@ -43,10 +43,15 @@ template <typename Window> std::vector<Window*> Shown() {
     return shown;
 }
 
+// A window owned by another goes with its owner: the list is taken first,
+// and a window already deleted that way is skipped.
 void CloseAllOpened() {
+    std::vector<QPointer<QWidget>> opened;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            delete widget;
+            opened.emplace_back(widget);
+    for (const QPointer<QWidget>& widget : opened)
+        delete widget.data();
 }
 
 class FrmMenuTest : public testing::Test {

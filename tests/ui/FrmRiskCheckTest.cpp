@@ -143,8 +143,9 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             EXPECT_TRUE(run.CmdFrame08->isVisible());
             const std::string output = overwrite ? source : folder.File("out.html");
             ExpectRepaired(ReadBytes(output), method == 2);
-            if (!overwrite)
+            if (!overwrite) {
                 EXPECT_EQ(ReadBytes(source), page);
+            }
             EXPECT_EQ(ReadBytes(output).find("<script type") != std::string::npos, method == 1);
             run.Cmd[1]->click();
             EXPECT_FALSE(run.isVisible());

@@ -103,7 +103,7 @@ void FrmMailAddr::closeEvent(QCloseEvent* event) {
         CancelClick();
         return;
     }
-    QWidget::closeEvent(event);
+    QDialog::closeEvent(event);
 }
 
 void FrmMailAddr::keyPressEvent(QKeyEvent* event) {

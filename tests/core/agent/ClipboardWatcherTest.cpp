@@ -290,7 +290,7 @@ TEST_F(ClipboardWatcherTest, SoakOfTenThousandChanges) {
     const int conversionsBefore = conversion.runs;
     run(10000);
     EXPECT_GT(conversion.runs, conversionsBefore + 1000);
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * std::size_t{1024});
 }
 
 } // namespace

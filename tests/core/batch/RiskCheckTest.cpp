@@ -57,7 +57,7 @@ class RiskCheckTest : public ::testing::Test {
 protected:
     coretest::TemporarySettings settings;
 
-    std::vector<Entry> Checked(std::vector<std::u16string> targets) {
+    std::vector<Entry> Checked(const std::vector<std::u16string>& targets) {
         std::vector<Entry> entries;
         for (auto& target : targets)
             entries.push_back({target, true, target, 0});
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(RiskCheckTest, EncodingMethodsKeepThePageAsTheBrowserShowsIt) {
     for (const Method method : {Method::Normal, Method::Script}) {
-        for (const short hex : {0, 1, 2, 3}) {
+        for (const short hex : {short{0}, short{1}, short{2}, short{3}}) {
             SCOPED_TRACE(::testing::Message() << "method " << int(method) << " hex " << hex);
             std::mt19937 random(hex);
             RiskCheck::RepairOptions options;

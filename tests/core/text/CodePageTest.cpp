@@ -197,7 +197,7 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         "\xE3(",
         "\xF0\x90\x80",
         "\xC3",
-        "\x7F\x00\x01",
+        std::string("\x7F\x00\x01", 3),
         "\r\n\r\n",
     };
     const std::string paddings[] = {"", "ab", "1234567", std::string(4095, 'x')};
@@ -259,7 +259,7 @@ TEST(CodePageTest, Utf8EncodesLikeIconv) {
         u"\xD800\xD800\xDC00",
         u"\xDBFF"
         u"x",
-        u"\r\n\r\n\0",
+        std::u16string(u"\r\n\r\n\0", 5),
     };
     for (const auto& text : texts)
         for (std::size_t padding : {0, 3, 9, 4095})

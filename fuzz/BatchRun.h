@@ -1,0 +1,78 @@
+#pragma once
+
+// One run of a batch processor on a page the fuzzer wrote: the page and the
+// optional custom strings file in a folder of the fuzz target's own, and a
+// settings file with the options the input chose.
+
+#include "FuzzInput.h"
+#include "core/text/FileError.h"
+#include "core/text/TextFile.h"
+#include "tests/support/CoreTestFiles.h"
+#include "tests/support/HtmlDecode.h"
+
+#include <optional>
+#include <string>
+
+class BatchRun {
+public:
+    explicit BatchRun(FuzzInput& input) {
+        const std::uint8_t choices = input.Byte();
+        ocrDefence = (choices & 1) != 0;
+        const bool customStrings = (choices & 2) != 0;
+        const char* codePage = (choices & 4) != 0 ? "CP932" : "UTF-8";
+        encodeType = choices >> 3 & 7;
+        useHexCode = choices >> 6;
+        settings_.emplace("[Setting.Main]\nCodePage=" + std::string(codePage) +
+                          "\nEncodeType=" + std::to_string(encodeType) +
+                          "\nUseHexCode=" + std::to_string(useHexCode) + "\n");
+        const std::u16string strings = input.Text();
+        if (customStrings) {
+            coretest::WriteBytes(Folder().File("strings.txt"), Utf::ToUtf8(strings));
+            customStringsFile = Folder().U16("strings.txt");
+        }
+        page_ = std::string(input.Rest());
+        coretest::WriteBytes(Folder().File("page.html"), page_);
+        source = Folder().U16("page.html");
+        destination = Folder().U16("out.html");
+    }
+
+    // The text of a file, or nothing when it cannot be read.
+    static std::optional<std::u16string> Text(const std::u16string& path) {
+        try {
+            return ReadTextFile(path);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+    }
+
+    bool ocrDefence;
+    unsigned encodeType;
+    unsigned useHexCode;
+    std::u16string dictionaryFile = Utf::FromUtf8(VENTLE_BIN_DIR "/default_ocrdic.dat");
+    std::u16string customStringsFile;
+    std::u16string source;
+    std::u16string destination;
+
+private:
+    const coretest::TempFolder& Folder() const { return settings_->Folder(); }
+
+    std::optional<coretest::TemporarySettings> settings_;
+    std::string page_;
+};
+
+// What a browser reads from the output is what it read from the page. The
+// encoder writes percent escapes in link targets when percent is set; a "%"
+// of the page could not be told from them, so such pages are not compared.
+inline void RequireSamePage(const std::u16string& page, const std::u16string& out, bool percent) {
+    if (percent && page.find(u'%') != std::u16string::npos)
+        return;
+    const std::u16string expected = HtmlDecode::DecodeReferences(page, false);
+    const std::u16string read = HtmlDecode::DecodeReferences(out, percent);
+    if (read != expected) {
+        PrintText("page", page);
+        PrintText("output", out);
+        PrintText("read back", read);
+        PrintText("expected", expected);
+    }
+    Require(read == expected, "a browser reads the page back");
+}

@@ -1,0 +1,22 @@
+// The whole-page encoder on any page: no crash, no sanitizer report, and
+// without the look-alike step a browser reads the page it was given.
+#include "core/batch/PageFile.h"
+
+#include "BatchRun.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const BatchRun run(input);
+    try {
+        EncodePageFile(run.source, run.destination, run.ocrDefence, run.dictionaryFile,
+                       run.customStringsFile);
+    } catch (const FileError&) {
+        return 0; // a page that does not decode
+    }
+    const std::optional<std::u16string> page = BatchRun::Text(run.source);
+    const std::optional<std::u16string> out = BatchRun::Text(run.destination);
+    Require(page && out, "a page that was encoded reads back");
+    if (!run.ocrDefence)
+        RequireSamePage(*page, *out, true);
+    return 0;
+}
