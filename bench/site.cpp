@@ -29,11 +29,16 @@ constexpr std::size_t LargestPage = 2'000'000;
 const char* const Filler =
     "<div class=\"entry\"><h2>Notes &amp; news</h2>\n"
     "<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\n"
-    "Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\n"
+    "Read <a href=\"/notes/\">the notes</a> first.</p>\n"
     "<pre>  code &lt;kept&gt;  </pre><!-- note --></div>\n";
+// One block in this many also carries a mail link.
+constexpr int MailEvery = 40;
+const char* const Mail =
+    "<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\n";
 
 // Seconds the command took; a failed command is said on stderr.
 double Timed(const std::vector<std::string>& command, const fs::path& cwd, bool mayFail = false) {
+    std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -80,8 +85,8 @@ void WriteSite(const fs::path& root) {
         fs::create_directories(folder);
         std::string page =
             "<html><head><title>Page " + std::to_string(i) + "</title></head><body>\n";
-        while (page.size() + filler.size() < sizes[i])
-            page += filler;
+        for (int block = 0; page.size() + filler.size() < sizes[i]; ++block)
+            page += block % MailEvery == 0 ? filler + Mail : filler;
         page += "</body></html>\n";
         std::ofstream(folder / ("page" + std::to_string(i) + ".html"), std::ios::binary) << page;
     }
@@ -116,7 +121,7 @@ int main() {
                 copy, static_cast<double>(LargestPage) / 1e6, largest);
 
     const double checkBefore = Timed({exe, "--check", "site"}, folder, true);
-    std::printf("--check, one core, unprotected site (every page reported): %.0f MB/s\n",
+    std::printf("--check, one core, unprotected site (a mail link every 10 kB): %.0f MB/s\n",
                 megabytes / checkBefore);
 
     std::vector<unsigned> counts;
