@@ -3,6 +3,7 @@
 #include "agent/FrmAgent.h"
 #include "ui/common/QtDesktop.h"
 #include "ui/main/EndOfRun.h"
+#include "ui/main/WindowStart.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,7 +30,7 @@ void ChoosePlatform() {
 
 int Run(int argc, char** argv) {
     ChoosePlatform();
-    if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    if (!WindowStart::DisplayAvailable()) {
         std::fputs("Ventle: the clipboard agent needs a display"
                    " (DISPLAY or WAYLAND_DISPLAY is not set).\n",
                    stderr);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
+#include <cstdio>
 
 namespace {
 constexpr int RetryMilliseconds = 5000;

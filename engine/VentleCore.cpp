@@ -90,22 +90,23 @@ bool IsContentTag(std::u16string_view tag) {
                 return true;
         return false;
     };
-    switch (tag[0] | 0x20) {
-    case u's':
+    // Tests, not a jump table: the letters of one page's tags are a mix no
+    // jump would foresee.
+    const char16_t first = tag[0] | 0x20;
+    if (first == u's')
         return is({u"script"sv, u"style"sv, u"svg"sv});
-    case u'm':
-        return is({u"math"sv});
-    case u'x':
-        return is({u"xmp"sv});
-    case u'i':
-        return is({u"iframe"sv});
-    case u'n':
-        return is({u"noembed"sv, u"noframes"sv});
-    case u't':
+    if (first == u't')
         return is({u"title"sv, u"textarea"sv});
-    case u'p':
+    if (first == u'p')
         return is({u"plaintext"sv});
-    }
+    if (first == u'i')
+        return is({u"iframe"sv});
+    if (first == u'm')
+        return is({u"math"sv});
+    if (first == u'n')
+        return is({u"noembed"sv, u"noframes"sv});
+    if (first == u'x')
+        return is({u"xmp"sv});
     return false;
 }
 
@@ -535,21 +536,16 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'<':
-        if (TracksMarkup() && !inHrefValue_) {
-            if (const std::size_t opening = OpenMarkup(rest)) {
-                out.Put(rest.substr(0, opening));
-                return opening;
-            }
-        }
-        break;
     case u'>':
-        // A tag closes itself with "/>", where the "/" ends no attribute value.
-        if (nameMatters_ && markup_ == Markup::Tag)
-            selfClosing_ =
-                out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
-        if (TracksMarkup() && !inHrefValue_ && CloseMarkup()) {
-            out.Put(c);
-            return 1;
+        // One case for both, which alternate: the jump is then foreseen.
+        if (TracksMarkup() && !inHrefValue_) {
+            if (const std::size_t used = c == u'<' ? OpenMarkup(rest) : CloseTag(out)) {
+                if (used == 1)
+                    out.Put(c);
+                else
+                    out.Put(rest.substr(0, used));
+                return used;
+            }
         }
         break;
     case u'@':
@@ -774,6 +770,15 @@ void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
         for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
             htmlEncoding_ |= HtmlText::AttributeValue(tag, attribute, value);
     }
+}
+
+// The ">" of markup: 1 when it closes it, else 0.
+std::size_t VentleCore::CloseTag(const OutputBuffer& out) {
+    // A tag closes itself with "/>", where the "/" ends no attribute value.
+    if (nameMatters_ && markup_ == Markup::Tag)
+        selfClosing_ =
+            out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
+    return CloseMarkup() ? 1 : 0;
 }
 
 // ">" closes markup only where a browser ends it: not inside a quoted

@@ -127,9 +127,11 @@ private:
     std::size_t OpenMarkup(std::u16string_view rest);
     bool OpensMarkupHere(std::u16string_view rest) const;
     void ReadTagName(std::u16string_view rest, bool endTag);
+    std::size_t CloseTag(const OutputBuffer& out);
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
-    void FollowAttribute(char16_t c);
+    // Inlined in the loop over a tag's characters, as it once was by itself.
+    [[gnu::always_inline]] inline void FollowAttribute(char16_t c);
     bool InRawText(std::u16string_view rest) {
         return CopiesContent() && TracksMarkup() && RawTextGoesOn(rest);
     }

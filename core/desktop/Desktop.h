@@ -24,7 +24,8 @@ public:
     // Opens a document path or an address ("https:", "mailto:") in the
     // program the desktop associates with it; false when nothing took it.
     virtual bool OpenDocument(const std::u16string& pathOrUrl) = 0;
-    // The clipboard's text, or nothing when it holds no text.
+    // The clipboard's text, or nothing when it holds no text. Line breaks are
+    // CR LF here, whatever the clipboard carries.
     virtual std::optional<std::u16string> ClipboardText() = 0;
     // Puts the text on the clipboard; false when the clipboard did not take it.
     virtual bool SetClipboardText(const std::u16string& text) = 0;

@@ -26,9 +26,6 @@ std::string LockPath() {
     return folder + "Ventle.FrmAgent.lock";
 }
 
-// The lock file's descriptor while this process holds the lock.
-int heldLock = -1;
-
 // A process that is the program: only it is sent the request to end.
 bool IsVentle(pid_t pid) {
     char path[64];
@@ -55,10 +52,10 @@ bool XdgDesktop::TakeAgentLock() {
         return false;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
-        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-    heldLock = fd;
-    return true;
+    // Unnamed, the agent is still the only one, but "--quit" cannot find it.
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+        std::fputs("Ventle: the agent's lock file could not be written\n", stderr);
+    return true; // fd stays open: it holds the lock
 }
 
 bool XdgDesktop::StopAgent() {
@@ -69,8 +66,8 @@ bool XdgDesktop::StopAgent() {
     const ssize_t length = ::pread(fd, text, sizeof text - 1, 0);
     const pid_t pid = length > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
     bool stopped = false;
-    if (pid > 0 && pid != ::getpid() && fd != heldLock && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
-        IsVentle(pid) && ::kill(pid, SIGTERM) == 0) {
+    if (pid > 0 && pid != ::getpid() && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && IsVentle(pid) &&
+        ::kill(pid, SIGTERM) == 0) {
         // Ended when its lock is free.
         for (int step = 0; step < 100 && !stopped; ++step) {
             stopped = ::flock(fd, LOCK_SH | LOCK_NB) == 0;

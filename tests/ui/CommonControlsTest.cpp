@@ -179,6 +179,11 @@ TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
     QtDesktop desktop;
     ASSERT_TRUE(desktop.SetClipboardText(u"a@b.jp \U0001F600"));
     EXPECT_EQ(desktop.ClipboardText(), u"a@b.jp \U0001F600");
+    // The clipboard carries this platform's line breaks, the program CR LF.
+    ASSERT_TRUE(desktop.SetClipboardText(u"a\r\nb"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    EXPECT_EQ(desktop.ClipboardText(), u"x\r\ny");
     auto* image = new QMimeData;
     image->setImageData(QImage(2, 2, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(image);

@@ -41,12 +41,14 @@ std::optional<std::u16string> QtDesktop::ClipboardText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
-    return QtText::FromQ(data->text());
+    return QtText::FromEdit(data->text());
 }
 
+// The clipboard carries this platform's line breaks; the program's text in
+// memory has CR LF.
 bool QtDesktop::SetClipboardText(const std::u16string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString shown = QtText::ToQ(text);
+    const QString shown = QtText::ToEdit(text);
     clipboard->setText(shown, QClipboard::Clipboard);
     return clipboard->text(QClipboard::Clipboard) == shown;
 }

@@ -24,7 +24,13 @@ bool Set(const char* name) {
     return value && *value;
 }
 
-// Qt ends the process when its platform finds no display, so the start asks first.
+// "/RM" and "/ORM" have done their work before the window is opened.
+bool AfterBatchWork(int argc, char** argv) {
+    return argc > 1 && (std::strcmp(argv[1], "/RM") == 0 || std::strcmp(argv[1], "/ORM") == 0);
+}
+
+} // namespace
+
 bool DisplayAvailable() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || !*platform)
@@ -35,13 +41,6 @@ bool DisplayAvailable() {
         return Set("WAYLAND_DISPLAY");
     return true; // offscreen, vnc, a framebuffer: they need no display server
 }
-
-// "/RM" and "/ORM" have done their work before the window is opened.
-bool AfterBatchWork(int argc, char** argv) {
-    return argc > 1 && (std::strcmp(argv[1], "/RM") == 0 || std::strcmp(argv[1], "/ORM") == 0);
-}
-
-} // namespace
 
 QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& riskCheckFile) {
     if (window == ModuleMain::Window::Agent)

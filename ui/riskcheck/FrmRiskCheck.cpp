@@ -39,6 +39,10 @@ constexpr int NumberRole = Qt::UserRole + 1;
 
 const QString Title = QStringLiteral("HTML リスク チェッカー");
 const QString NextCaption = QStringLiteral("次へ(&N) >");
+const QString FinishedText =
+    QStringLiteral("修正作業が完了しました。\n「完了」をクリックして終了してください。\n\n"
+                   "修正したファイルをチェックする場合は「ファイルの確認」ボタンをクリックしてく"
+                   "ださい。");
 
 QString Q(const std::u16string& text) {
     return QtText::ToQ(text);
@@ -107,10 +111,11 @@ void FrmRiskCheck::BuildPages() {
     page = AddPage(QStringLiteral("修正作業中..."),
                    QStringLiteral("非安全要素の除去作業を行っています。\nしばらくお待ち下さい..."));
     Lbl[21] = FootLabel(page);
-    page = AddPage(QStringLiteral("作業完了！"), {});
-    Lbl[19] = new QLabel;
-    Lbl[19]->setWordWrap(true);
-    page->addWidget(Lbl[19]);
+    page = AddPage(QStringLiteral("作業完了！"), FinishedText);
+    // The prompt says whether the file was written. Its long line wraps at
+    // the width the other pages give the window instead of widening it.
+    Lbl[19] = PagePrompt(8);
+    Lbl[19]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     CmdFrame08->setObjectName(QStringLiteral("CmdFrame08"));
     auto* view = new QHBoxLayout;
     view->addStretch();
@@ -514,14 +519,11 @@ void FrmRiskCheck::RepairFile() {
 }
 
 void FrmRiskCheck::ShowFinish(bool written) {
-    Lbl[19]->setText(
-        written ? QStringLiteral(
-                      "修正作業が完了しました。\n「完了」をクリックして終了してください。\n\n"
-                      "修正したファイルをチェックする場合は「ファイルの確認」ボタンをク"
-                      "リックしてください。")
-                : QStringLiteral("ファイルを書き込めなかったため、修正は保存されていません。\n"
-                                 "元のファイルは変更されていません。\n「完了」をクリックして終了し"
-                                 "てください。"));
+    Lbl[19]->setText(written
+                         ? FinishedText
+                         : QStringLiteral("ファイルを書き込めなかったため、修正は保存されていませ"
+                                          "ん。\n元のファイルは変更されていません。\n「完了」を"
+                                          "クリックして終了してください。"));
     CmdFrame08->setVisible(written);
     ShowPage(8);
     Cmd[0]->setEnabled(false);
