@@ -172,7 +172,47 @@ private:
     std::size_t column_ = 1;
 };
 
+// The place of each address in text order, with where it starts and ends.
+std::vector<Range> AddressRanges(const std::u16string& text, const std::u16string& found) {
+    std::vector<Range> ranges;
+    // The addresses come in text order without overlapping, so each stands
+    // at its first occurrence after the one before.
+    std::size_t from = 0;
+    for (std::size_t line = 0; line < found.size();) {
+        const std::size_t end = found.find(u"\r\n", line);
+        const std::u16string_view address = std::u16string_view(found).substr(line, end - line);
+        line = end + 2;
+        const std::size_t start = text.find(address, from);
+        if (start == text.npos)
+            break;
+        from = start + address.size();
+        ranges.push_back({start, from});
+    }
+    return ranges;
+}
+
+bool Reachable(const HtmlPlaces::Region* region) {
+    return region && region->kind != Kind::Comment && region->kind != Kind::Raw &&
+           region->kind != Kind::Markup;
+}
+
 } // namespace
+
+bool HoldsReachableAddress(const std::u16string& text) {
+    const std::vector<Range> ranges = AddressRanges(text, cSearchMA().SearchMailAddress(text));
+    if (ranges.empty())
+        return false;
+    // What stands before a place decides it, so the page up to the first
+    // address tells its place (a tag the cut leaves open reads as markup,
+    // which sends the question on to the whole page).
+    const std::u16string_view before = std::u16string_view(text).substr(0, ranges[0].end);
+    if (Reachable(HtmlPlaces::Holding(HtmlPlaces::Split(before), ranges[0].start, ranges[0].end)))
+        return true;
+    const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(text);
+    return std::any_of(ranges.begin(), ranges.end(), [&](const Range& range) {
+        return Reachable(HtmlPlaces::Holding(regions, range.start, range.end));
+    });
+}
 
 std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
     const std::u16string found = cSearchMA().SearchMailAddress(text);
@@ -182,23 +222,13 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
     const std::vector<Range> ignored = IgnoredRanges(text, parsed);
     std::vector<Exposed> exposed;
     Position position(text);
-    // The addresses come in text order without overlapping, so each stands
-    // at its first occurrence after the one before.
-    std::size_t from = 0;
-    for (std::size_t line = 0; line < found.size();) {
-        const std::size_t end = found.find(u"\r\n", line);
-        const std::u16string address = found.substr(line, end - line);
-        line = end + 2;
-        const std::size_t start = text.find(address, from);
-        if (start == text.npos)
-            break;
-        from = start + address.size();
-        if (Ignored(ignored, start, from))
+    for (const auto [start, end] : AddressRanges(text, found)) {
+        if (Ignored(ignored, start, end))
             continue;
         position.MoveTo(start);
-        const HtmlPlaces::Region* region = HtmlPlaces::Holding(parsed.regions, start, from);
-        exposed.push_back(
-            {address, start, position.Line(), position.Column(), WhereOf(text, parsed, region)});
+        const HtmlPlaces::Region* region = HtmlPlaces::Holding(parsed.regions, start, end);
+        exposed.push_back({text.substr(start, end - start), start, position.Line(),
+                           position.Column(), WhereOf(text, parsed, region)});
     }
     return exposed;
 }

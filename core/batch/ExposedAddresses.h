@@ -30,6 +30,11 @@ struct Exposed {
 // marker left out. Line breaks are CR LF, as ReadTextFile gives them.
 std::vector<Exposed> ExposedAddresses(const std::u16string& text);
 
+// Whether any plain address of the page stands where encoding reaches it:
+// not in a comment, a script, a style or inside a tag's own markup. Opt-out
+// markers do not count here. Cheap when the first address is such a one.
+bool HoldsReachableAddress(const std::u16string& text);
+
 // Whether the bytes of a file may hold an address at all: they hold an "@"
 // (as every code page the program reads writes it). False proves a page
 // holds none without decoding it.

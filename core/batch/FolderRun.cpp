@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <new>
 #include <poll.h>
@@ -30,12 +31,17 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace FolderRun {
 namespace {
 
 using SiteFiles::File;
+
+// Renames wait on the file system, not on a core: this many run at once
+// whatever the number of workers.
+constexpr unsigned RenameThreads = 16;
 
 std::string Joined(const std::string& folder, const std::string& relative) {
     return folder.back() == '/' ? folder + relative : folder + "/" + relative;
@@ -135,24 +141,23 @@ bool SameBytes(const std::string& a, const std::string& b) {
     }
 }
 
-// The plain addresses of a page: how many, and whether any stands where
-// encoding reaches it (not in a comment, a script or a style).
+// The plain addresses of a page: how many, and (when asked) whether any
+// stands where encoding reaches it.
 struct PlainAddresses {
     std::size_t count = 0;
     bool reachable = false;
 };
 
-PlainAddresses PlainAddressesOf(const std::string& path) {
+PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
     const std::u16string name = mPath::FromNative(path);
     PlainAddresses plain;
     if (!RiskCheck::MayHoldAddress(ReadFileBytes(name)))
         return plain;
-    for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(ReadTextFile(name))) {
+    const std::u16string text = ReadTextFile(name);
+    const std::u16string found = cSearchMA().SearchMailAddress(text);
+    for (std::size_t at = found.find(u"\r\n"); at != found.npos; at = found.find(u"\r\n", at + 2))
         ++plain.count;
-        plain.reachable =
-            plain.reachable ||
-            (exposed.where != "comment" && exposed.where != "script" && exposed.where != "style");
-    }
+    plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
     return plain;
 }
 
@@ -174,7 +179,8 @@ public:
             if (!file.page) {
                 Copy(from, to);
             } else {
-                const PlainAddresses before = PlainAddressesOf(from);
+                const PlainAddresses before =
+                    PlainAddressesOf(from, options_.processor == Processor::EncodePage);
                 if (Skipped(before))
                     Copy(from, to);
                 else
@@ -269,7 +275,7 @@ private:
             return outcome;
         }
         try {
-            const std::size_t after = PlainAddressesOf(temporary).count;
+            const std::size_t after = PlainAddressesOf(temporary, false).count;
             outcome.addresses = outcome.addresses > after ? outcome.addresses - after : 0;
         } catch (const std::exception&) {
             // The count is only told; the file itself was written.
@@ -326,6 +332,10 @@ private:
 // about each on fd.
 [[noreturn]] void Work(int fd, std::atomic<std::size_t>& next, const std::vector<File>& files,
                        FileJob& job) {
+    // Pages come and go by the thousand: the memory of one is kept for the
+    // next instead of going back to the system and being faulted in anew.
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
     AtomicFile::DeferCommits([&job](const std::string& temporary, const std::string& target) {
         job.Commit(temporary, target);
     });
@@ -375,6 +385,7 @@ public:
         const unsigned cores = options_.jobs ? options_.jobs : AvailableCores();
         const unsigned workers = static_cast<unsigned>(
             std::max<std::size_t>(1, std::min<std::size_t>(cores, files_.size())));
+        threads_ = workers;
         if (!files_.empty())
             Follow(Start(workers));
         Place();
@@ -439,6 +450,10 @@ private:
                 }
             }
             ShowProgress(false);
+            // The files written so far go in place while the workers go on,
+            // so the flushes and renames of a long run overlap its work.
+            if (pending_.size() >= std::max<std::size_t>(256, files_.size() / 4))
+                Place();
         }
         ShowProgress(true);
     }
@@ -521,8 +536,8 @@ private:
                              last);
     }
 
-    // One flush of every file system the new files are on, then the renames,
-    // then one more flush so that the renames last.
+    // The files pending, in place: one flush of every file system they are
+    // on, then the renames, then one more flush so that the renames last.
     void Place() {
         std::map<dev_t, int> systems;
         for (const Pending& file : pending_) {
@@ -537,9 +552,11 @@ private:
         bool flushed = true;
         for (const auto& [device, fd] : systems)
             flushed = ::syncfs(fd) == 0 && flushed;
-        for (const Pending& file : pending_) {
-            if (!flushed || ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-                Report(file.target + ": " + std::strerror(flushed ? errno : EIO));
+        const std::vector<int> errors = RenameAll(flushed, std::max(threads_, RenameThreads));
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const Pending& file = pending_[i];
+            if (errors[i] != 0) {
+                Report(file.target + ": " + std::strerror(errors[i]));
                 ::unlink(file.temporary.c_str());
                 ++summary_.failed;
                 continue;
@@ -551,6 +568,29 @@ private:
             ::syncfs(fd);
             ::close(fd);
         }
+        pending_.clear();
+    }
+
+    // The renames, on as many threads: each rename over a file waits on the
+    // file system's journal by itself, so many at once take the time of few.
+    // The error of each, 0 for success.
+    std::vector<int> RenameAll(bool flushed, unsigned threads) {
+        std::vector<int> errors(pending_.size(), flushed ? 0 : EIO);
+        if (!flushed)
+            return errors;
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < pending_.size(); i = next++)
+                if (::rename(pending_[i].temporary.c_str(), pending_[i].target.c_str()) != 0)
+                    errors[i] = errno;
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads && t < pending_.size(); ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+        return errors;
     }
 
     struct Pending {
@@ -568,6 +608,7 @@ private:
     std::uint64_t bytesDone_ = 0;
     std::size_t filesDone_ = 0;
     std::vector<Pending> pending_;
+    unsigned threads_ = 1;
     Summary summary_;
 };
 
