@@ -1,5 +1,6 @@
 #include "core/ModuleMain.h"
 
+#include "core/SiteCommands.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
@@ -40,6 +41,7 @@ constexpr SwitchName SwitchNames[] = {
     {u"/ORM", Switch::OcrRemoveMailto},
     {u"--help", Switch::Help},
     {u"--version", Switch::Version},
+    {u"--check", Switch::Check},
 };
 
 // The options a processor switch reads; "/OFE" and "/ORM" read "-S" and do not use it.
@@ -102,6 +104,38 @@ const char UsageJapanese[] =
     "結果が元ファイルの64倍（少なくとも1MiB）を超えるときは何も書かずに止まります。\n"
     "ファイルのエラーでは終了コード1で終わります。\n"
     "\n"
+    "フォルダ: 元にフォルダを指定すると、/E、/OE、/FE、/OFE、/RM、/ORM はその下の\n"
+    ".html、.htm、.xhtml ファイルすべてを全コアで処理して終了します:\n"
+    "  Ventle /FE public public   public のページをその場で変換します\n"
+    "  Ventle /E site out         ページを out に書き、ほかのファイルをコピーします\n"
+    "隠しフォルダとフォルダへのリンクは飛ばします。各ファイルは不可分に置き換えるため、\n"
+    "中断しても各ファイルは元のままか新しいものです（残った一時ファイルは次の実行で\n"
+    "消します）。/FE は平文のアドレスがないページを変更しないので、自分の出力に\n"
+    "もう一度実行しても何も変わりません。失敗したファイルは報告し、ほかは続けて\n"
+    "処理して終了コード1で終わります。最後に1行の集計を表示します。\n"
+    "  --include パターン  一致するファイルも処理します（\"/\"を含むパターンは\n"
+    "                      フォルダからのパス、ほかは名前に一致させます）\n"
+    "  --exclude パターン  一致するファイルとフォルダを除きます\n"
+    "  --hidden            隠しフォルダも処理します\n"
+    "  --follow-links      シンボリックリンクをたどります\n"
+    "  -j N                N 個のワーカープロセスを使います（既定: コア数）\n"
+    "\n"
+    "/E、/OE の出力形式（既定は設定ファイルの値）:\n"
+    "  --encode-type N  0 数値、1 名前（なければ数値）、2 混合、3 スクリプト、\n"
+    "                   4 スクリプトと混合、5 スクリプトと名前\n"
+    "  --hex-code N     0 10進数、1 10進数＋リンク内%XX、2 16進数、3 ランダム\n"
+    "  --settings FILE  設定を FILE から読みます（すべてのスイッチ）\n"
+    "\n"
+    "チェックモード:\n"
+    "  Ventle --check [--format text|json] [--include パターン] [--exclude パターン] パス...\n"
+    "ページ中の平文のメールアドレスを\n"
+    "「パス:行:桁: アドレス (where: text | link target | attribute 名前 | comment |\n"
+    "script | style)」の形で表示します。終了コード 0: なし、1: あり、\n"
+    "2: 使い方またはファイルのエラー。CI では:  Ventle --check public || exit 1\n"
+    "公開してよいアドレスはコメントで除外できます: 要素の前に\n"
+    "「<!-- ventlecraft: ignore -->」、範囲を「ventlecraft: ignore-start」と\n"
+    "「ventlecraft: ignore-end」で囲む、ページ全体は「ventlecraft: ignore-file」。\n"
+    "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
 
@@ -139,6 +173,38 @@ const char UsageEnglish[] =
     "so its folder must be writable; its permissions, owner and extended attributes\n"
     "are kept. A result that would exceed 64 times the source (and at least 1 MiB)\n"
     "stops the run with nothing written. A file error ends the run with exit status 1.\n"
+    "\n"
+    "Folders: with a folder as the source, /E, /OE, /FE, /OFE, /RM and /ORM run on\n"
+    "every .html, .htm and .xhtml file below it, on every core, and end:\n"
+    "  Ventle /FE public public   encodes the pages of public in place\n"
+    "  Ventle /E site out         writes the pages to out and copies the other files\n"
+    "Hidden folders and links to folders are skipped. Each file is replaced\n"
+    "atomically: an interrupted run leaves every file old or new, and the next run\n"
+    "removes what it left. /FE leaves a page without a plain address as it is, so a\n"
+    "run on its own output changes nothing. A file that fails is reported, the\n"
+    "others still run, and the exit status is 1. One summary line ends the run.\n"
+    "  --include GLOB   also process the files that match (a pattern with \"/\"\n"
+    "                   matches the path below the folder, others the name)\n"
+    "  --exclude GLOB   leave out the files and folders that match\n"
+    "  --hidden         enter hidden folders\n"
+    "  --follow-links   follow symbolic links\n"
+    "  -j N             use N worker processes (default: one per core)\n"
+    "\n"
+    "Output form of /E and /OE (default: the settings file's):\n"
+    "  --encode-type N  0 numeric, 1 named else numeric, 2 mixed, 3 script,\n"
+    "                   4 script and mixed, 5 script and named else numeric\n"
+    "  --hex-code N     0 decimal, 1 decimal and %XX in links, 2 hexadecimal, 3 random\n"
+    "  --settings FILE  read the settings from FILE (every switch)\n"
+    "\n"
+    "Check mode:\n"
+    "  Ventle --check [--format text|json] [--include GLOB] [--exclude GLOB] PATH...\n"
+    "Prints every plain mail address of the pages as\n"
+    "\"path:line:column: address (where: text | link target | attribute NAME |\n"
+    "comment | script | style)\"; exit status 0: none, 1: addresses found,\n"
+    "2: usage or file error. In a CI job:  Ventle --check public || exit 1\n"
+    "Addresses meant to be public opt out with a comment: \"<!-- ventlecraft: ignore -->\"\n"
+    "before an element, \"ventlecraft: ignore-start\" ... \"ventlecraft: ignore-end\"\n"
+    "around a part, \"ventlecraft: ignore-file\" for the whole page.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -201,10 +267,7 @@ void ReportError(const std::string& message) {
 // file it concerns. Only the failures of the files and the code page, and a
 // page too large for memory, are reported: anything else is a fault of the
 // program and ends it as such.
-bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
-    // An interrupted run leaves no half-written file beside its destination.
-    AtomicFile::RemoveTemporaryFilesOnSignals();
-    const BatchArguments arguments = ParseBatchArguments(batchSwitch, args);
+bool RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
     // The errors that do not name a file of their own concern the source.
     const auto source = [&] {
         return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
@@ -220,6 +283,30 @@ bool RunBatch(Switch batchSwitch, const std::vector<std::u16string>& args) {
         ReportError(source() + ": not enough memory");
     }
     return false;
+}
+
+// A batch switch: a folder run ends the process with its status; a single
+// file's run goes on as its switch says.
+int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std::u16string>& args) {
+    // An interrupted run leaves no half-written file beside its destination.
+    AtomicFile::RemoveTemporaryFilesOnSignals();
+    const SiteCommands::Extracted extracted = SiteCommands::Extract(batchSwitch, args);
+    if (!extracted.error.empty())
+        return SiteCommands::UsageError(extracted.error);
+    const BatchArguments arguments = ParseBatchArguments(batchSwitch, extracted.rest);
+    try {
+        SiteCommands::UseOutputForm(extracted);
+    } catch (const FileError& error) {
+        ReportError(error.what());
+        return 1;
+    }
+    if (SiteCommands::IsFolder(arguments.Source))
+        return SiteCommands::RunFolder(batchSwitch, arguments, extracted);
+    if (!RunBatch(batchSwitch, arguments))
+        return 1;
+    const bool thenInteractive =
+        batchSwitch == Switch::RemoveMailto || batchSwitch == Switch::OcrRemoveMailto;
+    return thenInteractive ? InteractiveStart(argc, argv) : 0;
 }
 
 std::u16string Joined(const std::vector<std::u16string>& words) {
@@ -322,14 +409,15 @@ int Main(int argc, char** argv) {
         if (!args.empty() && args.front() == u"--quit")
             return StopAgent();
         return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+    case Switch::Check:
+        return SiteCommands::Check(args);
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses:
     case Switch::EncodePage:
     case Switch::OcrEncodePage:
-        return RunBatch(first, args) ? 0 : 1;
     case Switch::RemoveMailto:
     case Switch::OcrRemoveMailto:
-        return RunBatch(first, args) ? InteractiveStart(argc, argv) : 1;
+        return BatchStart(argc, argv, first, args);
     case Switch::None:
         break;
     }

@@ -45,6 +45,7 @@ enum class Switch {
     OcrRemoveMailto,    // "/ORM"
     Help,               // "--help"
     Version,            // "--version"
+    Check,              // "--check": the check mode
 };
 
 // Compared exactly, letter case included.

@@ -32,17 +32,20 @@ TerminalProgress::~TerminalProgress() {
 }
 
 void TerminalProgress::Update(std::size_t done, std::size_t total) {
+    if (terminal_)
+        UpdateText(LineText(unit_, done, total), done >= total);
+}
+
+void TerminalProgress::UpdateText(const std::string& text, bool last) {
     if (!terminal_)
         return;
     const auto now = now_();
     if (now - start_ <= QuietPeriod)
         return;
     // The last step is always drawn, so the line ends on the true figure.
-    if (shown_ && now - lastDrawn_ < RedrawInterval && done < total)
+    if (shown_ && now - lastDrawn_ < RedrawInterval && !last)
         return;
-    std::string line = "\r";
-    line += LineText(unit_, done, total);
-    write_(line);
+    write_("\r" + text);
     shown_ = true;
     lastDrawn_ = now;
 }

@@ -27,6 +27,8 @@ public:
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     void Update(std::size_t done, std::size_t total);
+    // The line with a text of the caller's own; last is the run's last step.
+    void UpdateText(const std::string& text, bool last);
     // A callback that updates this line; valid while the line lives.
     ProgressCallback Callback();
 

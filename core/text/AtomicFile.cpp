@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +104,11 @@ void Unregister(const char* name) {
     }
 }
 
+AtomicFile::DeferredCommit& Deferred() {
+    static AtomicFile::DeferredCommit commit;
+    return commit;
+}
+
 constexpr int RemovingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void RemoveTemporariesAndExit(int signal) {
@@ -132,6 +138,10 @@ private:
 };
 
 } // namespace
+
+void AtomicFile::DeferCommits(DeferredCommit commit) {
+    Deferred() = std::move(commit);
+}
 
 void AtomicFile::RemoveTemporaryFilesOnSignals() {
     struct sigaction action {};
@@ -247,7 +257,7 @@ void AtomicFile::Write(std::string_view bytes) {
 // costs the caller no time; only one runs at a time.
 void AtomicFile::StartFlush() {
     constexpr long long FlushBytes = 4 << 20;
-    if (written_ - flushStart_ < FlushBytes)
+    if (written_ - flushStart_ < FlushBytes || Deferred())
         return;
     if (flushing_) {
         if (::aio_error(&flush_) == EINPROGRESS)
@@ -280,7 +290,7 @@ void AtomicFile::Commit() {
         return;
     if (const int error = FinishFlush())
         Fail(error);
-    if (::fsync(fd_) != 0)
+    if (!Deferred() && ::fsync(fd_) != 0)
         Fail(LastError());
     // A delayed write may only report its error on closing.
     const int result = ::close(fd_);
@@ -288,6 +298,12 @@ void AtomicFile::Commit() {
     if (result != 0)
         Fail(LastError());
     SignalsHeld held;
+    if (Deferred()) {
+        Unregister(temporary_.c_str());
+        const std::string temporary = std::exchange(temporary_, {});
+        Deferred()(temporary, target_);
+        return;
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         Fail(LastError());
     Unregister(temporary_.c_str());

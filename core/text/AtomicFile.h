@@ -1,6 +1,7 @@
 #pragma once
 
 #include <aio.h>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,15 @@ public:
     // From now on SIGTERM, SIGINT and SIGHUP remove the temporary files of
     // the files being written and end the process with 128 + the signal.
     static void RemoveTemporaryFilesOnSignals();
+
+    // From now on (until called with an empty function) Commit neither
+    // flushes nor renames: it closes the temporary file, forgets it and hands
+    // its name and the file it is to replace to commit, which takes over. A
+    // run of many files flushes them all with one syncfs and renames them
+    // after it, which costs far less than a flush per file.
+    using DeferredCommit =
+        std::function<void(const std::string& temporary, const std::string& target)>;
+    static void DeferCommits(DeferredCommit commit);
 
 private:
     [[noreturn]] void Fail(int error);

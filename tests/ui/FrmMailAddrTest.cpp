@@ -2,9 +2,11 @@
 
 #include "ModalDialog.h"
 #include "UiTest.h"
+#include "core/texts/Texts.h"
 #include "ui/mailtag/MailTag.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +103,41 @@ TEST_F(FrmMailAddrTest, CancelAndTheCloseBoxGiveAnEmptyTag) {
 TEST_F(FrmMailAddrTest, EscapeDoesNotCancel) {
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// Every caption, title first, in the order the dialog shows them.
+QStringList Captions(const FrmMailAddr& dlg) {
+    return {dlg.windowTitle(),  dlg.Lbl[0]->text(), dlg.Lbl[1]->text(), dlg.Chk[0]->text(),
+            dlg.Lbl[2]->text(), dlg.Cmd[0]->text(), dlg.Cmd[1]->text()};
+}
+
+TEST(FrmMailAddrLanguage, CaptionsFollowTheLanguage) {
+    const bool before = IsJapanese();
+    SetIsJapanese(false);
+    {
+        FrmMailAddr dlg;
+        EXPECT_EQ(Captions(dlg), QStringList({"Detailed Send-Mail Tag",
+                                              "Send &To:", "Link Te&xt:", "&Show the Address",
+                                              "St&yle Class:", "C&ontinue", "&Cancel"}));
+    }
+    SetIsJapanese(true);
+    {
+        FrmMailAddr dlg;
+        EXPECT_EQ(Captions(dlg), QStringList({QString::fromUtf8("詳細な指定を行ったメール送信タグ"),
+                                              QString::fromUtf8("送信先(&T):"),
+                                              QString::fromUtf8("リンクに表示するテキスト(&X):"),
+                                              QString::fromUtf8("送信先を表示する(&S)"),
+                                              QString::fromUtf8("表示に適用するスタイル名(&Y):"),
+                                              QString::fromUtf8("続行(&O)"),
+                                              QString::fromUtf8("キャンセル(&C)")}));
+        // The access keys still reach their boxes.
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_Y, Qt::AltModifier);
+        EXPECT_TRUE(dlg.txtStyle->hasFocus());
+    }
+    SetIsJapanese(before);
 }
 
 TEST(MailTagTest, ModalRunReturnsTheTag) {

@@ -1,6 +1,6 @@
 #include "ui/dialogs/FrmMenu.h"
 
-#include "ModalCloser.h"
+#include "ModalDialog.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -88,7 +88,7 @@ protected:
     coretest::TemporarySettings settings;
     FakeDesktop desktop;
     std::unique_ptr<FrmMenu> launcher;
-    ModalCloser modals;
+    ModalAnswer<QWidget> modals{EndModal, Answers::Every};
 
 private:
     std::size_t seen_ = Presets::Record().size();
@@ -165,18 +165,18 @@ TEST_F(FrmMenuTest, TheTutorialAndTheAboutBoxOpenOnSelection) {
     m.List->setCurrentRow(FrmMenu::Help);
     QTest::keyClick(m.List, Qt::Key_Down);
     ASSERT_EQ(m.List->currentRow(), FrmMenu::Tutorial);
-    ASSERT_TRUE(modals.WaitForOne(0));
-    EXPECT_EQ(modals.closed.back(), QStringLiteral("FrmTutrial"));
+    ASSERT_TRUE(modals.WaitForMore(0));
+    EXPECT_EQ(modals.AnsweredClasses().back(), QStringLiteral("FrmTutrial"));
     EXPECT_EQ(m.Lbl[0]->text().left(9), QStringLiteral("左のリストから、実"));
     m.List->setCurrentRow(FrmMenu::About);
-    ASSERT_TRUE(modals.WaitForOne(1));
-    EXPECT_EQ(modals.closed.back(), QStringLiteral("Frmver"));
+    ASSERT_TRUE(modals.WaitForMore(1));
+    EXPECT_EQ(modals.AnsweredClasses().back(), QStringLiteral("Frmver"));
     // OK on the entry afterwards only asks for a choice.
     m.Cmd[0]->click();
     EXPECT_EQ(Messages().size(), 1);
     emit m.List->itemDoubleClicked(m.List->currentItem());
     QTest::qWait(20);
-    EXPECT_EQ(modals.closed.size(), 2u);
+    EXPECT_EQ(modals.AnsweredClasses().size(), 2u);
     EXPECT_TRUE(m.isVisible());
 }
 
@@ -239,10 +239,10 @@ TEST_F(FrmMenuTest, TheConfiguringTasksOpenModallyAndTheLauncherStays) {
                                                            {FrmMenu::OcrSettings, "FrmOCRCfg"}};
     for (const auto& [task, window] : cases) {
         m.List->setCurrentRow(task);
-        const std::size_t before = modals.closed.size();
+        const std::size_t before = modals.AnsweredClasses().size();
         m.Cmd[0]->click();
-        ASSERT_GT(modals.closed.size(), before) << window;
-        EXPECT_EQ(modals.closed.back(), QString::fromLatin1(window));
+        ASSERT_GT(modals.AnsweredClasses().size(), before) << window;
+        EXPECT_EQ(modals.AnsweredClasses().back(), QString::fromLatin1(window));
         EXPECT_TRUE(m.isVisible());
     }
 }
@@ -250,7 +250,7 @@ TEST_F(FrmMenuTest, TheConfiguringTasksOpenModallyAndTheLauncherStays) {
 TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {
     auto frm = std::make_unique<FrmMain>();
     frm->show();
-    // Modal windows and dialogs, by the class the closer saw.
+    // Modal windows and dialogs, by the class the answer saw.
     const std::pair<QAction*, const char*> modal[] = {
         {frm->CFile[5], "FrmCreMA"},       {frm->CFile[6], "FrmRiskCheck"},
         {frm->CFile[7], "FrmFileEncrypt"}, {frm->CFile[8], "FrmRemoveMailtoLink"},
@@ -260,10 +260,10 @@ TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {
     for (const auto& [item, window] : modal) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(item->isEnabled());
-        const std::size_t before = modals.closed.size();
+        const std::size_t before = modals.AnsweredClasses().size();
         item->trigger();
-        ASSERT_GT(modals.closed.size(), before);
-        EXPECT_EQ(modals.closed.back(), QString::fromLatin1(window));
+        ASSERT_GT(modals.AnsweredClasses().size(), before);
+        EXPECT_EQ(modals.AnsweredClasses().back(), QString::fromLatin1(window));
     }
     // The launcher opens beside the main window.
     ASSERT_TRUE(frm->CFile[0]->isEnabled());

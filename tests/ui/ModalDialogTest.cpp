@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMessageBox>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -26,10 +27,25 @@ TEST(ModalAnswer, AnswersTheDialogInsideItsEventLoop) {
 TEST(ModalAnswer, ADialogLeftOpenIsEndedWhenTheTimeIsOver) {
     StubbornDialog dialog;
     using namespace std::chrono_literals;
-    ModalAnswer<StubbornDialog> answer([](StubbornDialog& shown) { shown.close(); }, 50ms);
+    ModalAnswer<StubbornDialog> answer([](StubbornDialog& shown) { shown.close(); }, Answers::Next,
+                                       50ms);
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(answer.Answered());
     EXPECT_TRUE(answer.TimedOut());
+}
+
+// Every dialog that comes up is answered, the same one shown again too,
+// and what was answered is named by its class.
+TEST(ModalAnswer, AnswersEveryDialogWhenAskedTo) {
+    ModalAnswer<QWidget> modals(EndModal, Answers::Every);
+    StubbornDialog stubborn;
+    QMessageBox box;
+    EXPECT_EQ(stubborn.exec(), QDialog::Rejected);
+    EXPECT_EQ(box.exec(), QDialog::Rejected);
+    EXPECT_EQ(box.exec(), QDialog::Rejected);
+    EXPECT_EQ(modals.AnsweredClasses(),
+              (std::vector<QString>{"QDialog", "QMessageBox", "QMessageBox"}));
+    EXPECT_FALSE(modals.TimedOut());
 }
 
 } // namespace

@@ -34,21 +34,21 @@ FrmMailAddr::FrmMailAddr(QWidget* owner)
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       txtSendAddr(new QLineEdit), txtShowText(new QLineEdit), txtStyle(new QLineEdit) {
     setObjectName(QStringLiteral("FrmMailAddr"));
-    setWindowTitle(QStringLiteral("詳細な指定を行ったメール送信タグ"));
+    setWindowTitle(WindowLook::Text(270));
     txtSendAddr->setObjectName(QStringLiteral("txtSendAddr"));
     txtShowText->setObjectName(QStringLiteral("txtShowText"));
     txtStyle->setObjectName(QStringLiteral("txtStyle"));
 
     auto* layout = new QVBoxLayout(this);
-    Lbl[0] = AddField(layout, QStringLiteral("送信先(&T):"), txtSendAddr);
-    Lbl[1] = AddField(layout, QStringLiteral("リンクに表示するテキスト(&X):"), txtShowText);
-    Chk[0] = new QCheckBox(QStringLiteral("送信先を表示する(&S)"));
+    Lbl[0] = AddField(layout, WindowLook::Text(271), txtSendAddr);
+    Lbl[1] = AddField(layout, WindowLook::Text(272), txtShowText);
+    Chk[0] = new QCheckBox(WindowLook::Text(273));
     layout->addWidget(Chk[0]);
-    Lbl[2] = AddField(layout, QStringLiteral("表示に適用するスタイル名(&Y):"), txtStyle);
+    Lbl[2] = AddField(layout, WindowLook::Text(274), txtStyle);
     layout->addStretch();
 
-    Cmd[0] = new QPushButton(QStringLiteral("続行(&O)"));
-    Cmd[1] = new QPushButton(QStringLiteral("キャンセル(&C)"));
+    Cmd[0] = new QPushButton(WindowLook::Text(275));
+    Cmd[1] = new QPushButton(WindowLook::Text(276));
     Cmd[0]->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -523,3 +523,34 @@ TEST_F(TextFileTest, AnInterruptedWriteLeavesTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A run of many files takes the finished temporary files over and puts them
+// in place itself; until then the destination keeps its old bytes.
+TEST(AtomicFileDeferred, CommitHandsTheFinishedTemporaryOverAndLeavesTheDestination) {
+    coretest::TempFolder folder;
+    WriteBytes(folder.File("page.html"), "old");
+    std::string temporary, target;
+    AtomicFile::DeferCommits([&](const std::string& t, const std::string& d) {
+        temporary = t;
+        target = d;
+    });
+    {
+        AtomicFile file(folder.U16("page.html"));
+        file.Write("new");
+        file.Commit();
+    }
+    AtomicFile::DeferCommits({});
+    EXPECT_EQ(ReadBytes(folder.File("page.html")), "old");
+    EXPECT_EQ(target, folder.File("page.html"));
+    EXPECT_EQ(ReadBytes(temporary), "new");
+    {
+        AtomicFile file(folder.U16("page.html"));
+        file.Write("direct");
+        file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(folder.File("page.html")), "direct");
+}
+
+} // namespace

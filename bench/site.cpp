@@ -1,0 +1,152 @@
+// A generated site of 2,000 pages, 200 MB in all, run through the real
+// program: "/FE" in place on 1, 2, 4, ... cores against the one-core run;
+// the whole run on every core against copying the tree with cp -r plus one
+// one-core "/FE" of its largest page; and "--check" of the site on one core,
+// before and after the encoding. Figures are printed, not judged: the
+// machine may be shared.
+
+#include "core/batch/FolderRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Pages = 2000;
+constexpr std::size_t SiteBytes = 200'000'000;
+constexpr std::size_t LargestPage = 2'000'000;
+
+const char* const Filler =
+    "<div class=\"entry\"><h2>Notes &amp; news</h2>\n"
+    "<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\n"
+    "Read <a href=\"/notes/\">the notes</a> first.</p>\n"
+    "<pre>  code &lt;kept&gt;  </pre><!-- note --></div>\n";
+// One block in this many also carries a mail link.
+constexpr int MailEvery = 40;
+const char* const Mail =
+    "<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\n";
+
+// Seconds the command took; a failed command is said on stderr.
+double Timed(const std::vector<std::string>& command, const fs::path& cwd, bool mayFail = false) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cwd.c_str()) != 0)
+            ::_exit(127);
+        if (!std::freopen("/dev/null", "w", stdout))
+            ::_exit(127);
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!mayFail && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        std::fprintf(stderr, "failed: %s\n", command[0].c_str());
+    return elapsed.count();
+}
+
+// Page sizes around the mean, the first one the largest, summing to the site's size.
+std::vector<std::size_t> PageSizes() {
+    std::mt19937 random(2026);
+    std::vector<double> weights(Pages);
+    for (double& weight : weights)
+        weight = std::uniform_real_distribution<double>(0.2, 1.8)(random);
+    double sum = 0;
+    for (int i = 1; i < Pages; ++i)
+        sum += weights[i];
+    std::vector<std::size_t> sizes(Pages);
+    sizes[0] = LargestPage;
+    for (int i = 1; i < Pages; ++i)
+        sizes[i] = static_cast<std::size_t>(weights[i] / sum * (SiteBytes - LargestPage));
+    return sizes;
+}
+
+void WriteSite(const fs::path& root) {
+    const std::vector<std::size_t> sizes = PageSizes();
+    const std::string filler = Filler;
+    for (int i = 0; i < Pages; ++i) {
+        const fs::path folder = root / ("section" + std::to_string(i % 20));
+        fs::create_directories(folder);
+        std::string page =
+            "<html><head><title>Page " + std::to_string(i) + "</title></head><body>\n";
+        for (int block = 0; page.size() + filler.size() < sizes[i]; ++block)
+            page += block % MailEvery == 0 ? filler + Mail : filler;
+        page += "</body></html>\n";
+        std::ofstream(folder / ("page" + std::to_string(i) + ".html"), std::ios::binary) << page;
+    }
+}
+
+std::uintmax_t TreeBytes(const fs::path& root) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            bytes += entry.file_size();
+    return bytes;
+}
+
+} // namespace
+
+int main() {
+    std::string pattern = fs::temp_directory_path() / "ventle-bench-site-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const fs::path exe = folder / "Ventle";
+    fs::copy_file(VENTLE_EXE, exe);
+    const fs::path site = folder / "site";
+    WriteSite(site);
+    const double megabytes = static_cast<double>(TreeBytes(site)) / 1e6;
+    const unsigned cores = FolderRun::AvailableCores();
+    std::printf("site: %d pages, %.1f MB, %u cores\n", Pages, megabytes, cores);
+
+    const double copy = Timed({"cp", "-r", "site", "copy"}, folder);
+    fs::remove_all(folder / "copy");
+    const double largest =
+        Timed({exe, "/FE", "site/section0/page0.html", "../largest.html"}, folder);
+    std::printf("cp -r of the site: %.2f s; /FE of its largest page (%.1f MB), one core: %.2f s\n",
+                copy, static_cast<double>(LargestPage) / 1e6, largest);
+
+    const double checkBefore = Timed({exe, "--check", "site"}, folder, true);
+    std::printf("--check, one core, unprotected site (a mail link every 10 kB): %.0f MB/s\n",
+                megabytes / checkBefore);
+
+    std::vector<unsigned> counts;
+    for (unsigned n = 1; n < cores; n *= 2)
+        counts.push_back(n);
+    counts.push_back(cores);
+    double one = 0, all = 0;
+    for (unsigned n : counts) {
+        fs::remove_all(folder / "run");
+        Timed({"cp", "-r", "site", "run"}, folder);
+        const double seconds = Timed({exe, "/FE", "run", "run", "-j", std::to_string(n)}, folder);
+        if (n == 1)
+            one = seconds;
+        all = seconds;
+        std::printf("/FE in place, -j %2u: %6.2f s, %6.1f MB/s, speed-up %5.2f (goal >= %.1f)\n", n,
+                    seconds, megabytes / seconds, one / seconds, 0.7 * n);
+    }
+    std::printf("whole run on %u cores / (cp -r + /FE of the largest page): %.2f (goal <= 1.5)\n",
+                cores, all / (copy + largest));
+
+    const double checkAfter = Timed({exe, "--check", "run"}, folder);
+    std::printf("--check, one core, encoded site (nothing to report): %.0f MB/s (goal >= 500)\n",
+                megabytes / checkAfter);
+    const double again = Timed({exe, "/FE", "run", "run"}, folder);
+    std::printf("/FE again on its own output, all cores: %.2f s (every page unchanged)\n", again);
+    fs::remove_all(folder);
+    return 0;
+}

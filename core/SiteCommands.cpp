@@ -1,0 +1,204 @@
+#include "core/SiteCommands.h"
+
+#include "core/batch/BatchFiles.h"
+#include "core/batch/FolderRun.h"
+#include "core/batch/SiteCheck.h"
+#include "core/settings/Settings.h"
+#include "core/text/FileError.h"
+#include "core/text/Utf.h"
+#include "core/text/mPath.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace SiteCommands {
+namespace {
+
+using ModuleMain::Switch;
+
+std::optional<long> Number(const std::u16string& text, long low, long high) {
+    if (text.empty() || text.size() > 6)
+        return std::nullopt;
+    long n = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c - u'0');
+    }
+    if (n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+// Reads the selection options; false when the word is none of them.
+// take gives the option's value, or nothing when the words have ended.
+template <class Take>
+bool SelectionOption(const std::u16string& word, SiteFiles::Selection& selection, Take take,
+                     std::string& error) {
+    if (word == u"--hidden")
+        selection.hidden = true;
+    else if (word == u"--follow-links")
+        selection.followLinks = true;
+    else if (word == u"--include" || word == u"--exclude") {
+        const std::optional<std::u16string> value = take();
+        if (!value)
+            error = Utf::ToUtf8(word) + " needs a pattern";
+        else
+            (word == u"--include" ? selection.include : selection.exclude)
+                .push_back(mPath::ToNative(*value));
+    } else
+        return false;
+    return true;
+}
+
+bool IsAddressSwitch(Switch s) {
+    return s == Switch::EncodeAddresses || s == Switch::OcrEncodeAddresses;
+}
+
+// A folder run's path: against the current folder, without a trailing "/".
+std::string FolderPath(const std::u16string& path) {
+    std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(mPath::ToNative(path)));
+    std::string text = resolved.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "Ventle: %s\nTry 'Ventle --help' for more information.\n",
+                 message.c_str());
+    return UsageStatus;
+}
+
+Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
+    Extracted extracted;
+    for (std::size_t i = 0; i < args.size() && extracted.error.empty(); ++i) {
+        const std::u16string& word = args[i];
+        const auto take = [&]() -> std::optional<std::u16string> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (SelectionOption(word, extracted.selection, take, extracted.error))
+            continue;
+        const bool encodeType = word == u"--encode-type", hexCode = word == u"--hex-code";
+        if (word == u"-j" || word == u"--jobs") {
+            const auto value = take();
+            const auto jobs = value ? Number(*value, 1, 4096) : std::nullopt;
+            if (!jobs)
+                extracted.error = "-j needs a number of jobs from 1 to 4096";
+            else
+                extracted.jobs = static_cast<unsigned>(*jobs);
+        } else if (encodeType || hexCode) {
+            const auto value = take();
+            const long high = encodeType ? 5 : 3;
+            if (!value || !Number(*value, 0, high))
+                extracted.error =
+                    Utf::ToUtf8(word) + " needs a number from 0 to " + std::to_string(high);
+            else if (!IsAddressSwitch(batchSwitch))
+                extracted.error = Utf::ToUtf8(word) + " applies to /E and /OE only";
+            else
+                (encodeType ? extracted.encodeType : extracted.hexCode) = *value;
+        } else if (word == u"--settings") {
+            extracted.settings = take();
+            if (!extracted.settings || extracted.settings->empty())
+                extracted.error = "--settings needs a settings file";
+        } else {
+            extracted.rest.push_back(word);
+        }
+    }
+    return extracted;
+}
+
+void UseOutputForm(const Extracted& extracted) {
+    if (extracted.settings) {
+        const std::u16string path = mPath::ResolvePath(*extracted.settings, mPath::CurrentFolder());
+        BatchFiles::RequireReadable(path);
+        UseSettingsFile(path);
+    }
+    if (extracted.encodeType)
+        OverrideSetting(Keys::EncodeTypeMainWindow, *extracted.encodeType);
+    if (extracted.hexCode)
+        OverrideSetting(Keys::UseHexCodeMainWindow, *extracted.hexCode);
+}
+
+bool IsFolder(const std::u16string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(mPath::ToNative(path).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
+              const Extracted& extracted) {
+    if (arguments.Destination.empty())
+        return UsageError("a folder run needs a destination folder");
+    const std::string source = FolderPath(arguments.Source);
+    const std::string destination = FolderPath(arguments.Destination);
+    struct stat info {};
+    if (::stat(destination.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "Ventle: %s: not a folder\n", destination.c_str());
+        return 1;
+    }
+    FolderRun::Options options;
+    options.processor = IsAddressSwitch(batchSwitch) ? FolderRun::Processor::EncodeAddresses
+                        : batchSwitch == Switch::EncodePage || batchSwitch == Switch::OcrEncodePage
+                            ? FolderRun::Processor::EncodePage
+                            : FolderRun::Processor::RemoveMailto;
+    options.ocrDefence = batchSwitch == Switch::OcrEncodeAddresses ||
+                         batchSwitch == Switch::OcrEncodePage ||
+                         batchSwitch == Switch::OcrRemoveMailto;
+    // Paths of the options resolve as a single file's run would take them.
+    const auto resolved = [](const std::u16string& path) {
+        return path.empty() ? path : mPath::ResolvePath(path, mPath::CurrentFolder());
+    };
+    options.settingsFile = resolved(arguments.SettingsFile);
+    if (options.ocrDefence) {
+        options.dictionaryFile = resolved(arguments.DictionaryFile);
+        options.customStringsFile = resolved(arguments.CustomStringsFile);
+    }
+    options.selection = extracted.selection;
+    options.jobs = extracted.jobs;
+    const FolderRun::Summary summary = FolderRun::Run(source, destination, options);
+    std::printf("%s\n", FolderRun::SummaryLine(summary).c_str());
+    std::fflush(stdout);
+    return summary.failed ? 1 : 0;
+}
+
+int Check(const std::vector<std::u16string>& args) {
+    SiteCheck::Options options;
+    std::vector<std::string> paths;
+    std::string error;
+    for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+        const auto take = [&]() -> std::optional<std::u16string> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (SelectionOption(args[i], options.selection, take, error))
+            continue;
+        if (args[i] == u"--format") {
+            const auto value = take();
+            if (value == u"json")
+                options.format = SiteCheck::Format::Json;
+            else if (value == u"text")
+                options.format = SiteCheck::Format::Text;
+            else
+                error = "--format takes text or json";
+        } else if (args[i].starts_with(u"--") && args[i].size() > 2) {
+            error = "unknown option " + Utf::ToUtf8(args[i]);
+        } else {
+            paths.push_back(mPath::ToNative(args[i]));
+        }
+    }
+    if (error.empty() && paths.empty())
+        error = "--check needs a file or folder to check";
+    if (!error.empty())
+        return UsageError(error);
+    return SiteCheck::Run(paths, options, stdout, stderr);
+}
+
+} // namespace SiteCommands

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/ModuleMain.h"
+#include "core/batch/SiteFiles.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of folder runs, of the output-form options and of the
+// check mode, beside the batch switches of ModuleMain.
+namespace SiteCommands {
+
+// Exit status of a command line that cannot be run as written.
+inline constexpr int UsageStatus = 2;
+
+struct Extracted {
+    // The words left for the switch's own parsing.
+    std::vector<std::u16string> rest;
+    SiteFiles::Selection selection;
+    unsigned jobs = 0;
+    std::optional<std::u16string> encodeType; // "--encode-type"
+    std::optional<std::u16string> hexCode;    // "--hex-code"
+    std::optional<std::u16string> settings;   // "--settings"
+    // Set when the words are no valid command line.
+    std::string error;
+};
+
+// Takes the options of folder runs and of the output form out of a batch
+// switch's words, wherever they stand.
+Extracted Extract(ModuleMain::Switch batchSwitch, const std::vector<std::u16string>& args);
+
+// Points the settings at "--settings" and sets the output form the command
+// line gives; the settings file's values stay the defaults. Throws FileError
+// when the settings file cannot be read.
+void UseOutputForm(const Extracted& extracted);
+
+// Whether the path names a folder.
+bool IsFolder(const std::u16string& path);
+
+// The switch's processor over a folder; the exit status (1 after any failure).
+int RunFolder(ModuleMain::Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
+              const Extracted& extracted);
+
+// "--check [--format text|json] [selection options] PATH...": the exit status.
+int Check(const std::vector<std::u16string>& args);
+
+// Writes "Ventle: <message>" and the hint to the usage on stderr.
+int UsageError(const std::string& message);
+
+} // namespace SiteCommands

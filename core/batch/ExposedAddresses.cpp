@@ -1,0 +1,251 @@
+#include "core/batch/ExposedAddresses.h"
+
+#include "core/batch/HtmlPlaces.h"
+#include "core/text/Utf.h"
+#include "engine/HtmlText.h"
+#include "ocr/cSearchMA.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace RiskCheck {
+namespace {
+
+using HtmlPlaces::Kind;
+
+struct Range {
+    std::size_t start;
+    std::size_t end;
+};
+
+// The elements that never have an end tag.
+bool IsVoidElement(const std::u16string& name) {
+    static const std::u16string_view names[] = {u"area",  u"base",   u"br",    u"col",  u"embed",
+                                                u"hr",    u"img",    u"input", u"link", u"meta",
+                                                u"param", u"source", u"track", u"wbr",  u"keygen"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The marker word of a comment's text, or nothing when it is no marker.
+std::optional<std::u16string> MarkerOf(std::u16string_view comment) {
+    std::u16string text;
+    for (char16_t c : comment)
+        text += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < text.size() && HtmlText::IsBlank(text[at]))
+            ++at;
+    };
+    skipBlanks();
+    constexpr std::u16string_view prefix = u"ventlecraft:";
+    if (std::u16string_view(text).substr(at, prefix.size()) != prefix)
+        return std::nullopt;
+    at += prefix.size();
+    skipBlanks();
+    std::size_t end = text.size();
+    while (end > at && HtmlText::IsBlank(text[end - 1]))
+        --end;
+    return text.substr(at, end - at);
+}
+
+// The element that starts with the first start tag at or after from, through
+// its end tag; only its start tag when it has none.
+std::optional<Range> ElementFrom(std::u16string_view page, const std::vector<HtmlPlaces::Tag>& tags,
+                                 std::size_t from) {
+    auto tag =
+        std::lower_bound(tags.begin(), tags.end(), from,
+                         [](const HtmlPlaces::Tag& t, std::size_t at) { return t.start < at; });
+    while (tag != tags.end() && tag->endTag)
+        ++tag;
+    if (tag == tags.end())
+        return std::nullopt;
+    const bool selfClosing = tag->end >= 2 && page[tag->end - 2] == u'/';
+    if (IsVoidElement(tag->name) || selfClosing)
+        return Range{tag->start, tag->end};
+    int depth = 0;
+    for (auto next = tag; next != tags.end(); ++next) {
+        if (next->name != tag->name)
+            continue;
+        depth += next->endTag ? -1 : 1;
+        if (depth == 0)
+            return Range{tag->start, next->end};
+    }
+    return Range{tag->start, tag->end};
+}
+
+// The parts of the page its markers pass over; the whole page for ignore-file.
+std::vector<Range> IgnoredRanges(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
+    std::vector<Range> ranges;
+    // Where an ignore-start passes over from; npos when none is open.
+    std::size_t openFrom = std::u16string_view::npos;
+    for (const HtmlPlaces::Region& region : parsed.regions) {
+        if (region.kind != Kind::Comment)
+            continue;
+        const auto marker = MarkerOf(page.substr(region.start, region.end - region.start));
+        if (!marker)
+            continue;
+        if (*marker == u"ignore-file")
+            return {Range{0, page.size()}};
+        if (*marker == u"ignore") {
+            if (const auto element = ElementFrom(page, parsed.tags, region.end))
+                ranges.push_back(*element);
+        } else if (*marker == u"ignore-start") {
+            openFrom = std::min(openFrom, region.end);
+        } else if (*marker == u"ignore-end" && openFrom != page.npos) {
+            ranges.push_back({openFrom, region.start});
+            openFrom = page.npos;
+        }
+    }
+    // A start without an end passes over the rest of the page.
+    if (openFrom != page.npos)
+        ranges.push_back({openFrom, page.size()});
+    return ranges;
+}
+
+bool Ignored(const std::vector<Range>& ranges, std::size_t start, std::size_t end) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const Range& r) { return r.start <= start && end <= r.end; });
+}
+
+// The raw text's element: the start tag right before it.
+std::string RawElement(const HtmlPlaces::Parsed& parsed, const HtmlPlaces::Region& region) {
+    auto after =
+        std::lower_bound(parsed.tags.begin(), parsed.tags.end(), region.start,
+                         [](const HtmlPlaces::Tag& t, std::size_t at) { return t.start < at; });
+    if (after != parsed.tags.begin() && std::prev(after)->end == region.start &&
+        std::prev(after)->name == u"script")
+        return "script";
+    if (after != parsed.tags.begin() && std::prev(after)->end == region.start &&
+        std::prev(after)->name == u"style")
+        return "style";
+    // xmp and plaintext show their raw text as it stands.
+    return "text";
+}
+
+std::string WhereOf(std::u16string_view page, const HtmlPlaces::Parsed& parsed,
+                    const HtmlPlaces::Region* region) {
+    if (!region)
+        return "text";
+    switch (region->kind) {
+    case Kind::Comment:
+        return "comment";
+    case Kind::Value:
+        if (region->attribute == u"href")
+            return "link target";
+        return "attribute " + Utf::ToUtf8(region->attribute);
+    case Kind::Raw:
+        return RawElement(parsed, *region);
+    case Kind::Markup:
+        // Doctypes, processing instructions and bogus comments are never shown.
+        if (HtmlText::StartsWith(page.substr(region->start), u"<!") ||
+            HtmlText::StartsWith(page.substr(region->start), u"<?"))
+            return "comment";
+        return "text";
+    default:
+        return "text";
+    }
+}
+
+// Moves line and column from the character at `at` on to the one at `to`.
+class Position {
+public:
+    explicit Position(std::u16string_view text) : text_(text) {}
+    void MoveTo(std::size_t to) {
+        for (; at_ < to; ++at_) {
+            const char16_t c = text_[at_];
+            if (c == u'\n') {
+                ++line_;
+                column_ = 1;
+            } else if (c != u'\r' && (c < 0xDC00 || c > 0xDFFF)) {
+                ++column_;
+            }
+        }
+    }
+    std::size_t Line() const { return line_; }
+    std::size_t Column() const { return column_; }
+
+private:
+    std::u16string_view text_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
+};
+
+// The place of each address in text order, with where it starts and ends.
+std::vector<Range> AddressRanges(const std::u16string& text, const std::u16string& found) {
+    std::vector<Range> ranges;
+    // The addresses come in text order without overlapping, so each stands
+    // at its first occurrence after the one before.
+    std::size_t from = 0;
+    for (std::size_t line = 0; line < found.size();) {
+        const std::size_t end = found.find(u"\r\n", line);
+        const std::u16string_view address = std::u16string_view(found).substr(line, end - line);
+        line = end + 2;
+        const std::size_t start = text.find(address, from);
+        if (start == text.npos)
+            break;
+        from = start + address.size();
+        ranges.push_back({start, from});
+    }
+    return ranges;
+}
+
+bool Reachable(const HtmlPlaces::Region* region) {
+    return region && region->kind != Kind::Comment && region->kind != Kind::Raw &&
+           region->kind != Kind::Markup;
+}
+
+} // namespace
+
+bool HoldsReachableAddress(const std::u16string& text) {
+    const std::vector<Range> ranges = AddressRanges(text, cSearchMA().SearchMailAddress(text));
+    if (ranges.empty())
+        return false;
+    // What stands before a place decides it, so the page up to the first
+    // address tells its place (a tag the cut leaves open reads as markup,
+    // which sends the question on to the whole page).
+    const std::u16string_view before = std::u16string_view(text).substr(0, ranges[0].end);
+    if (Reachable(HtmlPlaces::Holding(HtmlPlaces::Split(before), ranges[0].start, ranges[0].end)))
+        return true;
+    const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(text);
+    return std::any_of(ranges.begin(), ranges.end(), [&](const Range& range) {
+        return Reachable(HtmlPlaces::Holding(regions, range.start, range.end));
+    });
+}
+
+std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
+    const std::u16string found = cSearchMA().SearchMailAddress(text);
+    if (found.empty())
+        return {};
+    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(text);
+    const std::vector<Range> ignored = IgnoredRanges(text, parsed);
+    std::vector<Exposed> exposed;
+    Position position(text);
+    for (const auto [start, end] : AddressRanges(text, found)) {
+        if (Ignored(ignored, start, end))
+            continue;
+        position.MoveTo(start);
+        const HtmlPlaces::Region* region = HtmlPlaces::Holding(parsed.regions, start, end);
+        exposed.push_back({text.substr(start, end - start), start, position.Line(),
+                           position.Column(), WhereOf(text, parsed, region)});
+    }
+    return exposed;
+}
+
+bool MayHoldAddress(std::string_view bytes) {
+    return std::memchr(bytes.data(), '@', bytes.size()) != nullptr;
+}
+
+std::size_t DroppedLeadingLines(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return 0; // UTF-16 keeps its leading lines
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'); ++lines)
+        at += bytes.substr(at).starts_with("\r\n") ? 2 : 1;
+    return lines;
+}
+
+} // namespace RiskCheck

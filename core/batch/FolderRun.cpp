@@ -1,0 +1,679 @@
+#include "core/batch/FolderRun.h"
+
+#include "core/batch/ExposedAddresses.h"
+#include "core/batch/MailAddressFile.h"
+#include "core/batch/MailtoRemoval.h"
+#include "core/batch/PageFile.h"
+#include "core/batch/Progress.h"
+#include "core/text/AtomicFile.h"
+#include "core/text/CodePage.h"
+#include "core/text/FileError.h"
+#include "core/text/TextFile.h"
+#include "core/text/mPath.h"
+#include "ocr/cSearchMA.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <poll.h>
+#include <random>
+#include <sched.h>
+#include <set>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace FolderRun {
+namespace {
+
+using SiteFiles::File;
+
+// Renames wait on the file system, not on a core: this many run at once
+// whatever the number of workers.
+constexpr unsigned RenameThreads = 16;
+
+std::string Joined(const std::string& folder, const std::string& relative) {
+    return folder.back() == '/' ? folder + relative : folder + "/" + relative;
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// What became of one file in a worker.
+struct Outcome {
+    enum Kind : unsigned char { Unchanged, Pending, Failed } kind = Unchanged;
+    std::uint64_t addresses = 0;
+    // Pending: the temporary file and the file it replaces.
+    std::string temporary;
+    std::string target;
+    // Failed: "path: reason".
+    std::string error;
+};
+
+// Records from a worker to the run: a length, then the fields.
+class Record {
+public:
+    void Number(std::uint64_t n) { bytes_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    void Text(const std::string& text) {
+        Number(text.size());
+        bytes_ += text;
+    }
+    std::string Framed() const {
+        std::string framed;
+        const std::uint64_t size = bytes_.size();
+        framed.append(reinterpret_cast<const char*>(&size), sizeof size);
+        return framed + bytes_;
+    }
+
+private:
+    std::string bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t Number() {
+        std::uint64_t n = 0;
+        std::memcpy(&n, bytes_.data() + at_, sizeof n);
+        at_ += sizeof n;
+        return n;
+    }
+    std::string Text() {
+        const std::size_t size = Number();
+        std::string text(bytes_.substr(at_, size));
+        at_ += size;
+        return text;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+void WriteAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ::_exit(3); // the run has gone: nothing is left to tell
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameBytes(const std::string& a, const std::string& b) {
+    struct stat infoA {
+    }, infoB{};
+    if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0 ||
+        infoA.st_size != infoB.st_size)
+        return false;
+    FileDescriptor fileA(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fileB(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fileA.Get() < 0 || fileB.Get() < 0)
+        return false;
+    std::string bufferA(1 << 16, '\0'), bufferB(1 << 16, '\0');
+    for (;;) {
+        const ssize_t n = ::read(fileA.Get(), bufferA.data(), bufferA.size());
+        if (n <= 0)
+            return n == 0;
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(fileB.Get(), bufferB.data() + got, n - got);
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(bufferA.data(), bufferB.data(), n) != 0)
+            return false;
+    }
+}
+
+// The plain addresses of a page: how many, and (when asked) whether any
+// stands where encoding reaches it.
+struct PlainAddresses {
+    std::size_t count = 0;
+    bool reachable = false;
+};
+
+PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
+    const std::u16string name = mPath::FromNative(path);
+    PlainAddresses plain;
+    if (!RiskCheck::MayHoldAddress(ReadFileBytes(name)))
+        return plain;
+    const std::u16string text = ReadTextFile(name);
+    const std::u16string found = cSearchMA().SearchMailAddress(text);
+    for (std::size_t at = found.find(u"\r\n"); at != found.npos; at = found.find(u"\r\n", at + 2))
+        ++plain.count;
+    plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
+    return plain;
+}
+
+// The work of one worker process on one file.
+class FileJob {
+public:
+    FileJob(const std::string& source, const std::string& destination, const Options& options)
+        : source_(source), destination_(destination), options_(options),
+          inPlace_(source == destination) {}
+
+    Outcome operator()(const File& file) {
+        const std::string from = Joined(source_, file.relative);
+        const std::string to = Joined(destination_, file.relative);
+        commits_.clear();
+        Outcome outcome;
+        try {
+            if (file.link)
+                return CopyLink(from, to);
+            if (!file.page) {
+                Copy(from, to);
+            } else {
+                const PlainAddresses before =
+                    PlainAddressesOf(from, options_.processor == Processor::EncodePage);
+                if (Skipped(before))
+                    Copy(from, to);
+                else
+                    Process(from, to);
+                outcome.addresses = before.count;
+            }
+        } catch (const FileError& error) {
+            return Failure(error.what());
+        } catch (const CodePage::Error& error) {
+            return Failure(from + ": " + error.what());
+        } catch (const std::bad_alloc&) {
+            return Failure(from + ": not enough memory");
+        } catch (const std::exception& error) {
+            return Failure(from + ": " + error.what());
+        }
+        return Settle(outcome);
+    }
+
+    // Where the atomic writer hands each finished file.
+    void Commit(const std::string& temporary, const std::string& target) {
+        commits_.push_back({temporary, target});
+    }
+
+private:
+    Outcome Failure(const std::string& error) {
+        for (const auto& [temporary, target] : commits_)
+            ::unlink(temporary.c_str());
+        Outcome outcome;
+        outcome.kind = Outcome::Failed;
+        outcome.error = error;
+        return outcome;
+    }
+
+    // A page that holds no plain address the encoding can reach is left as
+    // it is by the whole-page encoding (whose every run draws anew), so that
+    // a run over its own output changes nothing.
+    bool Skipped(const PlainAddresses& addresses) const {
+        return options_.processor == Processor::EncodePage && !addresses.reachable &&
+               options_.customStringsFile.empty();
+    }
+
+    void Copy(const std::string& from, const std::string& to) {
+        if (inPlace_)
+            return;
+        FileDescriptor input(OpenForReading(mPath::FromNative(from)));
+        AtomicFile output(mPath::FromNative(to));
+        std::string buffer(1 << 20, '\0');
+        for (;;) {
+            const ssize_t n = ::read(input.Get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw FileError::FromErrno(mPath::FromNative(from), errno);
+            if (n == 0)
+                break;
+            output.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        output.Commit();
+    }
+
+    void Process(const std::string& from, const std::string& to) {
+        const std::u16string source = mPath::FromNative(from);
+        const std::u16string destination = mPath::FromNative(to);
+        const Options& o = options_;
+        switch (o.processor) {
+        case Processor::EncodeAddresses:
+            EncodeMailAddressesInFile(source, destination, o.settingsFile, o.ocrDefence,
+                                      o.dictionaryFile, o.customStringsFile);
+            break;
+        case Processor::EncodePage:
+            EncodePageFile(source, destination, o.ocrDefence, o.dictionaryFile,
+                           o.customStringsFile);
+            break;
+        case Processor::RemoveMailto:
+            RemoveMailtoLinksInFile(source, destination, o.ocrDefence, o.dictionaryFile,
+                                    o.customStringsFile);
+            break;
+        }
+    }
+
+    // A new file that holds what its destination already holds is dropped,
+    // so a run over its own output touches nothing.
+    Outcome Settle(Outcome outcome) {
+        if (commits_.empty())
+            return outcome;
+        const auto [temporary, target] = commits_.back();
+        for (std::size_t i = 0; i + 1 < commits_.size(); ++i)
+            ::unlink(commits_[i].first.c_str());
+        if (SameBytes(temporary, target)) {
+            ::unlink(temporary.c_str());
+            outcome.addresses = 0;
+            return outcome;
+        }
+        try {
+            const std::size_t after = PlainAddressesOf(temporary, false).count;
+            outcome.addresses = outcome.addresses > after ? outcome.addresses - after : 0;
+        } catch (const std::exception&) {
+            // The count is only told; the file itself was written.
+        }
+        outcome.kind = Outcome::Pending;
+        outcome.temporary = temporary;
+        outcome.target = target;
+        return outcome;
+    }
+
+    // A link that is not followed is made again as the same link.
+    Outcome CopyLink(const std::string& from, const std::string& to) {
+        Outcome outcome;
+        if (inPlace_)
+            return outcome;
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        if (length < 0)
+            return Failure(from + ": " + std::strerror(errno));
+        target.resize(static_cast<std::size_t>(length));
+        std::string existing(4096, '\0');
+        const ssize_t had = ::readlink(to.c_str(), existing.data(), existing.size());
+        if (had >= 0 && existing.substr(0, static_cast<std::size_t>(had)) == target)
+            return outcome;
+        static const char Letters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::mt19937 random(std::random_device{}());
+        const std::size_t slash = to.rfind('/');
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temporary =
+                to.substr(0, slash + 1) + "." + to.substr(slash + 1).substr(0, 200) + ".";
+            for (int i = 0; i < 6; ++i)
+                temporary += Letters[random() % (sizeof Letters - 1)];
+            if (::symlink(target.c_str(), temporary.c_str()) == 0) {
+                outcome.kind = Outcome::Pending;
+                outcome.temporary = temporary;
+                outcome.target = to;
+                return outcome;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        return Failure(to + ": " + std::strerror(errno));
+    }
+
+    const std::string& source_;
+    const std::string& destination_;
+    const Options& options_;
+    bool inPlace_;
+    std::vector<std::pair<std::string, std::string>> commits_;
+};
+
+// Takes files off the shared counter until none is left, telling the run
+// about each on fd.
+[[noreturn]] void Work(int fd, std::atomic<std::size_t>& next, const std::vector<File>& files,
+                       FileJob& job) {
+    // Pages come and go by the thousand: the memory of one is kept for the
+    // next instead of going back to the system and being faulted in anew.
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    AtomicFile::DeferCommits([&job](const std::string& temporary, const std::string& target) {
+        job.Commit(temporary, target);
+    });
+    for (std::size_t index = next++; index < files.size(); index = next++) {
+        Record started;
+        started.Number(0);
+        started.Number(index);
+        WriteAll(fd, started.Framed());
+        const Outcome outcome = job(files[index]);
+        Record done;
+        done.Number(1);
+        done.Number(index);
+        done.Number(outcome.kind);
+        done.Number(outcome.addresses);
+        done.Text(outcome.temporary);
+        done.Text(outcome.target);
+        done.Text(outcome.error);
+        WriteAll(fd, done.Framed());
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void Report(const std::string& error) {
+    std::fprintf(stderr, "Ventle: %s\n", error.c_str());
+}
+
+std::string Millions(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f M", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// The run's side: starts the workers, follows them, then puts the new files
+// in place.
+class Run_ {
+public:
+    Run_(const std::string& source, const std::string& destination, const Options& options,
+         std::vector<File> files)
+        : source_(source), destination_(destination), options_(options), files_(std::move(files)),
+          progress_(TerminalProgress::Unit::Bytes) {
+        for (const File& file : files_)
+            totalBytes_ += file.size;
+    }
+
+    Summary& Go() {
+        const unsigned cores = options_.jobs ? options_.jobs : AvailableCores();
+        const unsigned workers = static_cast<unsigned>(
+            std::max<std::size_t>(1, std::min<std::size_t>(cores, files_.size())));
+        threads_ = workers;
+        if (!files_.empty())
+            Follow(Start(workers));
+        Place();
+        return summary_;
+    }
+
+private:
+    struct Worker {
+        pid_t pid;
+        int fd;
+        std::string buffer;
+        std::set<std::size_t> running;
+    };
+
+    std::vector<Worker> Start(unsigned count) {
+        // The counter lives in memory the workers share.
+        void* shared = ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* next = new (shared) std::atomic<std::size_t>(0);
+        FileJob job(source_, destination_, options_);
+        std::fflush(nullptr);
+        std::vector<Worker> workers;
+        for (unsigned i = 0; i < count; ++i) {
+            int pipe[2];
+            if (::pipe2(pipe, O_CLOEXEC) != 0)
+                break;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(pipe[0]);
+                for (const Worker& other : workers)
+                    ::close(other.fd);
+                Work(pipe[1], *next, files_, job);
+            }
+            ::close(pipe[1]);
+            if (pid < 0) {
+                ::close(pipe[0]);
+                break;
+            }
+            workers.push_back({pid, pipe[0], {}, {}});
+        }
+        if (workers.empty())
+            throw std::runtime_error(std::string("cannot start a worker: ") + std::strerror(errno));
+        return workers;
+    }
+
+    void Follow(std::vector<Worker> workers) {
+        std::vector<pollfd> polled;
+        while (!workers.empty()) {
+            polled.clear();
+            for (const Worker& worker : workers)
+                polled.push_back({worker.fd, POLLIN, 0});
+            if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+                break;
+            for (std::size_t i = workers.size(); i-- > 0;) {
+                if (!polled[i].revents)
+                    continue;
+                if (!Read(workers[i])) {
+                    Ended(workers[i]);
+                    workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            ShowProgress(false);
+            // The files written so far go in place while the workers go on,
+            // so the flushes and renames of a long run overlap its work.
+            if (pending_.size() >= std::max<std::size_t>(256, files_.size() / 4))
+                Place();
+        }
+        ShowProgress(true);
+    }
+
+    // False once the worker has closed its end.
+    bool Read(Worker& worker) {
+        char chunk[1 << 16];
+        const ssize_t n = ::read(worker.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            return true;
+        if (n <= 0)
+            return false;
+        worker.buffer.append(chunk, static_cast<std::size_t>(n));
+        for (;;) {
+            std::uint64_t size = 0;
+            if (worker.buffer.size() < sizeof size)
+                break;
+            std::memcpy(&size, worker.buffer.data(), sizeof size);
+            if (worker.buffer.size() < sizeof size + size)
+                break;
+            Take(worker, Reader(std::string_view(worker.buffer).substr(sizeof size, size)));
+            worker.buffer.erase(0, sizeof size + size);
+        }
+        return true;
+    }
+
+    void Take(Worker& worker, Reader record) {
+        const std::uint64_t type = record.Number();
+        const std::size_t index = record.Number();
+        if (type == 0) {
+            worker.running.insert(index);
+            return;
+        }
+        worker.running.erase(index);
+        Outcome outcome;
+        outcome.kind = static_cast<Outcome::Kind>(record.Number());
+        outcome.addresses = record.Number();
+        outcome.temporary = record.Text();
+        outcome.target = record.Text();
+        outcome.error = record.Text();
+        Done(index, outcome);
+    }
+
+    void Done(std::size_t index, const Outcome& outcome) {
+        ++filesDone_;
+        bytesDone_ += files_[index].size;
+        switch (outcome.kind) {
+        case Outcome::Unchanged:
+            ++summary_.unchanged;
+            break;
+        case Outcome::Pending:
+            pending_.push_back({outcome.temporary, outcome.target, outcome.addresses});
+            break;
+        case Outcome::Failed:
+            Report(outcome.error);
+            ++summary_.failed;
+            break;
+        }
+    }
+
+    void Ended(Worker& worker) {
+        ::close(worker.fd);
+        int status = 0;
+        ::waitpid(worker.pid, &status, 0);
+        for (const std::size_t index : worker.running) {
+            Outcome failed;
+            failed.kind = Outcome::Failed;
+            failed.error = Joined(source_, files_[index].relative) + ": " +
+                           (WIFSIGNALED(status) ? std::string("the work on it ended by signal ") +
+                                                      std::to_string(WTERMSIG(status))
+                                                : std::string("the work on it ended unexpectedly"));
+            Done(index, failed);
+        }
+    }
+
+    void ShowProgress(bool last) {
+        progress_.UpdateText("Ventle: " + std::to_string(filesDone_) + " / " +
+                                 std::to_string(files_.size()) + " files, " + Millions(bytesDone_) +
+                                 " / " + Millions(totalBytes_) + " bytes",
+                             last);
+    }
+
+    // The files pending, in place: one flush of every file system they are
+    // on, then the renames, then one more flush so that the renames last.
+    void Place() {
+        std::map<dev_t, int> systems;
+        for (const Pending& file : pending_) {
+            struct stat info {};
+            if (::lstat(file.temporary.c_str(), &info) != 0 || systems.count(info.st_dev))
+                continue;
+            const int fd =
+                ::open(FolderOf(file.temporary).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0)
+                systems[info.st_dev] = fd;
+        }
+        bool flushed = true;
+        for (const auto& [device, fd] : systems)
+            flushed = ::syncfs(fd) == 0 && flushed;
+        const std::vector<int> errors = RenameAll(flushed, std::max(threads_, RenameThreads));
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const Pending& file = pending_[i];
+            if (errors[i] != 0) {
+                Report(file.target + ": " + std::strerror(errors[i]));
+                ::unlink(file.temporary.c_str());
+                ++summary_.failed;
+                continue;
+            }
+            ++summary_.changed;
+            summary_.addresses += file.addresses;
+        }
+        for (const auto& [device, fd] : systems) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+        pending_.clear();
+    }
+
+    // The renames, on as many threads: each rename over a file waits on the
+    // file system's journal by itself, so many at once take the time of few.
+    // The error of each, 0 for success.
+    std::vector<int> RenameAll(bool flushed, unsigned threads) {
+        std::vector<int> errors(pending_.size(), flushed ? 0 : EIO);
+        if (!flushed)
+            return errors;
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < pending_.size(); i = next++)
+                if (::rename(pending_[i].temporary.c_str(), pending_[i].target.c_str()) != 0)
+                    errors[i] = errno;
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads && t < pending_.size(); ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+        return errors;
+    }
+
+    struct Pending {
+        std::string temporary;
+        std::string target;
+        std::uint64_t addresses;
+    };
+
+    const std::string& source_;
+    const std::string& destination_;
+    const Options& options_;
+    std::vector<File> files_;
+    TerminalProgress progress_;
+    std::uint64_t totalBytes_ = 0;
+    std::uint64_t bytesDone_ = 0;
+    std::size_t filesDone_ = 0;
+    std::vector<Pending> pending_;
+    unsigned threads_ = 1;
+    Summary summary_;
+};
+
+// Makes the destination's folders for every file; false with the error
+// reported for each that cannot be made.
+void MakeFolders(const std::string& destination, std::vector<File>& files, Summary& summary) {
+    std::set<std::string> made;
+    std::vector<File> kept;
+    for (File& file : files) {
+        const std::size_t slash = file.relative.rfind('/');
+        const std::string folder = slash == file.relative.npos
+                                       ? destination
+                                       : Joined(destination, file.relative.substr(0, slash));
+        if (!made.count(folder)) {
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error) {
+                Report(folder + ": " + error.message());
+                ++summary.failed;
+                continue;
+            }
+            made.insert(folder);
+        }
+        kept.push_back(std::move(file));
+    }
+    files = std::move(kept);
+}
+
+} // namespace
+
+unsigned AvailableCores() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+Summary Run(const std::string& source, const std::string& destination, const Options& options) {
+    const bool inPlace = source == destination;
+    SiteFiles::Walked walked =
+        SiteFiles::Walk(source, options.selection, inPlace ? "" : destination);
+    Summary summary;
+    for (const std::string& error : walked.errors) {
+        Report(error);
+        ++summary.failed;
+    }
+    std::vector<File> files;
+    for (File& file : walked.files)
+        if (file.page || !inPlace)
+            files.push_back(std::move(file));
+    if (!inPlace)
+        MakeFolders(destination, files, summary);
+    // What an interrupted run left beside these files goes first.
+    SiteFiles::RemoveStrayTemporaries(destination, files);
+    Summary ran = Run_(source, destination, options, std::move(files)).Go();
+    ran.failed += summary.failed;
+    return ran;
+}
+
+std::string SummaryLine(const Summary& s) {
+    return "Ventle: " + std::to_string(s.changed + s.unchanged + s.failed) +
+           " files: " + std::to_string(s.changed) + " changed, " + std::to_string(s.unchanged) +
+           " unchanged, " + std::to_string(s.failed) + " failed; " + std::to_string(s.addresses) +
+           " addresses encoded";
+}
+
+} // namespace FolderRun

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/batch/SiteFiles.h"
+
+#include <cstddef>
+#include <string>
+
+// A batch switch run over a whole folder: every page under the source folder
+// goes through the switch's processor into the same place under the
+// destination folder (which may be the source itself), the other files are
+// copied when the destination is another folder, and the pages are shared
+// out among worker processes, one per core unless told otherwise.
+//
+// Durability: the workers write every new file as a temporary file beside
+// the one it replaces, without flushing it; once all are written, one
+// syncfs per file system puts them on disk, then each is renamed over its
+// file, and a last syncfs makes the renames last. A machine that stops
+// leaves every file old or new; the temporary files it leaves are removed
+// by the next run over the same folders.
+namespace FolderRun {
+
+enum class Processor { EncodeAddresses, EncodePage, RemoveMailto };
+
+struct Options {
+    Processor processor = Processor::EncodeAddresses;
+    bool ocrDefence = false;
+    std::u16string settingsFile;      // "-S"
+    std::u16string dictionaryFile;    // "-C"
+    std::u16string customStringsFile; // "-T"
+    SiteFiles::Selection selection;
+    // Worker processes; 0: one per core this process may run on.
+    unsigned jobs = 0;
+};
+
+struct Summary {
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+    std::size_t failed = 0;
+    // Plain addresses the run took out of the pages.
+    std::size_t addresses = 0;
+};
+
+// Runs the processor over the folder. Each failure is written to stderr as
+// "Ventle: <path>: <reason>" and the run goes on with the other files;
+// progress in files and bytes shows on a terminal. Native paths, both
+// already absolute.
+Summary Run(const std::string& source, const std::string& destination, const Options& options);
+
+// "Ventle: N files: C changed, U unchanged, F failed; A addresses encoded"
+std::string SummaryLine(const Summary& summary);
+
+// The cores this process may run on.
+unsigned AvailableCores();
+
+} // namespace FolderRun

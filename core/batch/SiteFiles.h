@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The files of a folder run and of the check mode: every page under a folder
+// (".html", ".htm", ".xhtml" in any letter case), changed by include and
+// exclude patterns, and the other files beside them. Paths are native.
+namespace SiteFiles {
+
+struct Selection {
+    // Shell patterns: one without a "/" is matched against a file's name,
+    // one with a "/" against its path below the folder. Included files are
+    // taken as pages whatever their name; excluded files and folders are
+    // left out, which wins over include.
+    std::vector<std::string> include;
+    std::vector<std::string> exclude;
+    // Folders whose name starts with "." are entered.
+    bool hidden = false;
+    // Symbolic links are followed: into folders, and to files as the files.
+    bool followLinks = false;
+};
+
+struct File {
+    std::string relative; // below the folder, "/" between the names
+    bool page = false;
+    // A symbolic link that is not followed: copied as a link.
+    bool link = false;
+    std::uintmax_t size = 0;
+};
+
+struct Walked {
+    std::vector<File> files;
+    // "path: reason" of each folder or file that could not be read.
+    std::vector<std::string> errors;
+};
+
+// Every file under the folder in path order, pages and the others; the
+// subtree at skip (a destination inside the source) is left out. Stray
+// temporary files of the atomic writer are not files of the site.
+Walked Walk(const std::string& folder, const Selection& selection, const std::string& skip = "");
+
+bool IsPageName(std::string_view name);
+
+// Whether name is a temporary file the atomic writer makes beside a file
+// named target: "." + the target's name (its first 200 bytes) + "." + six
+// letters or digits.
+bool IsTemporaryOf(std::string_view name, std::string_view target);
+
+// Removes from each folder the temporary files that an interrupted run left
+// beside the named files (folder and file names, as Walk gives them).
+// Returns how many were removed.
+std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<File>& files);
+
+} // namespace SiteFiles
