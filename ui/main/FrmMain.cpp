@@ -3,11 +3,9 @@
 #include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
-#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
-#include "core/text/mPath.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -41,7 +39,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -165,7 +162,6 @@ FrmMain::FrmMain(QWidget* parent)
 
 FrmMain::~FrmMain() {
     ShowBusy(false);
-    DeletePreviewFiles();
 }
 
 void FrmMain::CreateControls() {
@@ -412,7 +408,7 @@ void FrmMain::showEvent(QShowEvent* event) {
 void FrmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
     WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
-    DeletePreviewFiles();
+    previews_.DeleteAll();
     event->accept();
 }
 
@@ -584,29 +580,15 @@ void FrmMain::PasteClick() {
 }
 
 void FrmMain::PreviewClick() {
-    // Made in a folder no other user can enter, so no one can have put a
-    // link in its place.
-    const std::u16string page = mPath::MakePreviewFile();
-    if (page.empty())
-        return;
-    previewFiles_.push_back(page);
+    std::u16string page;
     try {
-        const TextFormat format{CodePage::Name(), u"\r\n"};
-        WriteTextFile(page, MainConversion::PreviewPage(QtText::TextOf(Text2)), &format, true);
+        page = previews_.Write(QtText::TextOf(Text2));
     } catch (const FileError& error) {
         ShowFileError(error);
         return;
     }
-    // Browsers hand the page to a running instance and return at once, so the
-    // files stay until this window closes.
-    if (!cExecute().ShellX(page, true))
+    if (!page.empty() && !cExecute().ShellX(page, true))
         ShowNotOpened(page);
-}
-
-void FrmMain::DeletePreviewFiles() {
-    for (const std::u16string& file : previewFiles_)
-        std::remove(mPath::ToNative(file).c_str());
-    previewFiles_.clear();
 }
 
 void FrmMain::ShowFileError(const FileError& error) {
