@@ -239,6 +239,25 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
             }
         }
     }
+    // SIGTERM stops the run between files and leaves no temporary file at all.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::chdir(root.c_str());
+        ::freopen("/dev/null", "w", stdout);
+        ::execl(program.Exe().c_str(), program.Exe().c_str(), "/FE", "site", "site", "-j", "2",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(whole).count() / 3));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) &&
+                (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 0));
+    for (const auto& [name, bytes] : Tree(root / "site"))
+        EXPECT_TRUE(original.count(name)) << name << " is left behind";
+
     ASSERT_EQ(program({"/FE", "site", "site", "-j", "4"}).exitCode, 0);
     const auto after = Tree(root / "site");
     EXPECT_EQ(after.size(), original.size()) << "no temporary file is left";
