@@ -182,8 +182,10 @@ TEST(QtDesktop, ClipboardTextComesBackAndAnImageIsNoText) {
     // The clipboard carries this platform's line breaks, the program CR LF.
     ASSERT_TRUE(desktop.SetClipboardText(u"a\r\nb"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
-    EXPECT_EQ(desktop.ClipboardText(), u"x\r\ny");
+    for (const char* shown : {"x\ny", "x\r\ny", "x\ry"}) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(shown));
+        EXPECT_EQ(desktop.ClipboardText(), u"x\r\ny") << shown;
+    }
     auto* image = new QMimeData;
     image->setImageData(QImage(2, 2, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(image);

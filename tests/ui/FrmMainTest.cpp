@@ -368,35 +368,44 @@ TEST_F(FrmMainTest, CopyAndPasteThroughTheClipboard) {
     f.Text1->setPlainText(QStringLiteral("x\ny"));
     Click(f.Cmd[0]);
     Click(f.Cmd[2]);
-    // The clipboard gets this platform's line breaks, the box keeps CR LF.
-    EXPECT_EQ(QApplication::clipboard()->text(), QtText::ToEdit(Shown(f.Text2)));
+    EXPECT_EQ(desktop.clipboard, Shown(f.Text2));
     EXPECT_NE(Shown(f.Text2).find(u"\r\n"), std::u16string::npos);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(104));
+    // A clipboard that does not take the text leaves the status line empty.
+    desktop.clipboardTakes = false;
+    Click(f.Cmd[2]);
+    EXPECT_EQ(f.lbl[3]->text(), QString());
+    desktop.clipboardTakes = true;
 
     // The menu copy is never disabled, but with nothing converted it copies
     // nothing and says nothing.
-    const QString before = QApplication::clipboard()->text();
+    desktop.clipboard = u"before";
     Click(f.Cmd[1]);
     EXPECT_EQ(f.lbl[3]->text(), QString());
     f.CEdit[2]->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), before);
+    EXPECT_EQ(desktop.clipboard, u"before");
     EXPECT_EQ(f.lbl[3]->text(), QString());
 
-    QApplication::clipboard()->setText(QStringLiteral("pasted, \"text\"\r\nline 2"));
+    desktop.clipboard = u"pasted, \"text\"\r\nline 2";
     emit f.MEdit->aboutToShow();
     ASSERT_TRUE(f.CEdit[1]->isEnabled());
     f.Text1->setPlainText(QStringLiteral("old"));
     f.CEdit[1]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
 
-    auto* image = new QMimeData;
-    image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
-    QApplication::clipboard()->setMimeData(image);
+    // Without text on the clipboard the open menu shows Paste disabled; once
+    // it closes, the shortcut is there for text that comes later, and pastes
+    // nothing until then.
+    desktop.clipboard.reset();
     emit f.MEdit->aboutToShow();
     EXPECT_FALSE(f.CEdit[1]->isEnabled());
-    f.CEdit[1]->setEnabled(true);
+    emit f.MEdit->aboutToHide();
+    ASSERT_TRUE(f.CEdit[1]->isEnabled());
     f.CEdit[1]->trigger();
     EXPECT_EQ(Shown(f.Text1), u"pasted, \"text\"\r\nline 2");
+    desktop.clipboard = u"later";
+    f.CEdit[1]->trigger();
+    EXPECT_EQ(Shown(f.Text1), u"later");
 }
 
 // A clipboard without text (as when no program owns it) is pasted, dropped
@@ -418,7 +427,7 @@ TEST_F(FrmMainTest, EveryEditBoxSurvivesAPasteWithoutText) {
 
 // Every way the source is replaced, as a test drives it.
 std::vector<std::pair<const char*, std::function<void(FrmMain&, const QString&)>>>
-SourceReplacements() {
+SourceReplacements(FakeDesktop& desktop) {
     return {
         {"Open",
          [](FrmMain& f, const QString& file) {
@@ -426,8 +435,8 @@ SourceReplacements() {
              f.CFile[2]->trigger();
          }},
         {"Edit > Paste",
-         [](FrmMain& f, const QString&) {
-             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+         [&desktop](FrmMain& f, const QString&) {
+             desktop.clipboard = u"pasted";
              f.CEdit[1]->trigger();
          }},
         {"simple mail tag",
@@ -444,7 +453,7 @@ TEST_F(FrmMainTest, ANewSourceClearsTheOldResult) {
     f.MHtmlSub[3]->trigger(); // a mail tag is not converted at once
     const QString file = File("in.txt");
     WriteBytes(file, "from the file");
-    for (const auto& [name, replace] : SourceReplacements()) {
+    for (const auto& [name, replace] : SourceReplacements(desktop)) {
         QtText::SetText(f.Text1, u"old source");
         Click(f.Cmd[0]);
         ASSERT_FALSE(Shown(f.Text2).empty()) << name;
@@ -477,7 +486,7 @@ TEST_F(FrmMainTest, EveryReplacementOfTheSourceCanBeUndone) {
     f.MHtmlSub[3]->trigger();
     const QString file = File("in.txt");
     WriteBytes(file, "from the file");
-    auto replacements = SourceReplacements();
+    auto replacements = SourceReplacements(desktop);
     replacements.pop_back();
     replacements.push_back({"Clear", [](FrmMain& f, const QString&) { Click(f.Cmd[1]); }});
     for (const auto& [name, replace] : replacements) {

@@ -41,7 +41,8 @@ std::optional<std::u16string> QtDesktop::ClipboardText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
-    return QtText::FromEdit(data->text());
+    // Other programs leave their own line breaks there: CR LF, LF or a lone CR.
+    return QtText::FromEdit(QtText::ToEdit(QtText::FromQ(data->text())));
 }
 
 // The clipboard carries this platform's line breaks; the program's text in

@@ -1,6 +1,7 @@
 #include "ui/main/FrmMain.h"
 
 #include "core/cExecute.h"
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
@@ -29,13 +30,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -358,15 +357,15 @@ void FrmMain::ConnectHandlers() {
     connect(CEdit[1], &QAction::triggered, this, &FrmMain::PasteClick);
     connect(CEdit[2], &QAction::triggered, this, &FrmMain::CopyClick);
     connect(CEdit[4], &QAction::triggered, this, &FrmMain::PreviewClick);
+    // Only the open menu shows whether the clipboard holds text; with the menu
+    // closed the shortcut of Paste pastes whatever text it holds by then.
     connect(MEdit, &QMenu::aboutToShow, this, &FrmMain::UpdatePaste);
-    // The shortcut of Paste works with the menu closed too.
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &FrmMain::UpdatePaste);
+    connect(MEdit, &QMenu::aboutToHide, CEdit[1], [this] { CEdit[1]->setEnabled(true); });
     connect(MHtmlSub[0], &QAction::triggered, this, &FrmMain::SimpleMailTagClick);
     connect(MHtmlSub[1], &QAction::triggered, this, &FrmMain::DetailedMailTagClick);
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
     connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
-    UpdatePaste();
 }
 
 void FrmMain::LoadSettings() {
@@ -570,24 +569,18 @@ void FrmMain::CopyClick() {
     lbl[3]->clear();
     if (Text2->document()->isEmpty())
         return;
-    QClipboard* clipboard = QApplication::clipboard();
-    // The clipboard carries this platform's line breaks.
-    const QString text = QtText::ToEdit(QtText::TextOf(Text2));
-    clipboard->clear();
-    clipboard->setText(text);
     // A clipboard that did not take the text is reported by an empty status line.
-    lbl[3]->setText(clipboard->text() == text ? WindowLook::Text(104) : QString());
+    if (Desktop::Current().SetClipboardText(QtText::TextOf(Text2)))
+        lbl[3]->setText(WindowLook::Text(104));
 }
 
 void FrmMain::UpdatePaste() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    CEdit[1]->setEnabled(data && data->hasText());
+    CEdit[1]->setEnabled(Desktop::Current().ClipboardText().has_value());
 }
 
 void FrmMain::PasteClick() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data && data->hasText())
-        ReplaceSource(QtText::FromQ(data->text()));
+    if (const std::optional<std::u16string> text = Desktop::Current().ClipboardText())
+        ReplaceSource(*text);
 }
 
 void FrmMain::PreviewClick() {
