@@ -36,11 +36,12 @@ public:
         destination = Folder().U16("out.html");
     }
 
-    // The text of a file, or nothing when it cannot be read.
+    // The text of a file, or nothing (and why on stderr) when it cannot be read.
     static std::optional<std::u16string> Text(const std::u16string& path) {
         try {
             return ReadTextFile(path);
-        } catch (const FileError&) {
+        } catch (const FileError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
             return std::nullopt;
         }
     }

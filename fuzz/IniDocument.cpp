@@ -31,16 +31,6 @@ bool Storable(const std::u16string& section, const std::u16string& key,
            (value.empty() || Trimmed(value)) && !HasAny(value, u"\r\n") && !quoted;
 }
 
-// Every line break the same, and no CR left at the end of the last line.
-bool OneLineBreak(std::string_view bytes) {
-    const std::size_t lf = bytes.find('\n');
-    const bool crlf = lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r';
-    for (std::size_t at = 0; (at = bytes.find('\n', at)) != std::string_view::npos; ++at)
-        if ((at > 0 && bytes[at - 1] == '\r') != crlf)
-            return false;
-    return !bytes.ends_with('\r');
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = input.Rest();
 
     IniDocument document(bytes, codePage);
-    if (OneLineBreak(bytes))
-        Require(document.Bytes() == bytes, "an untouched document is written back as read");
+    Require(document.Bytes() == bytes, "an untouched document is written back as read");
     Require(document.Values().Find(section, key) == document.Find(section, key),
             "the parsed values give what the document gives");
 

@@ -27,7 +27,9 @@ bool IsPlainAbsolute(std::u16string_view path, PathStyle style) {
     while (!names.empty()) {
         const std::size_t end = names.find(separator);
         const std::u16string_view name = names.substr(0, end);
-        if (name.empty() || name == u"." || name == u"..")
+        // A Windows name holds no ":".
+        if (name.empty() || name == u"." || name == u".." ||
+            (style == PathStyle::Windows && name.find(u':') != std::u16string_view::npos))
             return false;
         names.remove_prefix(end == std::u16string_view::npos ? names.size() : end + 1);
     }

@@ -36,12 +36,20 @@ struct ReadingTag {
 
 class Splitter {
 public:
-    explicit Splitter(std::u16string_view page) : page_(page) {}
+    // visit, when given, is handed each region once it is whole and no
+    // region or tag is kept: a walk of a large page then holds only what it
+    // needs of it.
+    explicit Splitter(std::u16string_view page,
+                      const std::function<void(const Region&)>* visit = nullptr)
+        : page_(page), visit_(visit) {}
 
     Parsed Run() {
         std::size_t pos = 0;
         while (pos < page_.size())
             pos = Step(pos);
+        if (visit_)
+            for (const Region& region : regions_)
+                (*visit_)(region);
         return {std::move(regions_), std::move(tags_)};
     }
 
@@ -80,15 +88,26 @@ private:
         region.start = start;
         region.end = end;
         region.kind = kind;
-        regions.push_back(std::move(region));
+        if (into)
+            regions.push_back(std::move(region));
+        else
+            Push(std::move(region));
     }
     void AddAll(const std::vector<Region>& regions) {
         for (const Region& region : regions) {
             if (region.kind == Kind::Value)
-                regions_.push_back(region);
+                Push(region);
             else
                 Add(region.start, region.end, region.kind);
         }
+    }
+    // A new region of the page: the one before it can grow no more.
+    void Push(Region region) {
+        if (visit_ && !regions_.empty()) {
+            (*visit_)(regions_.back());
+            regions_.clear();
+        }
+        regions_.push_back(std::move(region));
     }
 
     // The markup starting at the "<" at pos; pos itself when the "<" is text.
@@ -158,7 +177,8 @@ private:
         AddAll(tag.regions);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
-        tags_.push_back(tag.tag);
+        if (!visit_)
+            tags_.push_back(tag.tag);
         return end ? AfterEndTag(tag) : AfterStartTag(tag);
     }
 
@@ -355,6 +375,7 @@ private:
     }
 
     std::u16string_view page_;
+    const std::function<void(const Region&)>* visit_;
     std::vector<Region> regions_;
     std::vector<Tag> tags_;
     int foreign_ = 0;
@@ -371,6 +392,10 @@ Parsed Parse(std::u16string_view page) {
 
 std::vector<Region> Split(std::u16string_view page) {
     return Parse(page).regions;
+}
+
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit) {
+    Splitter(page, &visit).Run();
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,10 @@ Parsed Parse(std::u16string_view page);
 // Neighbouring characters of one kind share a region, except that every
 // attribute value is a region of its own.
 std::vector<Region> Split(std::u16string_view page);
+
+// The regions of Split handed to visit one at a time, in order, with no more
+// of the page's regions held than the one being handed.
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit);
 
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.

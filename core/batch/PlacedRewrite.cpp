@@ -4,6 +4,8 @@
 #include "ocr/ReplacedText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -18,12 +20,16 @@ public:
     explicit Finder(const std::vector<std::u16string>& targets) : nodes_(1) {
         for (std::size_t t = 0; t < targets.size(); ++t)
             Insert(targets[t], t);
+        for (const auto& [c, child] : nodes_[0].next)
+            fromRoot_[c] = child;
         Link();
     }
 
     struct Match {
+        static constexpr std::uint32_t NoRegion = UINT32_MAX;
         std::size_t start;
-        std::size_t target;
+        std::uint32_t target;
+        std::uint32_t region = NoRegion;
     };
 
     // Every match, ending positions in order.
@@ -35,7 +41,7 @@ public:
             state = Next(state, text[i]);
             for (int node = nodes_[state].output >= 0 ? state : nodes_[state].outputLink; node > 0;
                  node = nodes_[node].outputLink) {
-                const std::size_t target = static_cast<std::size_t>(nodes_[node].output);
+                const auto target = static_cast<std::uint32_t>(nodes_[node].output);
                 matches.push_back({i + 1 - targets[target].size(), target});
             }
         }
@@ -45,6 +51,9 @@ public:
 private:
     struct Node {
         std::unordered_map<char16_t, int> next;
+        // The first child, looked at before next: most nodes have no other.
+        char16_t firstChar = 0;
+        int firstChild = -1;
         int fail = 0;
         int output = -1;     // the target ending here
         int outputLink = -1; // the nearest suffix node with an output
@@ -57,8 +66,13 @@ private:
         for (char16_t c : target) {
             auto found = nodes_[node].next.find(c);
             if (found == nodes_[node].next.end()) {
+                const int child = static_cast<int>(nodes_.size());
                 nodes_.push_back({});
-                found = nodes_[node].next.emplace(c, static_cast<int>(nodes_.size() - 1)).first;
+                found = nodes_[node].next.emplace(c, child).first;
+                if (nodes_[node].firstChild < 0) {
+                    nodes_[node].firstChar = c;
+                    nodes_[node].firstChild = child;
+                }
             }
             node = found->second;
         }
@@ -83,50 +97,76 @@ private:
     }
 
     int Next(int state, char16_t c) const {
-        for (;;) {
-            const auto found = nodes_[state].next.find(c);
-            if (found != nodes_[state].next.end())
-                return found->second;
-            if (state == 0)
-                return 0;
-            state = nodes_[state].fail;
+        for (; state != 0; state = nodes_[state].fail) {
+            const Node& node = nodes_[state];
+            if (node.firstChar == c && node.firstChild >= 0)
+                return node.firstChild;
+            if (node.next.size() > 1)
+                if (const auto found = node.next.find(c); found != node.next.end())
+                    return found->second;
         }
+        return fromRoot_[c];
     }
 
     std::vector<Node> nodes_;
+    // The root's moves for every character: the text mostly stays there.
+    std::vector<int> fromRoot_ = std::vector<int>(0x10000, 0);
 };
 
-// The spans taken so far, by start.
+// Each distinct text the rewrite puts in, held once however often it goes in.
+class Texts {
+public:
+    std::uint32_t Index(std::u16string&& text) {
+        const auto found = index_.find(text);
+        if (found != index_.end())
+            return found->second;
+        const auto index = static_cast<std::uint32_t>(texts_.size());
+        index_.emplace(texts_.emplace_back(std::move(text)), index);
+        return index;
+    }
+    const std::u16string& operator[](std::uint32_t index) const { return texts_[index]; }
+
+private:
+    std::deque<std::u16string> texts_; // stays where it is as it grows
+    std::unordered_map<std::u16string_view, std::uint32_t> index_;
+};
+
+// The spans taken so far, by start, each with the index of its text.
 class Taken {
 public:
+    // What a span holds that is no text of this rewrite.
+    static constexpr std::uint32_t AsItStands = UINT32_MAX;  // left as it stands
+    static constexpr std::uint32_t Earlier = UINT32_MAX - 1; // put in by an earlier rewrite
+
     bool Overlaps(std::size_t start, std::size_t end) const {
         const auto after = spans_.lower_bound(start);
         if (after != spans_.end() && after->first < end)
             return true;
         return after != spans_.begin() && std::prev(after)->second.end > start;
     }
-    // text none: left as it stands; earlier: put in by an earlier rewrite.
-    void Take(std::size_t start, std::size_t end, std::optional<std::u16string> text,
-              bool earlier = false) {
-        spans_.emplace(start, Taking{end, std::move(text), earlier});
+    void Take(std::size_t start, std::size_t end, std::uint32_t text) {
+        spans_.emplace(start, Taking{end, text});
     }
 
-    // The page with every span's text; putIn (when given) receives where the
-    // result holds what this rewrite and earlier ones put in.
-    std::u16string Apply(const std::u16string& page, std::vector<Span>* putIn) const {
+    // The page with every span's text, size characters long; putIn (when
+    // given) receives where the result holds what this rewrite and earlier
+    // ones put in.
+    std::u16string Apply(const std::u16string& page, const Texts& texts, std::size_t size,
+                         std::vector<Span>* putIn) const {
         std::u16string out;
+        out.reserve(size);
         std::size_t copied = 0;
         if (putIn)
             putIn->clear();
         for (const auto& [start, span] : spans_) {
-            if (!span.text && !span.earlier)
+            if (span.text == AsItStands)
                 continue;
             out.append(page, copied, start - copied);
             const std::size_t from = out.size();
-            if (span.text)
-                out += *span.text;
-            else
+            if (span.text == Earlier)
                 out.append(page, start, span.end - start);
+            else
+                out += texts[span.text];
             if (putIn)
                 putIn->push_back({from, out.size()});
             copied = span.end;
@@ -138,8 +178,7 @@ public:
 private:
     struct Taking {
         std::size_t end;
-        std::optional<std::u16string> text;
-        bool earlier;
+        std::uint32_t text;
     };
     std::map<std::size_t, Taking> spans_;
 };
@@ -166,57 +205,97 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
     return {start, end};
 }
 
-} // namespace
+// The region holding each match, for matches in page order: only the
+// regions that hold one are kept, and each match is told its region's index
+// (NoRegion when it crosses from one region into another).
+std::vector<HtmlPlaces::Region> HoldingRegions(std::u16string_view page,
+                                               const std::vector<std::u16string>& targets,
+                                               std::vector<Finder::Match>& matches) {
+    std::vector<HtmlPlaces::Region> held;
+    std::size_t m = 0;
+    HtmlPlaces::ForEachRegion(page, [&](const HtmlPlaces::Region& region) {
+        for (; m < matches.size() && matches[m].start < region.end; ++m) {
+            Finder::Match& match = matches[m];
+            if (match.start < region.start ||
+                match.start + targets[match.target].size() > region.end)
+                continue;
+            if (held.empty() || held.back().start != region.start)
+                held.push_back(region);
+            match.region = static_cast<std::uint32_t>(held.size() - 1);
+        }
+    });
+    return held;
+}
 
-std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
-                       const Mender& mender, const std::function<void(std::size_t)>& turn,
-                       Passes* passes) {
-    const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(page);
-    std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
-
-    // Longest target first, list order among equals, then left to right.
-    std::vector<std::size_t> rank(targets.size());
+// Matches in page order put in the order of the turns: the longest target
+// first, list order among equals, each target's matches left to right.
+std::vector<Finder::Match> ByTurn(std::vector<Finder::Match> matches,
+                                  const std::vector<std::u16string>& targets) {
     std::vector<std::size_t> order(targets.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return targets[a].size() > targets[b].size();
     });
-    for (std::size_t r = 0; r < order.size(); ++r)
-        rank[order[r]] = r;
-    std::sort(matches.begin(), matches.end(), [&](const Finder::Match& a, const Finder::Match& b) {
-        return rank[a.target] != rank[b.target] ? rank[a.target] < rank[b.target]
-                                                : a.start < b.start;
-    });
+    // Where each target's matches begin among the sorted ones.
+    std::vector<std::size_t> first(targets.size() + 1);
+    for (const Finder::Match& match : matches)
+        ++first[match.target + 1];
+    std::vector<std::size_t> begin(targets.size());
+    for (std::size_t r = 0, at = 0; r < order.size(); ++r) {
+        begin[order[r]] = at;
+        at += first[order[r] + 1];
+    }
+    std::vector<Finder::Match> sorted(matches.size());
+    for (const Finder::Match& match : matches)
+        sorted[begin[match.target]++] = match;
+    return sorted;
+}
+
+} // namespace
+
+std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
+                       const Mender& mender, const std::function<void(std::size_t)>& turn,
+                       Passes* passes) {
+    std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
+    std::sort(matches.begin(), matches.end(),
+              [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
+    const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches);
+    matches = ByTurn(std::move(matches), targets);
 
     Taken taken;
+    Texts texts;
     if (passes)
         for (const Span& span : passes->putIn)
-            taken.Take(span.start, span.end, std::nullopt, true);
+            taken.Take(span.start, span.end, Taken::Earlier);
     std::size_t size = page.size();
     for (std::size_t m = 0; m < matches.size(); ++m) {
-        const auto [start, target] = matches[m];
-        if (turn && (m == 0 || matches[m - 1].target != target))
+        const Finder::Match& match = matches[m];
+        const std::size_t start = match.start;
+        const std::size_t target = match.target;
+        if (turn && (m == 0 || matches[m - 1].target != match.target))
             turn(target);
         const std::size_t end = start + targets[target].size();
-        if (!taken.Overlaps(start, end)) {
-            Spot spot;
-            spot.region = HtmlPlaces::Holding(regions, start, end);
-            spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
-            std::optional<Mend> mend = mender(target, spot);
-            auto [from, to] = mend ? SpanOf(*mend, spot, start, end) : std::pair{start, end};
-            if (mend && (from != start || to != end) && taken.Overlaps(from, to)) {
-                mend.reset();
-                std::tie(from, to) = std::pair{start, end};
-            }
-            if (mend) {
-                size = size - (to - from) + mend->text.size();
-                if (passes && size > passes->limit)
-                    throw ResultTooLarge(passes->limit);
-            }
-            taken.Take(from, to, mend ? std::optional(std::move(mend->text)) : std::nullopt);
+        if (taken.Overlaps(start, end))
+            continue;
+        Spot spot;
+        spot.region = match.region == Finder::Match::NoRegion ? nullptr : &held[match.region];
+        spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
+        std::optional<Mend> mend = mender(target, spot);
+        auto [from, to] = mend ? SpanOf(*mend, spot, start, end) : std::pair{start, end};
+        if (mend && (from != start || to != end) && taken.Overlaps(from, to)) {
+            mend.reset();
+            std::tie(from, to) = std::pair{start, end};
         }
+        if (!mend) {
+            taken.Take(from, to, Taken::AsItStands);
+            continue;
+        }
+        size = size - (to - from) + mend->text.size();
+        if (passes && size > passes->limit)
+            throw ResultTooLarge(passes->limit);
+        taken.Take(from, to, texts.Index(std::move(mend->text)));
     }
-    return taken.Apply(page, passes ? &passes->putIn : nullptr);
+    return taken.Apply(page, texts, size, passes ? &passes->putIn : nullptr);
 }
 
 } // namespace PlacedRewrite

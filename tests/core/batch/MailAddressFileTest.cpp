@@ -1,6 +1,7 @@
 #include "core/batch/MailAddressFile.h"
 
 #include "core/text/TextFile.h"
+#include "engine/Random.h"
 #include "tests/support/CliTestSupport.h"
 #include "tests/support/PageSeen.h"
 
@@ -44,6 +45,9 @@ TEST(MailAddressFile, EveryFormKeepsThePageAsTheBrowserShowsIt) {
 // Extra strings are rewritten as the addresses are.
 TEST(MailAddressFile, ExtraStringsAreRewrittenAsTheAddressesAre) {
     TemporarySettings settings;
+    // The mixed form keeps each letter by chance, all six of "Secret" in one
+    // run of 729: a fixed seed whose draws change them.
+    const Random::FixedSeed seed(1);
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:\">write</a> Secret");
     WriteBytes(folder.File("extra.txt"), "Secret\n");
