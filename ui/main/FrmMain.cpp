@@ -319,7 +319,7 @@ void FrmMain::ConnectHandlers() {
     connect(typingPause_, &QTimer::timeout, this, &FrmMain::StartRealTime);
     connect(runner_, &ConversionRunner::BusyChanged, this, [this](bool busy) {
         busy ? busyDelay_->start() : busyDelay_->stop();
-        // Other tools convert too, and the engine serves one conversion at a time.
+        // The window's tools wait until its result is in.
         menuBar()->setEnabled(!busy);
         if (!busy)
             ShowBusy(false);
@@ -488,12 +488,6 @@ void FrmMain::RealTimeConvert() {
 }
 
 void FrmMain::StartRealTime() {
-    // A dialog of this window may be converting on this thread: the engine
-    // serves one conversion at a time, so a pause that ends meanwhile waits.
-    if (QApplication::activeModalWidget()) {
-        typingPause_->start();
-        return;
-    }
     RunConversion([text = QtText::TextOf(Text1), options = Options()] {
         return MainConversion::ConvertRealTime(text, options);
     });
