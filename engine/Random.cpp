@@ -4,7 +4,7 @@
 
 namespace Random {
 namespace {
-bool seedFixed = false;
+thread_local bool seedFixed = false;
 
 // Digits left from the old seed would make a fixed seed's draws depend on
 // what was drawn before it.

@@ -3,22 +3,25 @@
 #include <cstdint>
 #include <random>
 
-// The one pseudo-random generator of the process. The engine and the OCR
-// defence draw from it; tests fix its seed to make the draws reproducible.
+// The pseudo-random generator the engine and the OCR defence draw from; tests
+// fix its seed to make the draws reproducible. Each thread has a generator of
+// its own (and its own fixed seed), so a conversion on a worker thread and one
+// on the window's thread never share draws.
 namespace Random {
 
 // Inline, so that the digit pools' refills take no call.
 inline std::mt19937& Generator() {
-    static std::mt19937 generator;
+    static thread_local std::mt19937 generator;
     return generator;
 }
 
-// Seeds from the high-resolution clock, unless a FixedSeed is alive: then it
-// keeps the fixed sequence, so a test can seed once and construct engines
-// (which seed from the clock) afterwards.
+// Seeds this thread's generator from the high-resolution clock, unless a
+// FixedSeed is alive on the thread: then it keeps the fixed sequence, so a
+// test can seed once and construct engines (which seed from the clock)
+// afterwards.
 void SeedFromClock();
 
-// For tests: while one lives, the draws follow a fixed seed and seeding from
+// For tests: while one lives, the draws of its thread follow a fixed seed and seeding from
 // the clock is passed over, so a run's draws are reproducible; afterwards the
 // clock seeds again.
 class FixedSeed {
@@ -36,7 +39,7 @@ private:
     bool outerFixed_; // a FixedSeed around this one
 };
 
-// For its lifetime, every draw of the process comes from the given generator
+// For its lifetime, every draw of its thread comes from the given generator
 // (its state is taken in and handed back at the end), and engines created
 // meanwhile do not reseed it: a caller that passes its own generator gets
 // the same result for the same generator state.
@@ -112,9 +115,9 @@ private:
     unsigned left_ = 0;
 };
 
-inline DigitPool<2> twos;
-inline DigitPool<3> threes;
-inline DigitPool<6> sixes;
+inline constinit thread_local DigitPool<2> twos;
+inline constinit thread_local DigitPool<3> threes;
+inline constinit thread_local DigitPool<6> sixes;
 
 } // namespace Detail
 

@@ -1,7 +1,9 @@
 #include "engine/Random.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +87,40 @@ TEST(Random, PooledDrawsAreUniformAndIndependent) {
     };
     expectEvenPairs(3, Random::BelowThree);
     expectEvenPairs(2, Random::BelowTwo);
+}
+
+// A conversion on a worker thread and one on the window's thread run at once:
+// each thread's draws, and its fixed seed, are its own.
+TEST(Random, EachThreadDrawsFromItsOwnGenerator) {
+    const auto sequence = [] {
+        std::vector<int> draws;
+        for (int i = 0; i < 200000; ++i)
+            draws.push_back(Random::Below(1000) * 6 + Random::BelowThree() * 2 +
+                            Random::BelowTwo());
+        return draws;
+    };
+    std::vector<int> alone;
+    {
+        Random::FixedSeed seed(42);
+        alone = sequence();
+    }
+    std::atomic<bool> started = false;
+    std::atomic<bool> stop = false;
+    std::thread other([&] {
+        Random::SeedFromClock();
+        while (!stop) {
+            Random::Below(1000);
+            Random::BelowThree();
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    Random::FixedSeed seed(42);
+    const std::vector<int> together = sequence();
+    stop = true;
+    other.join();
+    EXPECT_EQ(together, alone);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -130,7 +131,18 @@ TEST_F(FileToolDialogTest, MailtoRemovalOverwritesAndSpeaksJapaneseInBothLanguag
     Write("page.htm", "<a href=\"mailto:a@b.jp\">write</a>\n");
     FrmRemoveMailtoLink dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("mailtoリンクの解除"));
-    EXPECT_EQ(dlg.Cmd[3]->text(), QStringLiteral("終了(&Q)"));
+    const std::pair<QString, const char*> shown[] = {
+        {dlg.Lbl[0]->text(), "処理を行うファイル(&F) :"},
+        {dlg.Cmd[0]->text(), "参照(&E)..."},
+        {dlg.Lbl[1]->text(), "保存先(&S) :"},
+        {dlg.Cmd[1]->text(), "参照(&A)..."},
+        {dlg.Chk[0]->text(), "元のファイルに上書きする(&R)"},
+        {dlg.Chk[1]->text(), "OCR対策機能を使用する(&P)"},
+        {dlg.Cmd[2]->text(), "開始(&T)"},
+        {dlg.Cmd[3]->text(), "終了(&Q)"},
+    };
+    for (const auto& [text, expected] : shown)
+        EXPECT_EQ(text, QString::fromUtf8(expected));
     EXPECT_TRUE(dlg.Chk[1]->isVisibleTo(&dlg));
     dlg.txtOrgFile->setText(File("page.htm"));
     dlg.Chk[0]->click();
@@ -175,13 +187,7 @@ TEST_F(FileToolDialogTest, StartIsDisabledAndProgressShownWhileTheToolRuns) {
     bool startEnabledDuringRun = true;
     QString shownDuringRun;
     FileToolDialog* self = nullptr;
-    FileToolDialog dlg(nullptr, {.captionId = 600,
-                                 .firstLabelId = 601,
-                                 .sourceTitleId = 606,
-                                 .destinationTitleId = 607,
-                                 .ocrId = 612,
-                                 .startId = 608,
-                                 .closeId = 609,
+    FileToolDialog dlg(nullptr, {.textId = 600,
                                  .ownWindow = true,
                                  .run =
                                      [&](const std::u16string&, const std::u16string&, bool,

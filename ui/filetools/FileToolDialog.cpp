@@ -18,6 +18,21 @@
 
 namespace {
 
+// Where each text stands in a tool's block of texts.
+enum TextOffset {
+    Caption = 0,
+    SourceLabel = 1,
+    SourcePicker = 2,
+    DestinationLabel = 3,
+    DestinationPicker = 4,
+    Overwrite = 5,
+    SourceTitle = 6,
+    DestinationTitle = 7,
+    Start = 8,
+    Close = 9,
+    Ocr = 12,
+};
+
 // 15 twips are one pixel.
 constexpr int Px(int twips) {
     return twips / 15;
@@ -53,20 +68,19 @@ private:
 FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
     : QDialog(owner, FlagsOf(tool.ownWindow)), txtOrgFile(new FileDropEdit),
       txtNewFile(new FileDropEdit), tool_(std::move(tool)) {
-    setWindowTitle(WindowLook::Text(tool_.captionId));
+    setWindowTitle(Text(Caption));
     txtOrgFile->setObjectName(QStringLiteral("txtOrgFile"));
     txtNewFile->setObjectName(QStringLiteral("txtNewFile"));
-    const int id = tool_.firstLabelId;
-    const int captions[] = {id + 1, id + 3, tool_.startId, tool_.closeId};
+    const int captions[] = {SourcePicker, DestinationPicker, Start, Close};
     for (int i = 0; i < 4; ++i) {
-        Cmd[i] = new QPushButton(WindowLook::Text(captions[i]));
+        Cmd[i] = new QPushButton(Text(captions[i]));
         Cmd[i]->setObjectName(Name("Cmd", i));
         Cmd[i]->setMinimumWidth(Px(i < 2 ? 1575 : 1335));
     }
     for (int i = 0; i < 2; ++i) {
-        Lbl[i] = new QLabel(WindowLook::Text(id + 2 * i));
+        Lbl[i] = new QLabel(Text(i == 0 ? SourceLabel : DestinationLabel));
         Lbl[i]->setObjectName(Name("Lbl", i));
-        Chk[i] = new QCheckBox(WindowLook::Text(i == 0 ? id + 4 : tool_.ocrId));
+        Chk[i] = new QCheckBox(Text(i == 0 ? Overwrite : Ocr));
         Chk[i]->setObjectName(Name("Chk", i));
     }
     Lbl[0]->setBuddy(txtOrgFile);
@@ -106,13 +120,17 @@ FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
     connect(txtNewFile, &QLineEdit::textChanged, this, &FileToolDialog::UpdateStart);
     connect(Chk[0], &QCheckBox::clicked, this, &FileToolDialog::OverwriteClick);
     connect(Cmd[0], &QPushButton::clicked, this,
-            [this] { BrowseClick(txtOrgFile, tool_.sourceTitleId, false); });
+            [this] { BrowseClick(txtOrgFile, SourceTitle, false); });
     connect(Cmd[1], &QPushButton::clicked, this,
-            [this] { BrowseClick(txtNewFile, tool_.destinationTitleId, true); });
+            [this] { BrowseClick(txtNewFile, DestinationTitle, true); });
     connect(Cmd[2], &QPushButton::clicked, this, &FileToolDialog::StartClick);
     connect(Cmd[3], &QPushButton::clicked, this, &QDialog::reject);
     WindowLook::ApplyFont(this);
     UpdateStart();
+}
+
+QString FileToolDialog::Text(int offset) const {
+    return WindowLook::Text(tool_.textId + offset);
 }
 
 void FileToolDialog::UpdateStart() {
@@ -128,10 +146,10 @@ void FileToolDialog::OverwriteClick() {
     UpdateStart();
 }
 
-void FileToolDialog::BrowseClick(FileDropEdit* box, int titleId, bool save) {
+void FileToolDialog::BrowseClick(FileDropEdit* box, int title, bool save) {
     cCommonDlg dialog;
     dialog.Form(this);
-    dialog.DialogTitle(QtText::FromQ(WindowLook::Text(titleId)));
+    dialog.DialogTitle(QtText::FromQ(Text(title)));
     dialog.Filter(QtText::FromQ(WindowLook::Text(70)));
     dialog.MaxFileSize(FileDropEdit::MaxPath + 1);
     save ? dialog.ShowSave() : dialog.ShowOpen();
@@ -143,7 +161,7 @@ void FileToolDialog::StartClick() {
     const std::u16string source = QtText::FromQ(txtOrgFile->text());
     const std::u16string destination =
         Chk[0]->isChecked() ? source : QtText::FromQ(txtNewFile->text());
-    const QString title = WindowLook::Text(tool_.captionId);
+    const QString title = Text(Caption);
     try {
         const RunGuard guard(Cmd[2]);
         shownPercent_ = -1;

@@ -21,13 +21,11 @@ class FileToolDialog : public QDialog {
 
 public:
     struct FileTool {
-        int captionId;     // the window's caption and the title of its messages
-        int firstLabelId;  // Lbl(0), Cmd(0), Lbl(1), Cmd(1), Chk(0): this id and the four after it
-        int sourceTitleId; // titles of the two pickers
-        int destinationTitleId;
-        int ocrId;
-        int startId;
-        int closeId;
+        // The first of the tool's block of texts: the window's caption (the
+        // title of its messages too), Lbl(0), Cmd(0), Lbl(1), Cmd(1), Chk(0),
+        // the titles of the two pickers, Start and Close in the ids after it,
+        // and Chk(1) twelve after it.
+        int textId;
         bool ownWindow; // a minimise box and a taskbar button of its own
         // Runs the tool, telling progress how far it has got; throws FileError.
         std::function<void(const std::u16string& source, const std::u16string& destination,
@@ -48,6 +46,7 @@ public:
     QLabel* LblProgress;
 
 private:
+    QString Text(int offset) const;
     void ShowProgress(std::size_t done, std::size_t total);
     void UpdateStart();
     void OverwriteClick();

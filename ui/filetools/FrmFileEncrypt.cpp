@@ -5,13 +5,7 @@
 #include "ui/common/WindowLook.h"
 
 FrmFileEncrypt::FrmFileEncrypt(QWidget* owner)
-    : FileToolDialog(owner, {.captionId = 600,
-                             .firstLabelId = 601,
-                             .sourceTitleId = 606,
-                             .destinationTitleId = 607,
-                             .ocrId = 612,
-                             .startId = 608,
-                             .closeId = 609,
+    : FileToolDialog(owner, {.textId = 600,
                              .ownWindow = true,
                              .run =
                                  [](const std::u16string& source, const std::u16string& destination,

@@ -5,13 +5,7 @@
 
 FrmRemoveMailtoLink::FrmRemoveMailtoLink(QWidget* owner)
     : FileToolDialog(owner,
-                     {.captionId = 800,
-                      .firstLabelId = 801,
-                      .sourceTitleId = 806,
-                      .destinationTitleId = 807,
-                      .ocrId = 812,
-                      .startId = 808,
-                      .closeId = 809,
+                     {.textId = 800,
                       .ownWindow = false,
                       .run =
                           [](const std::u16string& source, const std::u16string& destination,

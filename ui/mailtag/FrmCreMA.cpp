@@ -4,7 +4,6 @@
 #include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
-#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
@@ -16,7 +15,6 @@
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
-#include "ui/main/MainConversion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
 
@@ -109,9 +106,7 @@ FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption, ClientWidth, ClientH
     ComboClick();
 }
 
-FrmCreMA::~FrmCreMA() {
-    DeletePreviewFiles();
-}
+FrmCreMA::~FrmCreMA() = default;
 
 std::u16string FrmCreMA::FormatExplanation(int format) {
     return formats[format].explanation;
@@ -460,27 +455,15 @@ void FrmCreMA::CopyClick() {
 }
 
 void FrmCreMA::PreviewClick() {
-    // Made in a folder no other user can enter.
-    const std::u16string page = mPath::MakePreviewFile();
-    if (page.empty())
-        return;
-    previewFiles_.push_back(page);
+    std::u16string page;
     try {
-        const TextFormat format{CodePage::Name(), u"\r\n"};
-        WriteTextFile(page, MainConversion::PreviewPage(QtText::TextOf(Txt07)), &format, true);
+        page = previews_.Write(QtText::TextOf(Txt07));
     } catch (const FileError& error) {
         Warn(QString::fromUtf8(error.what()));
         return;
     }
-    // The browser may still be reading the page after the call returns: the
-    // files stay until the wizard closes.
-    RunWaiting([&page] { cExecute().ShellX(page, true); });
-}
-
-void FrmCreMA::DeletePreviewFiles() {
-    for (const std::u16string& file : previewFiles_)
-        std::remove(mPath::ToNative(file).c_str());
-    previewFiles_.clear();
+    if (!page.empty())
+        RunWaiting([&page] { cExecute().ShellX(page, true); });
 }
 
 bool FrmCreMA::QueryClose() {

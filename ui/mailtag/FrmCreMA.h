@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/Wizard.h"
+#include "ui/main/PreviewPages.h"
 
 #include <array>
 #include <memory>
@@ -53,7 +54,7 @@ public:
     std::array<QLabel*, 22> Lbl{};
 
     // The preview pages made so far; deleted when the wizard closes.
-    const std::vector<std::u16string>& PreviewFiles() const { return previewFiles_; }
+    const std::vector<std::u16string>& PreviewFiles() const { return previews_.Files(); }
 
     // The explanation of an output format, its lines joined with CR LF.
     static std::u16string FormatExplanation(int format);
@@ -84,10 +85,9 @@ private:
     void StyleClick(int style);
     void CopyClick();
     void PreviewClick();
-    void DeletePreviewFiles();
     int Warn(const QString& text, bool question = false);
 
     std::unique_ptr<cSearchMA> search_;
     bool saved_ = false;
-    std::vector<std::u16string> previewFiles_;
+    PreviewPages previews_;
 };

@@ -9,9 +9,9 @@ class QThread;
 
 // Runs the main window's long conversions on a worker thread, so the window
 // goes on painting, and hands each result back on the window's thread. One
-// conversion runs at a time, as the engine's random draws belong to the whole
-// process; a request made meanwhile waits for it, and a later request
-// replaces one that is still waiting.
+// conversion runs at a time, so results come back in the order asked; a
+// request made meanwhile waits for it, and a later request replaces one that
+// is still waiting.
 class ConversionRunner : public QObject {
     Q_OBJECT
 

@@ -3,11 +3,9 @@
 #include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
-#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
-#include "core/text/mPath.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -41,7 +39,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -165,7 +162,6 @@ FrmMain::FrmMain(QWidget* parent)
 
 FrmMain::~FrmMain() {
     ShowBusy(false);
-    DeletePreviewFiles();
 }
 
 void FrmMain::CreateControls() {
@@ -323,7 +319,7 @@ void FrmMain::ConnectHandlers() {
     connect(typingPause_, &QTimer::timeout, this, &FrmMain::StartRealTime);
     connect(runner_, &ConversionRunner::BusyChanged, this, [this](bool busy) {
         busy ? busyDelay_->start() : busyDelay_->stop();
-        // Other tools convert too, and the engine serves one conversion at a time.
+        // The window's tools wait until its result is in.
         menuBar()->setEnabled(!busy);
         if (!busy)
             ShowBusy(false);
@@ -412,7 +408,7 @@ void FrmMain::showEvent(QShowEvent* event) {
 void FrmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
     WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
-    DeletePreviewFiles();
+    previews_.DeleteAll();
     event->accept();
 }
 
@@ -492,12 +488,6 @@ void FrmMain::RealTimeConvert() {
 }
 
 void FrmMain::StartRealTime() {
-    // A dialog of this window may be converting on this thread: the engine
-    // serves one conversion at a time, so a pause that ends meanwhile waits.
-    if (QApplication::activeModalWidget()) {
-        typingPause_->start();
-        return;
-    }
     RunConversion([text = QtText::TextOf(Text1), options = Options()] {
         return MainConversion::ConvertRealTime(text, options);
     });
@@ -584,29 +574,15 @@ void FrmMain::PasteClick() {
 }
 
 void FrmMain::PreviewClick() {
-    // Made in a folder no other user can enter, so no one can have put a
-    // link in its place.
-    const std::u16string page = mPath::MakePreviewFile();
-    if (page.empty())
-        return;
-    previewFiles_.push_back(page);
+    std::u16string page;
     try {
-        const TextFormat format{CodePage::Name(), u"\r\n"};
-        WriteTextFile(page, MainConversion::PreviewPage(QtText::TextOf(Text2)), &format, true);
+        page = previews_.Write(QtText::TextOf(Text2));
     } catch (const FileError& error) {
         ShowFileError(error);
         return;
     }
-    // Browsers hand the page to a running instance and return at once, so the
-    // files stay until this window closes.
-    if (!cExecute().ShellX(page, true))
+    if (!page.empty() && !cExecute().ShellX(page, true))
         ShowNotOpened(page);
-}
-
-void FrmMain::DeletePreviewFiles() {
-    for (const std::u16string& file : previewFiles_)
-        std::remove(mPath::ToNative(file).c_str());
-    previewFiles_.clear();
 }
 
 void FrmMain::ShowFileError(const FileError& error) {

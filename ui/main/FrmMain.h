@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/MainConversion.h"
+#include "ui/main/PreviewPages.h"
 
 #include <QMainWindow>
 #include <array>
@@ -55,7 +56,7 @@ public:
     std::array<QAction*, 4> CHelp{}; // CHelp[2] does not exist
 
     // The preview pages shown so far; deleted when the window closes.
-    const std::vector<std::u16string>& PreviewFiles() const { return previewFiles_; }
+    const std::vector<std::u16string>& PreviewFiles() const { return previews_.Files(); }
     // True while a long conversion runs in the background or waits for a pause in typing.
     bool Converting() const;
 
@@ -102,7 +103,6 @@ private:
     // The browser did not start: the user can still open the page by hand.
     void ShowNotOpened(const std::u16string& page);
     void ShowFileError(const FileError& error);
-    void DeletePreviewFiles();
 
     QStackedWidget* convertedArea_;
     ConversionRunner* runner_;
@@ -113,5 +113,5 @@ private:
     bool busyShown_ = false;
     // Counts changes of the source, so a late result of an older text is dropped.
     unsigned long long sourceVersion_ = 0;
-    std::vector<std::u16string> previewFiles_;
+    PreviewPages previews_;
 };
