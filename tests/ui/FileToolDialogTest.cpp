@@ -1,3 +1,4 @@
+#include "UiTest.h"
 #include "core/text/FileError.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -123,6 +124,22 @@ TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {
         EXPECT_EQ(Read("out.htm").find("a@b.jp"), std::string::npos);
         EXPECT_NE(Read("out.htm").find("<p>"), std::string::npos);
         EXPECT_TRUE(dlg.Cmd[2]->isEnabled());
+    }
+}
+
+TEST_F(FileToolDialogTest, NoAccessKeyTwiceInEitherLanguage) {
+    for (bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmFileEncrypt encrypt;
+        encrypt.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("encrypt"), AccessKeyCaptions(&encrypt)),
+                  std::vector<std::string>())
+            << japanese;
+        FrmRemoveMailtoLink removal;
+        removal.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("removal"), AccessKeyCaptions(&removal)),
+                  std::vector<std::string>())
+            << japanese;
     }
 }
 
