@@ -1,7 +1,9 @@
 // "/FE" of the real program on pages of growing size in UTF-8 and in CP932:
 // the time and the peak memory of the process at each size. Memory that stays
 // flat as the page grows shows that the page is read, converted and written
-// a piece at a time in either code page.
+// a piece at a time in either code page. "/E" on the UTF-8 page, where one
+// address stands twice in every few hundred bytes: its memory grows with the
+// page, by a constant factor.
 
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
@@ -61,13 +63,13 @@ struct Usage {
     double peakMegabytes;
 };
 
-Usage RunPageEncoding(const fs::path& exe, const fs::path& page) {
+Usage Run(const fs::path& exe, const char* batchSwitch, const fs::path& page) {
     const fs::path out = page.parent_path() / "out.htm";
     fs::remove(out);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(exe.c_str(), exe.c_str(), "/FE", page.c_str(), out.c_str(),
+        ::execl(exe.c_str(), exe.c_str(), batchSwitch, page.c_str(), out.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -81,13 +83,13 @@ Usage RunPageEncoding(const fs::path& exe, const fs::path& page) {
     return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-void PageEncoding(benchmark::State& state, const std::string& codePage) {
+void Measure(benchmark::State& state, const std::string& codePage, const char* batchSwitch) {
     const fs::path exe = ProgramFor(codePage);
     const int megabytes = static_cast<int>(state.range(0));
     const fs::path page = WritePage(exe.parent_path(), codePage, megabytes);
     double peak = 0;
     for (auto _ : state) {
-        const Usage usage = RunPageEncoding(exe, page);
+        const Usage usage = Run(exe, batchSwitch, page);
         state.SetIterationTime(usage.seconds);
         peak = std::max(peak, usage.peakMegabytes);
     }
@@ -99,16 +101,26 @@ void PageEncoding(benchmark::State& state, const std::string& codePage) {
 }
 
 void Utf8Page(benchmark::State& state) {
-    PageEncoding(state, "UTF-8");
+    Measure(state, "UTF-8", "/FE");
 }
 void Cp932Page(benchmark::State& state) {
-    PageEncoding(state, "CP932");
+    Measure(state, "CP932", "/FE");
+}
+void Utf8AddressPage(benchmark::State& state) {
+    Measure(state, "UTF-8", "/E");
 }
 
 BENCHMARK(Utf8Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Cp932Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(Utf8AddressPage)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

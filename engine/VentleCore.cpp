@@ -139,6 +139,34 @@ bool IsForeignBreakout(std::u16string_view name) {
                     u"ul"sv,      u"var"sv});
 }
 
+// The HTML elements an end tag inside svg or math may close when they were
+// opened around it: a browser then closes the foreign elements with them.
+// Left out are those whose end tag closes nothing there (html, body, head,
+// form, the void and raw text elements) and p and br, which end foreign
+// content anyway.
+bool MayCloseAroundForeign(std::u16string_view name) {
+    return IsOneOf(name, {u"a"sv,          u"abbr"sv,    u"address"sv,  u"article"sv, u"aside"sv,
+                          u"audio"sv,      u"b"sv,       u"bdi"sv,      u"bdo"sv,     u"big"sv,
+                          u"blockquote"sv, u"button"sv,  u"canvas"sv,   u"caption"sv, u"center"sv,
+                          u"cite"sv,       u"code"sv,    u"colgroup"sv, u"data"sv,    u"dd"sv,
+                          u"del"sv,        u"details"sv, u"dfn"sv,      u"dialog"sv,  u"dir"sv,
+                          u"div"sv,        u"dl"sv,      u"dt"sv,       u"em"sv,      u"fieldset"sv,
+                          u"figcaption"sv, u"figure"sv,  u"font"sv,     u"footer"sv,  u"h1"sv,
+                          u"h2"sv,         u"h3"sv,      u"h4"sv,       u"h5"sv,      u"h6"sv,
+                          u"header"sv,     u"hgroup"sv,  u"i"sv,        u"ins"sv,     u"kbd"sv,
+                          u"label"sv,      u"legend"sv,  u"li"sv,       u"listing"sv, u"main"sv,
+                          u"map"sv,        u"mark"sv,    u"marquee"sv,  u"menu"sv,    u"meter"sv,
+                          u"nav"sv,        u"nobr"sv,    u"noscript"sv, u"object"sv,  u"ol"sv,
+                          u"optgroup"sv,   u"option"sv,  u"output"sv,   u"pre"sv,     u"progress"sv,
+                          u"q"sv,          u"rb"sv,      u"rp"sv,       u"rt"sv,      u"rtc"sv,
+                          u"ruby"sv,       u"s"sv,       u"samp"sv,     u"section"sv, u"select"sv,
+                          u"small"sv,      u"span"sv,    u"strike"sv,   u"strong"sv,  u"sub"sv,
+                          u"summary"sv,    u"sup"sv,     u"table"sv,    u"tbody"sv,   u"td"sv,
+                          u"template"sv,   u"tfoot"sv,   u"th"sv,       u"thead"sv,   u"time"sv,
+                          u"tr"sv,         u"tt"sv,      u"u"sv,        u"ul"sv,      u"var"sv,
+                          u"video"sv});
+}
+
 void ToLowerAscii(std::u16string& text) {
     for (char16_t& c : text)
         if (c >= u'A' && c <= u'Z')
@@ -239,6 +267,8 @@ void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& o
 void VentleCore::ScanText(std::u16string_view text, Pass pass, OutputBuffer& out) {
     int countdown = 0;
     for (std::size_t pos = 0; pos < text.size();) {
+        if (page_ == Page::BeforeBody)
+            FollowTextBeforeBody(text.substr(pos));
         if (KindOf(text[pos]) & Special) {
             pos += ScanSpecial(text.substr(pos), pass, countdown, out);
             if (countdown > 0)
@@ -850,6 +880,17 @@ bool VentleCore::InAttributeValue() const {
             attribute_ == Attribute::Unquoted);
 }
 
+// Text that is not blank starts the body where no tag has started it: at the
+// start of a page, in the head or after it. The blanks before it do not
+// belong to the body, so the test stops at a line break.
+void VentleCore::FollowTextBeforeBody(std::u16string_view rest) {
+    if (tagDepth_ > 0 || content_ != Content::Data)
+        return;
+    const std::size_t text = rest.find_first_not_of(u" \t\f\n"sv);
+    if (text != std::u16string_view::npos && rest[text] != u'\r' && rest[text] != u'<')
+        page_ = Page::Body;
+}
+
 // Where a line break is part of the page's flowing text: not in markup, in
 // the text of a title or textarea, in svg or math (an HTML integration point
 // holds flowing text again), nor where FollowFlow says it is not.
@@ -1007,8 +1048,22 @@ void VentleCore::EndTag() {
             return;
         }
     }
-    if ((TagName() == u"br"sv || TagName() == u"p"sv) && ForeignRulesFor(false))
+    if (!ForeignRulesFor(false))
+        return;
+    if (TagName() == u"br"sv || TagName() == u"p"sv)
         PopToHtml();
+    else if (MayCloseAroundForeign(TagName()) && OnlyForeignOpen())
+        foreign_.clear();
+}
+
+// Whether every element open inside svg or math is a foreign one that bars no
+// end tag from the HTML elements around it: no HTML element and no
+// integration point, where a browser would stop looking.
+bool VentleCore::OnlyForeignOpen() const {
+    return std::none_of(foreign_.begin(), foreign_.end(), [](const OpenElement& node) {
+        return node.space == Namespace::Html || node.htmlPoint || node.mathTextPoint ||
+               node.name == u"annotation-xml"sv;
+    });
 }
 
 // Whether a tag is read by the rules of svg and math content: inside them,

@@ -151,6 +151,8 @@ private:
     void EndTag();
     bool ForeignRulesFor(bool startTag) const;
     bool BreaksOutOfForeign() const;
+    bool OnlyForeignOpen() const;
+    void FollowTextBeforeBody(std::u16string_view rest);
     void PopToHtml();
     void EnterContent();
 

@@ -29,6 +29,8 @@
 #include <signal.h>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -386,9 +388,21 @@ public:
         const unsigned workers = static_cast<unsigned>(
             std::max<std::size_t>(1, std::min<std::size_t>(cores, files_.size())));
         threads_ = workers;
+        // The run's signals are taken in its own loop: a worker is stopped,
+        // removing what it writes, and the files written are not left behind.
+        sigset_t signals, previous;
+        sigemptyset(&signals);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&signals, signal);
+        ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+        signals_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
         if (!files_.empty())
             Follow(Start(workers));
         Place();
+        if (const int signal = Caught())
+            ::_exit(128 + signal);
+        ::close(signals_);
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         return summary_;
     }
 
@@ -407,6 +421,7 @@ private:
         if (shared == MAP_FAILED)
             throw std::bad_alloc();
         auto* next = new (shared) std::atomic<std::size_t>(0);
+        next_ = next;
         FileJob job(source_, destination_, options_);
         std::fflush(nullptr);
         std::vector<Worker> workers;
@@ -416,6 +431,9 @@ private:
                 break;
             const pid_t pid = ::fork();
             if (pid == 0) {
+                // A worker keeps the run's signals blocked: the run stops it
+                // between two files; if the run itself is killed, so is it.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 ::close(pipe[0]);
                 for (const Worker& other : workers)
                     ::close(other.fd);
@@ -439,8 +457,14 @@ private:
             polled.clear();
             for (const Worker& worker : workers)
                 polled.push_back({worker.fd, POLLIN, 0});
+            polled.push_back({signals_, POLLIN, 0});
             if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
                 break;
+            if (polled.back().revents && !stopped_) {
+                // No worker takes another file; what they finish is still told.
+                stopped_ = Caught();
+                next_->store(files_.size() + (std::size_t{1} << 40));
+            }
             for (std::size_t i = workers.size(); i-- > 0;) {
                 if (!polled[i].revents)
                     continue;
@@ -456,6 +480,20 @@ private:
                 Place();
         }
         ShowProgress(true);
+        if (stopped_) {
+            for (const Pending& file : pending_)
+                ::unlink(file.temporary.c_str());
+            ::_exit(128 + stopped_);
+        }
+    }
+
+    // The signal taken, 0 when none came.
+    int Caught() {
+        signalfd_siginfo info{};
+        pollfd ready{signals_, POLLIN, 0};
+        if (::poll(&ready, 1, 0) != 1 || ::read(signals_, &info, sizeof info) != sizeof info)
+            return 0;
+        return static_cast<int>(info.ssi_signo);
     }
 
     // False once the worker has closed its end.
@@ -609,6 +647,10 @@ private:
     std::size_t filesDone_ = 0;
     std::vector<Pending> pending_;
     unsigned threads_ = 1;
+    int signals_ = -1;
+    std::atomic<std::size_t>* next_ = nullptr;
+    // The signal that stopped the run, 0 while none has.
+    int stopped_ = 0;
     Summary summary_;
 };
 

@@ -139,13 +139,13 @@ public:
     static constexpr std::uint32_t Earlier = UINT32_MAX - 1; // put in by an earlier rewrite
 
     bool Overlaps(std::size_t start, std::size_t end) const {
-        const auto after = spans_.lower_bound(start);
+        const auto after = After(start);
         if (after != spans_.end() && after->first < end)
             return true;
         return after != spans_.begin() && std::prev(after)->second.end > start;
     }
     void Take(std::size_t start, std::size_t end, std::uint32_t text) {
-        spans_.emplace(start, Taking{end, text});
+        next_ = std::next(spans_.emplace_hint(After(start), start, Taking{end, text}));
     }
 
     // The page with every span's text, size characters long; putIn (when
@@ -180,7 +180,20 @@ private:
         std::size_t end;
         std::uint32_t text;
     };
-    std::map<std::size_t, Taking> spans_;
+    using Spans = std::map<std::size_t, Taking>;
+
+    // The first span that starts at start or after it. A target's matches
+    // come from left to right, so it is mostly the one after the span taken
+    // last, which is tried before the tree is searched.
+    Spans::const_iterator After(std::size_t start) const {
+        if ((next_ == spans_.end() || next_->first >= start) &&
+            (next_ == spans_.begin() || std::prev(next_)->first < start))
+            return next_;
+        return spans_.lower_bound(start);
+    }
+
+    Spans spans_;
+    Spans::const_iterator next_ = spans_.end();
 };
 
 bool IsLinkTarget(std::u16string_view page, const HtmlPlaces::Region* region, std::size_t start,

@@ -208,6 +208,8 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
                          "@example.com</p>\n</body></html>\n";
         WriteBytes((root / "site" / name).string(), original[name]);
     }
+    fs::copy(root / "site", root / "term", fs::copy_options::recursive);
+    const std::map<std::string, std::string> pages = original;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(program({"/FE", "site", "full", "-j", "4"}).exitCode, 0);
     const auto whole = std::chrono::steady_clock::now() - start;
@@ -239,6 +241,31 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
             }
         }
     }
+    // SIGTERM stops the run between files and leaves no temporary file at all.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::chdir(root.c_str());
+        ::freopen("/dev/null", "w", stdout);
+        ::execl(program.Exe().c_str(), program.Exe().c_str(), "/FE", "term", "term", "-j", "2",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(whole).count() / 3));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Ended by the signal's own action when it came before the program set
+    // its handlers, before anything was written.
+    const bool stopped =
+        WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(stopped || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
+    for (const auto& [name, bytes] : Tree(root / "term")) {
+        EXPECT_TRUE(pages.count(name)) << name << " is left behind";
+        if (pages.count(name) && bytes != pages.at(name))
+            EXPECT_TRUE(bytes.ends_with("</body></html>\n")) << name << " is cut short";
+    }
+
     ASSERT_EQ(program({"/FE", "site", "site", "-j", "4"}).exitCode, 0);
     const auto after = Tree(root / "site");
     EXPECT_EQ(after.size(), original.size()) << "no temporary file is left";

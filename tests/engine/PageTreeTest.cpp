@@ -83,6 +83,13 @@ const Fixture fixtures[] = {
      u"<math><annotation-xml><svg><foreignObject><style>&amp;</style></foreignObject></svg>"
      u"</annotation-xml></math>"},
     {"a break-out tag ends svg", u"<svg><g><p>x</p><style>&amp;</style></g></svg>"},
+    {"an end tag of an element around svg ends it",
+     u"<p>x</p><div><svg><g></div><style>a&amp;b</style><![CDATA[c>d&amp;]]>e"},
+    {"an end tag of a cell around svg ends it",
+     u"<table><tr><td><svg><g></td><td><script>x&amp;</script></td></tr></table>"},
+    {"an end tag past an integration point is ignored",
+     u"<span><math><mi></span></mi><![CDATA[a>b&amp;]]></math>"
+     u"<b><svg><foreignObject><svg></b></svg></foreignObject><![CDATA[c>d&amp;]]></svg>"},
     {"font with a colour ends svg", u"<svg><font color=red><style>&amp;</style></svg>"},
     {"self-closing svg holds nothing", u"<svg/><style>&amp;</style><svg><circle/>"
                                        u"<style>&amp;</style></svg>"},
@@ -133,6 +140,18 @@ TEST(PageTree, ABreakTagOnlyWhereALineBreakIsBodyText) {
                                                    u"</svg>c\r\nd<table><tr><td>e\r\nf</td>"
                                                    u"</tr></table><pre></pre>g\r\nh");
     EXPECT_EQ(EngineTest::Count(out, u"<br />"), 4u) << HtmlTree::ToUtf8(out);
+    // Text with no body tag before it is body text too, the blanks before it
+    // are not.
+    const Fixture untagged[] = {{"after the head", u"<head></head>\r\nc\r\nd"},
+                                {"at the start", u"<html>\r\n<!-- x -->c\r\nd"},
+                                {"in the head", u"<head>\r\n<meta charset=utf-8>c\r\nd</head>"},
+                                {"a reference", u"<head><title>t</title>\r\n&amp;\r\nz"}};
+    for (const Fixture& page : untagged) {
+        const std::u16string marked = EngineTest::Convert(
+            {.notConvertHTMLTag = true, .insertBRTag = true}, std::u16string(page.page));
+        EXPECT_EQ(EngineTest::Count(marked, u"<br />"), 1u)
+            << page.what << ": " << HtmlTree::ToUtf8(marked);
+    }
 }
 
 // A page converted line by line, as the whole-page encoding converts a long

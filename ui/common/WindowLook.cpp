@@ -7,9 +7,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -35,6 +39,22 @@ void ApplyFont(QWidget* window) {
     apply(window);
     for (QWidget* child : window->findChildren<QWidget*>())
         apply(child);
+}
+
+void EndWithButtons(QVBoxLayout* layout, std::initializer_list<QPushButton*> buttons,
+                    QWidget* left) {
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("Lin"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* row = new QHBoxLayout;
+    if (left)
+        row->addWidget(left);
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    layout->addWidget(line);
+    layout->addLayout(row);
 }
 
 void UseQtTexts() {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The convention every window follows when it loads: captions come from the
@@ -17,6 +20,12 @@ QString JapaneseText(int id);
 // Gives the window and every control in it, menus included, the font name of
 // GetSystemFontName when it names one.
 void ApplyFont(QWidget* window);
+
+// Ends a dialog's layout as the program's dialogs end: a sunken line under
+// the contents, then a row with what stands at its left, if anything, and
+// the buttons at its right.
+void EndWithButtons(QVBoxLayout* layout, std::initializer_list<QPushButton*> buttons,
+                    QWidget* left = nullptr);
 
 // Qt's own texts (file dialogs, standard buttons, edit box menus) in the
 // program's language, from the translations the system has installed.

@@ -1,8 +1,8 @@
 #include "ui/common/Wizard.h"
 
+#include "ui/common/WindowLook.h"
+
 #include <QCloseEvent>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -57,12 +57,9 @@ Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clie
     setMinimumSize(clientWidth, clientHeight);
     const QStringList captions = {QStringLiteral("< 戻る(&B)"), QStringLiteral("次へ(&N) >"),
                                   QStringLiteral("キャンセル(&C)")};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(captions[i]);
         Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
-        buttons->addWidget(Cmd[i]);
     }
     Cmd[0]->setEnabled(false);
     Cmd[1]->setDefault(true);
@@ -70,13 +67,9 @@ Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clie
     connect(Cmd[1], &QPushButton::clicked, this, [this] { NextClick(); });
     connect(Cmd[2], &QPushButton::clicked, this, &Wizard::CancelClick);
 
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1], Cmd[2]});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

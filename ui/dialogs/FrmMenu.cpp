@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,23 +96,14 @@ FrmMenu::FrmMenu(QWidget* owner)
     Chk->setObjectName(QStringLiteral("Chk"));
     Cmd[0]->setDefault(true);
 
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
     auto* body = new QHBoxLayout;
     body->addWidget(List);
     body->addWidget(Lbl[0], 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Chk);
-    bottom->addStretch();
-    bottom->addWidget(Cmd[0]);
-    bottom->addWidget(Cmd[1]);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Lbl[1]);
     layout->addLayout(body);
     layout->addWidget(Cbo);
-    layout->addWidget(line);
-    layout->addLayout(bottom);
+    WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]}, Chk);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Chk->setChecked(ReadSettingNumber(Keys::NoShowMenuTaskDialog) != 0);

@@ -130,19 +130,11 @@ void FrmOCRCfg::CreateControls() {
     Cmd[0] = NewButton("Cmd", 0, 80);
     Cmd[1] = NewButton("Cmd", 1, 81);
     Cmd[0]->setDefault(true);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* button : Cmd) {
+    for (QPushButton* button : Cmd)
         button->setMinimumWidth(Px(1455));
-        buttons->addWidget(button);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -10,9 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,22 +82,13 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
         frame->addWidget(Lbl[i]);
         frame->addWidget(i == 0 ? CboCode : Combo);
     }
-    auto* line = new QFrame;
-    line->setObjectName(QStringLiteral("Lin"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Cmd[0]);
-    buttons->addWidget(Cmd[1]);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Chk[0]);
     layout->addWidget(Chk[1]);
     layout->addWidget(RFrame1, 0, Qt::AlignLeft);
     layout->addWidget(Cmd[2], 0, Qt::AlignRight);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]});
     setMinimumWidth(Px(5175));
     WindowLook::ApplyFont(this);
     Load();

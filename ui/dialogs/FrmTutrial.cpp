@@ -4,8 +4,6 @@
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,16 +53,9 @@ FrmTutrial::FrmTutrial(QWidget* owner)
     Cmd[0]->setMinimumWidth(Px(1335));
     connect(Cmd[0], &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Cmd[0]);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Txt);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[0]});
     layout->setSizeConstraint(QLayout::SetFixedSize);
     WindowLook::ApplyFont(this);
 }

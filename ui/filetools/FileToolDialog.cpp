@@ -9,9 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,24 +92,14 @@ FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
     files->addWidget(Lbl[1], 2, 0, 1, 2);
     files->addWidget(txtNewFile, 3, 0);
     files->addWidget(Cmd[1], 3, 1);
-    auto* line = new QFrame;
-    line->setObjectName(Name("Lin", 0));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
     LblProgress = new QLabel;
     LblProgress->setObjectName(QStringLiteral("LblProgress"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(LblProgress);
-    buttons->addStretch();
-    buttons->addWidget(Cmd[2]);
-    buttons->addWidget(Cmd[3]);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(files);
     layout->addWidget(Chk[0]);
     layout->addWidget(Chk[1]);
     layout->addStretch();
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[2], Cmd[3]}, LblProgress);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumSize(Px(6015), Px(3345));
 

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,19 +65,11 @@ DlgAddRiskCheck::DlgAddRiskCheck(QWidget* owner)
     auto* groups = new QHBoxLayout;
     groups->addWidget(RFrame1[0]);
     groups->addWidget(RFrame1[1], 1);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Cmd[0]);
-    buttons->addWidget(Cmd[1]);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Lbl[0]);
     layout->addWidget(txtAddData);
     layout->addLayout(groups);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]});
 
     Cmd[0]->setDefault(true);
     Opt[0]->setChecked(true);
