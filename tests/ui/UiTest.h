@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <map>
 #include <string>
@@ -26,6 +27,31 @@ inline std::vector<Presets::Asked> Boxes() {
             boxes.push_back(asked);
     return boxes;
 }
+
+// What the dialogs asked since the last look, for a test that looks more
+// than once.
+class AskedSince {
+public:
+    // Everything asked since the last call, or since this was made.
+    std::vector<Presets::Asked> Next() {
+        const std::vector<Presets::Asked>& record = Presets::Record();
+        if (seen_ > record.size())
+            seen_ = 0; // the record was cleared since
+        std::vector<Presets::Asked> asked(record.begin() + long(seen_), record.end());
+        seen_ = record.size();
+        return asked;
+    }
+    // Their texts (a message or prompt), oldest first.
+    QStringList Texts() {
+        QStringList texts;
+        for (const Presets::Asked& asked : Next())
+            texts << asked.text;
+        return texts;
+    }
+
+private:
+    std::size_t seen_ = Presets::Record().size();
+};
 
 // The last file dialog asked; a default record when there was none.
 inline Presets::Asked LastFileDialog() {
