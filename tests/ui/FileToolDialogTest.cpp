@@ -117,6 +117,22 @@ TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {
     }
 }
 
+TEST_F(FileToolDialogTest, NoAccessKeyTwiceInEitherLanguage) {
+    for (bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmFileEncrypt encrypt;
+        encrypt.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("encrypt"), AccessKeyCaptions(&encrypt)),
+                  std::vector<std::string>())
+            << japanese;
+        FrmRemoveMailtoLink removal;
+        removal.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("removal"), AccessKeyCaptions(&removal)),
+                  std::vector<std::string>())
+            << japanese;
+    }
+}
+
 TEST_F(FileToolDialogTest, MailtoRemovalOverwritesAndSpeaksJapaneseInBothLanguages) {
     SetIsJapanese(false);
     Write("page.htm", "<a href=\"mailto:a@b.jp\">write</a>\n");
