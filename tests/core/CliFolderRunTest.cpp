@@ -60,6 +60,8 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     Program program;
     const fs::path root = program.Folder().Path();
     MakeSite(root / "site");
+    fs::permissions(root / "site/assets/contact.txt", fs::perms(0750));
+    fs::permissions(root / "site/index.html", fs::perms(0640));
     const auto before = Tree(root / "site");
     const auto run = program({"/E", "site", "out"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -79,6 +81,8 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     EXPECT_EQ(out.at("assets/logo.png"), before.at("assets/logo.png"));
     EXPECT_EQ(out.at("assets/contact.txt"), before.at("assets/contact.txt"));
     EXPECT_EQ(out.at("home.html"), "-> index.html");
+    EXPECT_EQ(fs::status(root / "out/assets/contact.txt").permissions(), fs::perms(0750));
+    EXPECT_EQ(fs::status(root / "out/index.html").permissions(), fs::perms(0640));
 }
 
 TEST(CliFolderRun, InPlaceTouchesOnlyThePagesAndFollowsWhatItIsAskedTo) {
