@@ -83,6 +83,11 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     EXPECT_EQ(out.at("home.html"), "-> index.html");
     EXPECT_EQ(fs::status(root / "out/assets/contact.txt").permissions(), fs::perms(0750));
     EXPECT_EQ(fs::status(root / "out/index.html").permissions(), fs::perms(0640));
+
+    ASSERT_EQ(program({"/E", "site", "followed", "--follow-links"}).exitCode, 0);
+    const auto followed = Tree(root / "followed");
+    EXPECT_FALSE(HasPlainAddress(followed.at("linked-blog/2026/post.xhtml")));
+    EXPECT_FALSE(HasPlainAddress(followed.at("home.html"))) << "a page, no longer a link";
 }
 
 TEST(CliFolderRun, InPlaceTouchesOnlyThePagesAndFollowsWhatItIsAskedTo) {
