@@ -242,7 +242,7 @@ std::vector<HtmlPlaces::Region> HoldingRegions(std::u16string_view page,
 
 // Matches in page order put in the order of the turns: the longest target
 // first, list order among equals, each target's matches left to right.
-std::vector<Finder::Match> ByTurn(std::vector<Finder::Match> matches,
+std::vector<Finder::Match> ByTurn(const std::vector<Finder::Match>& matches,
                                   const std::vector<std::u16string>& targets) {
     std::vector<std::size_t> order(targets.size());
     std::iota(order.begin(), order.end(), 0);
@@ -273,7 +273,7 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
     std::sort(matches.begin(), matches.end(),
               [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
     const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches);
-    matches = ByTurn(std::move(matches), targets);
+    matches = ByTurn(matches, targets);
 
     Taken taken;
     Texts texts;
