@@ -5,6 +5,7 @@
 // where the look-alike step runs once per distinct address, and on a short
 // page with dictionaries of two sizes.
 
+#include "BenchFolder.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/PageFile.h"
 #include "core/settings/Settings.h"
@@ -24,16 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Folder() {
-    static const fs::path folder = [] {
-        std::string pattern = fs::temp_directory_path() / "ventle-bench-XXXXXX";
-        return fs::path(::mkdtemp(pattern.data()));
-    }();
-    return folder;
-}
-
 std::u16string FilePath(const std::string& name) {
-    return Utf::FromUtf8((Folder() / name).string());
+    return Utf::FromUtf8((BenchFolder() / name).string());
 }
 
 const char16_t* Filler =
@@ -277,6 +270,5 @@ int main(int argc, char** argv) {
     GrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(Folder());
     return 0;
 }

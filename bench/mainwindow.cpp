@@ -5,6 +5,7 @@
 // in typing is the real-time figure. A 10 KB source, converted at every
 // keystroke, for comparison.
 
+#include "BenchFolder.h"
 #include "core/settings/Settings.h"
 #include "ui/common/QtText.h"
 #include "ui/common/SafeTextEdit.h"
@@ -15,14 +16,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::u16string Source(size_t bytes) {
     std::u16string text;
@@ -96,12 +93,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // A settings file of its own, so the bench leaves the program's alone.
-    std::string folder = (fs::temp_directory_path() / "ventle-bench-XXXXXX").string();
-    UseSettingsFile(
-        QtText::FromQ(QString::fromStdString(::mkdtemp(folder.data())) + "/Ventle.ini"));
+    UseSettingsFile(QtText::FromQ(QString::fromStdString((BenchFolder() / "Ventle.ini").string())));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(folder);
     return 0;
 }

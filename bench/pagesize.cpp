@@ -5,6 +5,7 @@
 // address stands twice in every few hundred bytes: its memory grows with the
 // page, by a constant factor.
 
+#include "BenchFolder.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 
@@ -22,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Folder() {
-    static const fs::path folder = [] {
-        std::string pattern = fs::temp_directory_path() / "ventle-bench-XXXXXX";
-        return fs::path(::mkdtemp(pattern.data()));
-    }();
-    return folder;
-}
-
 const char16_t* Filler =
     u"<div class=\"entry\"><h2>Notes &amp; news</h2>\r\n"
     u"<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\r\n"
@@ -38,7 +31,7 @@ const char16_t* Filler =
 
 // A private copy of the program whose settings file names the code page.
 fs::path ProgramFor(const std::string& codePage) {
-    const fs::path folder = Folder() / codePage;
+    const fs::path folder = BenchFolder() / codePage;
     fs::create_directories(folder);
     fs::path exe = folder / "Ventle";
     if (!fs::exists(exe))
@@ -128,6 +121,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(Folder());
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,9 @@ constexpr int MailEvery = 40;
 const char* const Mail =
     "<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\n";
 
+// The processor time of the last command run, its workers included.
+double lastCpu = 0;
+
 // Seconds the command took; a failed command is said on stderr.
 double Timed(const std::vector<std::string>& command, const fs::path& cwd, bool mayFail = false) {
     std::fflush(stdout);
@@ -54,7 +58,10 @@ double Timed(const std::vector<std::string>& command, const fs::path& cwd, bool 
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    lastCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!mayFail && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
         std::fprintf(stderr, "failed: %s\n", command[0].c_str());
@@ -100,6 +107,13 @@ std::uintmax_t TreeBytes(const fs::path& root) {
     return bytes;
 }
 
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line + "\n";
+}
+
 } // namespace
 
 int main() {
@@ -115,10 +129,13 @@ int main() {
 
     const double copy = Timed({"cp", "-r", "site", "copy"}, folder);
     fs::remove_all(folder / "copy");
+    const double durableCopy = Timed({"sh", "-c", "cp -r site copy && sync"}, folder);
+    fs::remove_all(folder / "copy");
     const double largest =
         Timed({exe, "/FE", "site/section0/page0.html", "../largest.html"}, folder);
-    std::printf("cp -r of the site: %.2f s; /FE of its largest page (%.1f MB), one core: %.2f s\n",
-                copy, static_cast<double>(LargestPage) / 1e6, largest);
+    std::printf("cp -r of the site: %.2f s (%.2f s with a sync after it); /FE of its largest "
+                "page (%.1f MB), one core: %.2f s\n",
+                copy, durableCopy, static_cast<double>(LargestPage) / 1e6, largest);
 
     const double checkBefore = Timed({exe, "--check", "site"}, folder, true);
     std::printf("--check, one core, unprotected site (a mail link every 10 kB): %.0f MB/s\n",
@@ -136,11 +153,14 @@ int main() {
         if (n == 1)
             one = seconds;
         all = seconds;
-        std::printf("/FE in place, -j %2u: %6.2f s, %6.1f MB/s, speed-up %5.2f (goal >= %.1f)\n", n,
-                    seconds, megabytes / seconds, one / seconds, 0.7 * n);
+        std::printf("/FE in place, -j %2u: %6.2f s, %6.1f MB/s, speed-up %5.2f (goal >= %.1f), "
+                    "processor time %.2f s\n",
+                    n, seconds, megabytes / seconds, one / seconds, 0.7 * n, lastCpu);
     }
-    std::printf("whole run on %u cores / (cp -r + /FE of the largest page): %.2f (goal <= 1.5)\n",
-                cores, all / (copy + largest));
+    std::printf("whole run on %u cores / (cp -r + /FE of the largest page): %.2f (goal <= 1.5); "
+                "against cp -r with a sync: %.2f\n",
+                cores, all / (copy + largest), all / (durableCopy + largest));
+    std::printf("load average of the machine while measuring: %s", LoadAverage().c_str());
 
     const double checkAfter = Timed({exe, "--check", "run"}, folder);
     std::printf("--check, one core, encoded site (nothing to report): %.0f MB/s (goal >= 500)\n",

@@ -51,7 +51,7 @@ public:
             return Mend{LinkTarget(target, region.quote), Mend::Span::Value};
         const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);
         if (region.kind == Kind::Value)
-            return Mend{SafeForValue(Converted(target, MixedForm, lookAlike), region.quote)};
+            return Mend{InValue(target, lookAlike, region.quote)};
         const int type = region.kind == Kind::Text ? forms_.textEncodeType
                                                    : WithoutScript(forms_.textEncodeType);
         return Mend{Converted(target, type, lookAlike)};
@@ -74,6 +74,13 @@ private:
             const std::size_t close = tag.rfind(u'"');
             return SafeForValue(tag.substr(open + 1, close - open - 1), quote);
         });
+    }
+
+    // The mixed form made safe for an attribute value in the quote.
+    std::u16string InValue(std::size_t target, bool lookAlike, char16_t quote) {
+        constexpr int valueForm = -2;
+        return Cached({target, valueForm, lookAlike, quote},
+                      [&] { return SafeForValue(Converted(target, MixedForm, lookAlike), quote); });
     }
 
     std::u16string Converted(std::size_t target, int type, bool lookAlike) {

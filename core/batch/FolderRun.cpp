@@ -198,6 +198,7 @@ public:
         } catch (const std::exception& error) {
             return Failure(from + ": " + error.what());
         }
+        KeepMode(from, to);
         return Settle(outcome);
     }
 
@@ -214,6 +215,17 @@ private:
         outcome.kind = Outcome::Failed;
         outcome.error = error;
         return outcome;
+    }
+
+    // A file new in the destination gets the permissions of its source, as
+    // a copy would; a file that was there keeps its own.
+    void KeepMode(const std::string& from, const std::string& to) const {
+        struct stat source {
+        }, existing{};
+        if (inPlace_ || commits_.empty() || ::stat(to.c_str(), &existing) == 0 ||
+            ::stat(from.c_str(), &source) != 0)
+            return;
+        ::chmod(commits_.back().first.c_str(), source.st_mode & 07777);
     }
 
     // A page that holds no plain address the encoding can reach is left as

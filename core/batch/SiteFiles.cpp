@@ -53,7 +53,7 @@ public:
     Walked Run() {
         struct stat info {};
         if (::stat(root_.c_str(), &info) == 0)
-            entered_.insert({info.st_dev, info.st_ino});
+            open_.push_back({info.st_dev, info.st_ino});
         Folder("");
         std::sort(walked_.files.begin(), walked_.files.end(),
                   [](const File& a, const File& b) { return a.relative < b.relative; });
@@ -111,9 +111,12 @@ private:
                 Identity{info.st_dev, info.st_ino} == skip_)
                 return;
             // A link back up the tree would be entered for ever.
-            if (!entered_.insert({info.st_dev, info.st_ino}).second)
+            const Identity identity{info.st_dev, info.st_ino};
+            if (std::find(open_.begin(), open_.end(), identity) != open_.end())
                 return;
+            open_.push_back(identity);
             Folder(relative);
+            open_.pop_back();
             return;
         }
         if (link && !selection_.followLinks) {
@@ -133,7 +136,8 @@ private:
     std::string root_;
     const Selection& selection_;
     Identity skip_{};
-    std::set<Identity> entered_;
+    // The folders from the root to the one being read.
+    std::vector<Identity> open_;
     Walked walked_;
 };
 

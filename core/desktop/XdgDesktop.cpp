@@ -44,7 +44,7 @@ bool IsVentle(pid_t pid) {
 // process; the kernel frees it when the process dies, however it ends. The
 // file names the holder, so that "--quit" knows whom to ask.
 bool XdgDesktop::TakeAgentLock() {
-    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true; // without a lock file the agent still runs, unguarded
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -59,7 +59,7 @@ bool XdgDesktop::TakeAgentLock() {
 }
 
 bool XdgDesktop::StopAgent() {
-    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     char text[32] = {};

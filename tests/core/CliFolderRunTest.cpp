@@ -60,6 +60,8 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     Program program;
     const fs::path root = program.Folder().Path();
     MakeSite(root / "site");
+    fs::permissions(root / "site/assets/contact.txt", fs::perms(0750));
+    fs::permissions(root / "site/index.html", fs::perms(0640));
     const auto before = Tree(root / "site");
     const auto run = program({"/E", "site", "out"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -79,6 +81,13 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     EXPECT_EQ(out.at("assets/logo.png"), before.at("assets/logo.png"));
     EXPECT_EQ(out.at("assets/contact.txt"), before.at("assets/contact.txt"));
     EXPECT_EQ(out.at("home.html"), "-> index.html");
+    EXPECT_EQ(fs::status(root / "out/assets/contact.txt").permissions(), fs::perms(0750));
+    EXPECT_EQ(fs::status(root / "out/index.html").permissions(), fs::perms(0640));
+
+    ASSERT_EQ(program({"/E", "site", "followed", "--follow-links"}).exitCode, 0);
+    const auto followed = Tree(root / "followed");
+    EXPECT_FALSE(HasPlainAddress(followed.at("linked-blog/2026/post.xhtml")));
+    EXPECT_FALSE(HasPlainAddress(followed.at("home.html"))) << "a page, no longer a link";
 }
 
 TEST(CliFolderRun, InPlaceTouchesOnlyThePagesAndFollowsWhatItIsAskedTo) {

@@ -296,6 +296,18 @@ TEST(RFrameTest, CaptionAndAccessKey) {
     EXPECT_EQ(frame.title(), QStringLiteral("Options (&A)"));
     EXPECT_EQ(RFrame::AccessKeyOf(QStringLiteral("Tom && &jerry")), QChar(u'J'));
     EXPECT_TRUE(RFrame::AccessKeyOf(QStringLiteral("trailing&")).isNull());
+    const std::pair<QString, QString> plain[] = {
+        {QString::fromUtf8("表示(&J)"), QString::fromUtf8("表示")},
+        {QStringLiteral("Options (&A)"), QStringLiteral("Options")},
+        {QStringLiteral("&Options"), QStringLiteral("Options")},
+        {QStringLiteral("Tom && &jerry"), QStringLiteral("Tom && jerry")},
+        {QStringLiteral("No key && none"), QStringLiteral("No key && none")},
+        {QStringLiteral("trailing&"), QStringLiteral("trailing&")},
+    };
+    for (const auto& [caption, without] : plain) {
+        EXPECT_EQ(RFrame::WithoutAccessKey(caption), without) << caption.toStdString();
+        EXPECT_TRUE(RFrame::AccessKeyOf(RFrame::WithoutAccessKey(caption)).isNull());
+    }
 }
 
 TEST(RFrameTest, AccessKeyMovesFocusIntoTheFrame) {

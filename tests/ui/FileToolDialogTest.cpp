@@ -1,3 +1,4 @@
+#include "UiTest.h"
 #include "core/text/FileError.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -27,14 +28,6 @@ protected:
         SetIsJapanese(true);
     }
 
-    // What the dialogs asked since the last call.
-    std::vector<Presets::Asked> Asked() {
-        const std::vector<Presets::Asked>& record = Presets::Record();
-        std::vector<Presets::Asked> asked(record.begin() + long(seen_), record.end());
-        seen_ = record.size();
-        return asked;
-    }
-
     QString File(const char* name) const {
         return QString::fromStdString(settings.Folder().File(name));
     }
@@ -46,9 +39,7 @@ protected:
     }
 
     coretest::TemporarySettings settings;
-
-private:
-    std::size_t seen_ = Presets::Record().size();
+    AskedSince dialogs;
 };
 
 TEST_F(FileToolDialogTest, StartNeedsASourceAndADestinationOrOverwrite) {
@@ -96,7 +87,7 @@ TEST_F(FileToolDialogTest, ThePickersFillTheirBoxUnlessCancelled) {
     dlg.Cmd[1]->click();
     EXPECT_EQ(dlg.txtOrgFile->text(), QStringLiteral("/srv/in.htm"));
     EXPECT_EQ(dlg.txtNewFile->text(), QStringLiteral("/srv/out.htm"));
-    const std::vector<Presets::Asked> asked = Asked();
+    const std::vector<Presets::Asked> asked = dialogs.Next();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].title, QStringLiteral("符号化するファイルの選択"));
     EXPECT_EQ(asked[2].title, QStringLiteral("符号化後のファイルの保存先"));
@@ -112,7 +103,7 @@ TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {
         dlg.txtOrgFile->setText(File("page.htm"));
         dlg.txtNewFile->setText(File("out.htm"));
         dlg.Cmd[2]->click();
-        const std::vector<Presets::Asked> asked = Asked();
+        const std::vector<Presets::Asked> asked = dialogs.Next();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].icon, QMessageBox::Information);
         EXPECT_EQ(asked[0].text,
@@ -123,6 +114,22 @@ TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {
         EXPECT_EQ(Read("out.htm").find("a@b.jp"), std::string::npos);
         EXPECT_NE(Read("out.htm").find("<p>"), std::string::npos);
         EXPECT_TRUE(dlg.Cmd[2]->isEnabled());
+    }
+}
+
+TEST_F(FileToolDialogTest, NoAccessKeyTwiceInEitherLanguage) {
+    for (bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmFileEncrypt encrypt;
+        encrypt.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("encrypt"), AccessKeyCaptions(&encrypt)),
+                  std::vector<std::string>())
+            << japanese;
+        FrmRemoveMailtoLink removal;
+        removal.show();
+        EXPECT_EQ(AccessKeysUsedTwice(QStringLiteral("removal"), AccessKeyCaptions(&removal)),
+                  std::vector<std::string>())
+            << japanese;
     }
 }
 
@@ -147,7 +154,7 @@ TEST_F(FileToolDialogTest, MailtoRemovalOverwritesAndSpeaksJapaneseInBothLanguag
     dlg.txtOrgFile->setText(File("page.htm"));
     dlg.Chk[0]->click();
     dlg.Cmd[2]->click();
-    const std::vector<Presets::Asked> asked = Asked();
+    const std::vector<Presets::Asked> asked = dialogs.Next();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("mailtoリンクの除去作業が完了しました。"));
     EXPECT_EQ(Read("page.htm").find("mailto:"), std::string::npos);
@@ -173,7 +180,7 @@ TEST_F(FileToolDialogTest, AFileErrorIsAWarningAndNoCompletion) {
         c.dlg->txtOrgFile->setText(File(c.source));
         c.dlg->txtNewFile->setText(File(c.destination));
         c.dlg->Cmd[2]->click();
-        const std::vector<Presets::Asked> asked = Asked();
+        const std::vector<Presets::Asked> asked = dialogs.Next();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(asked[0].text.startsWith(File(c.source).section('/', 0, -2)))
@@ -206,7 +213,7 @@ TEST_F(FileToolDialogTest, StartIsDisabledAndProgressShownWhileTheToolRuns) {
     EXPECT_EQ(shownDuringRun, QStringLiteral("25%"));
     EXPECT_TRUE(dlg.LblProgress->text().isEmpty());
     EXPECT_TRUE(dlg.Cmd[2]->isEnabled());
-    ASSERT_EQ(Asked().size(), 1u);
+    ASSERT_EQ(dialogs.Next().size(), 1u);
 }
 
 } // namespace

@@ -56,15 +56,6 @@ protected:
     void Back() { wizard->Cmd[0]->click(); }
     int Page() const { return wizard->CurrentPage(); }
 
-    // The questions and warnings shown since the last call, oldest first.
-    QStringList Shown() {
-        QStringList texts;
-        const std::vector<Presets::Asked>& record = Presets::Record();
-        for (; seen_ < record.size(); ++seen_)
-            texts << record[seen_].text;
-        return texts;
-    }
-
     // From the welcome page to the format page, with the tag shown (not saved).
     void ToFormatPage(const QString& address = QStringLiteral("info@example.jp")) {
         Next();
@@ -116,9 +107,8 @@ protected:
     std::vector<std::u16string>& opened = desktop.opened;
     std::function<void()>& onOpen = desktop.whileOpening;
     std::unique_ptr<FrmCreMA> wizard;
-
-private:
-    std::size_t seen_ = 0;
+    // The questions and warnings shown.
+    AskedSince dialogs;
 };
 
 TEST_F(FrmCreMATest, OpensOnTheWelcomePageWithTheStoredFormat) {
@@ -164,7 +154,7 @@ TEST_F(FrmCreMATest, TheAddressStyleNeverVisitsTheTextPage) {
     EXPECT_EQ(Page(), 5);
     Next(); // no text yet
     EXPECT_EQ(Page(), 5);
-    EXPECT_EQ(Shown(), QStringList{QStringLiteral("表示する文章が入力されていません。")});
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("表示する文章が入力されていません。")});
     QtText::SetText(wizard->Txt04, u"Mail me");
     Next();
     EXPECT_EQ(Page(), 6);
@@ -199,15 +189,16 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
     wizard->Txt[1]->clear();
     Next();
     EXPECT_EQ(Page(), 1);
-    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("保存先が入力されていません"),
-                                    QStringLiteral("ファイル名が入力されていません")}));
+    EXPECT_EQ(dialogs.Texts(), (QStringList{QStringLiteral("保存先が入力されていません"),
+                                            QStringLiteral("ファイル名が入力されていません")}));
     Click(wizard->Opt01[0]);
     EXPECT_FALSE(wizard->Frame[0]->isVisible());
     Next();
 
     Next();
     EXPECT_EQ(Page(), 2);
-    EXPECT_EQ(Shown(), QStringList{QStringLiteral("送信先メールアドレスを入力してください。")});
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList{QStringLiteral("送信先メールアドレスを入力してください。")});
     const QString question =
         QStringLiteral("入力された文字列はメールアドレスでない可能性があります。\n続行しますか？");
     wizard->Txt02->setText(QStringLiteral(" not an address "));
@@ -217,7 +208,7 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
     Presets::AnswerMessage(QMessageBox::Yes);
     Next();
     EXPECT_EQ(Page(), 3);
-    EXPECT_EQ(Shown(), (QStringList{question, question}));
+    EXPECT_EQ(dialogs.Texts(), (QStringList{question, question}));
     EXPECT_EQ(wizard->Txt02->text(), QStringLiteral(" not an address "));
 
     // A cc entry meets the same rule.
@@ -227,11 +218,11 @@ TEST_F(FrmCreMATest, ThePageChecksWarnAndKeepTheInput) {
     Presets::AnswerMessage(QMessageBox::No);
     Next();
     EXPECT_EQ(Page(), 2);
-    ASSERT_EQ(Shown().size(), 1);
+    ASSERT_EQ(dialogs.Texts().size(), 1);
     wizard->TxtCc->setText(QStringLiteral("c@d.jp"));
     Next();
     EXPECT_EQ(Page(), 3);
-    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
 
 TEST_F(FrmCreMATest, TheBrowseButtonFillsTheFolderUnlessCancelled) {
@@ -300,7 +291,7 @@ TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     Presets::AnswerMessage(QMessageBox::Yes);
     QTest::keyClick(wizard.get(), Qt::Key_Escape);
     EXPECT_FALSE(wizard->isVisible());
-    EXPECT_EQ(Shown(), (QStringList{Abort, Abort}));
+    EXPECT_EQ(dialogs.Texts(), (QStringList{Abort, Abort}));
     EXPECT_EQ(StoredFormat(), u"(none)");
 
     // A shown tag not copied: the copy question.
@@ -308,15 +299,15 @@ TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     ToFormatPage();
     Build(4, 0);
     QTest::keyClick(wizard.get(), Qt::Key_Escape); // Cancel is disabled here
-    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
     Presets::AnswerMessage(QMessageBox::No);
     EXPECT_FALSE(Finish());
-    EXPECT_EQ(Shown(), QStringList{NotCopied});
+    EXPECT_EQ(dialogs.Texts(), QStringList{NotCopied});
     wizard->Cmd07[0]->click();
     EXPECT_EQ(wizard->Lbl[18]->text(), QStringLiteral("作成したタグはコピーされました。"));
     EXPECT_EQ(desktop.clipboard, Tag());
     EXPECT_TRUE(Finish());
-    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
     EXPECT_EQ(StoredFormat(), u"4");
     EXPECT_EQ(Open().Combo->currentIndex(), 4);
 
@@ -328,7 +319,7 @@ TEST_F(FrmCreMATest, ClosingAsksAsTheTagRequires) {
     Presets::AnswerMessage(QMessageBox::Yes);
     wizard->close();
     EXPECT_FALSE(wizard->isVisible());
-    EXPECT_EQ(Shown(), QStringList{Abort});
+    EXPECT_EQ(dialogs.Texts(), QStringList{Abort});
     EXPECT_EQ(StoredFormat(), u"1");
 }
 
@@ -347,7 +338,7 @@ TEST_F(FrmCreMATest, ASavedTagNeedsNoQuestionAndShowsTheAbsolutePath) {
                   .toStdString());
     EXPECT_EQ(coretest::ReadBytes(path.toStdString()), QtText::ToQ(Tag()).toStdString() + "\n");
     EXPECT_TRUE(Finish());
-    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
     EXPECT_EQ(StoredFormat(), u"0");
 }
 
@@ -359,7 +350,7 @@ TEST_F(FrmCreMATest, AFailedSaveIsReportedAndTheTagIsNotLostWithoutAQuestion) {
     EXPECT_FALSE(Tag().empty());
     Presets::AnswerMessage(QMessageBox::No);
     EXPECT_FALSE(Finish());
-    EXPECT_EQ(Shown(), QStringList{NotCopied});
+    EXPECT_EQ(dialogs.Texts(), QStringList{NotCopied});
 }
 
 TEST_F(FrmCreMATest, ANameThatLeadsElsewhereIsRefusedOnThePage) {
@@ -395,7 +386,7 @@ TEST_F(FrmCreMATest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     Next();
     EXPECT_EQ(Page(), 8);
     EXPECT_EQ(coretest::ReadBytes(path.toStdString()), QtText::ToQ(Tag()).toStdString() + "\n");
-    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(dialogs.Texts().size(), 2);
 }
 
 TEST_F(FrmCreMATest, PreviewFilesStayUntilTheWizardCloses) {

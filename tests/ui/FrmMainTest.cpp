@@ -116,7 +116,8 @@ TEST_F(FrmMainTest, FirstStartWithoutSettings) {
     EXPECT_TRUE(f.CEdit[2]->isEnabled());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Ventlecraft"));
     EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(191));
-    EXPECT_EQ(f.NoScriptFrame->Caption(), WindowLook::Text(195));
+    EXPECT_EQ(f.CmdNoScript->text(), WindowLook::Text(195));
+    EXPECT_EQ(f.NoScriptFrame->Caption(), RFrame::WithoutAccessKey(WindowLook::Text(195)));
     EXPECT_EQ(f.CFile[3]->shortcuts(),
               QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence::Save}));
     EXPECT_EQ(f.CHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
@@ -140,37 +141,17 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
 // The access keys of the window's own controls and menu titles, and of each
 // menu's items: none may be used twice.
 std::vector<std::string> AccessKeysUsedTwice(FrmMain& f) {
-    std::vector<std::string> twice;
-    auto check = [&twice](const QString& scope, const QStringList& texts) {
-        std::map<QChar, QString> seen;
-        for (const QString& text : texts) {
-            const QChar key = RFrame::AccessKeyOf(text).toUpper();
-            if (key.isNull())
-                continue;
-            if (seen.count(key))
-                twice.push_back(QStringLiteral("%1: %2 in \"%3\" and \"%4\"")
-                                    .arg(scope, key, seen[key], text)
-                                    .toStdString());
-            seen[key] = text;
-        }
-    };
     QStringList window;
     for (QAction* menu : f.menuBar()->actions())
         window << menu->text();
-    for (QWidget* w : f.findChildren<QWidget*>()) {
-        if (!w->isVisible())
-            continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            window << button->text();
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            window << label->text();
-    }
-    check(QStringLiteral("window"), window);
+    std::vector<std::string> twice =
+        AccessKeysUsedTwice(QStringLiteral("window"), window + AccessKeyCaptions(&f));
     for (QMenu* menu : {f.MFile, f.MEdit, f.MHtml, f.MConfig, f.Mhelp}) {
         QStringList items;
         for (QAction* item : menu->actions())
             items << item->text();
-        check(menu->objectName(), items);
+        for (std::string& found : AccessKeysUsedTwice(menu->objectName(), items))
+            twice.push_back(std::move(found));
     }
     return twice;
 }
@@ -179,6 +160,11 @@ TEST_F(FrmMainTest, KeysOfTheDesktopAndNoAccessKeyTwice) {
     for (bool japanese : {true, false}) {
         SetIsJapanese(japanese);
         FrmMain& f = Open();
+        EXPECT_EQ(AccessKeysUsedTwice(f), std::vector<std::string>()) << japanese;
+        // The no-script frame in place of the converted text.
+        f.Combo->setCurrentIndex(3);
+        Click(f.CmdNoScript);
+        ASSERT_TRUE(f.NoScriptFrame->isVisible());
         EXPECT_EQ(AccessKeysUsedTwice(f), std::vector<std::string>()) << japanese;
         std::map<QKeySequence, QString> keys;
         for (QAction* action : f.findChildren<QAction*>())
@@ -286,6 +272,7 @@ TEST_F(FrmMainTest, NoScriptFrameFollowsTheOutputType) {
     Click(f.CmdNoScript);
     EXPECT_TRUE(f.NoScriptFrame->isVisible());
     EXPECT_FALSE(f.Text2->isVisible());
+    EXPECT_EQ(f.focusWidget(), f.txtNoScript);
     Click(f.CmdNoScript);
     EXPECT_FALSE(f.NoScriptFrame->isVisible());
     EXPECT_TRUE(f.Text2->isVisible());

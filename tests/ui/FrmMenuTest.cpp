@@ -1,6 +1,7 @@
 #include "ui/dialogs/FrmMenu.h"
 
 #include "ModalDialog.h"
+#include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -73,14 +74,6 @@ protected:
         return *launcher;
     }
 
-    QStringList Messages() {
-        QStringList texts;
-        const std::vector<Presets::Asked>& record = Presets::Record();
-        for (; seen_ < record.size(); ++seen_)
-            texts << record[seen_].text;
-        return texts;
-    }
-
     std::u16string Stored(const SettingKey& key) const {
         return AppSettings().ReadINI(key.section, key.key, u"(none)");
     }
@@ -89,9 +82,7 @@ protected:
     FakeDesktop desktop;
     std::unique_ptr<FrmMenu> launcher;
     ModalAnswer<QWidget> modals{EndModal, Answers::Every};
-
-private:
-    std::size_t seen_ = Presets::Record().size();
+    AskedSince dialogs;
 };
 
 TEST_F(FrmMenuTest, FirstStartIsJapaneseWithNothingSelected) {
@@ -107,14 +98,14 @@ TEST_F(FrmMenuTest, FirstStartIsJapaneseWithNothingSelected) {
     EXPECT_FALSE(m.Cbo->isVisible());
 
     m.Cmd[0]->click();
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("実行する作業を選択してください。\n"
-                                                     "何もしないで終了する場合は、キャンセルを"
-                                                     "クリックしてください。")});
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("実行する作業を選択してください。\n"
+                                                          "何もしないで終了する場合は、キャンセルを"
+                                                          "クリックしてください。")});
     // A double click with nothing selected does nothing.
     emit m.List->itemDoubleClicked(nullptr);
     QTest::qWait(20);
     EXPECT_TRUE(m.isVisible());
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
 
 TEST_F(FrmMenuTest, TheStoredLanguageIsShownAndWrittenBackAsTwoValues) {
@@ -173,7 +164,7 @@ TEST_F(FrmMenuTest, TheTutorialAndTheAboutBoxOpenOnSelection) {
     EXPECT_EQ(modals.AnsweredClasses().back(), QStringLiteral("Frmver"));
     // OK on the entry afterwards only asks for a choice.
     m.Cmd[0]->click();
-    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(dialogs.Texts().size(), 1);
     emit m.List->itemDoubleClicked(m.List->currentItem());
     QTest::qWait(20);
     EXPECT_EQ(modals.AnsweredClasses().size(), 2u);
@@ -226,7 +217,7 @@ TEST_F(FrmMenuTest, HelpOpensThePageAndTheLauncherStays) {
     desktop.opens = false;
     m.Cmd[0]->click();
     // A page nothing could open is named, so the user can open it by hand.
-    const QStringList shown = Messages();
+    const QStringList shown = dialogs.Texts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith(QtText::ToQ(HelpFile::Path())));
 }

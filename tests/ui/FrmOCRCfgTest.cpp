@@ -1,5 +1,6 @@
 #include "ui/dialogs/FrmOCRCfg.h"
 
+#include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
@@ -54,19 +55,10 @@ protected:
         return AppSettings().ReadINI(key.section, key.key, u"(none)");
     }
     std::u16string Box(const SafeTextEdit* box) const { return QtText::TextOf(box); }
-    QStringList Messages() {
-        QStringList texts;
-        const std::vector<Presets::Asked>& record = Presets::Record();
-        for (; seen_ < record.size(); ++seen_)
-            texts << record[seen_].text;
-        return texts;
-    }
 
     coretest::TemporarySettings settings;
     std::unique_ptr<FrmOCRCfg> dlg;
-
-private:
-    std::size_t seen_ = Presets::Record().size();
+    AskedSince dialogs;
 };
 
 TEST_F(FrmOCRCfgTest, TheStoredChoiceSelectsAnOption) {
@@ -125,7 +117,7 @@ TEST_F(FrmOCRCfgTest, EntriesThatWouldBreakTheDictionaryAreRefusedWithTheReason)
         Presets::AnswerInput(QString::fromUtf8(entry));
         d.CmdFrame3[0]->click();
         EXPECT_EQ(d.ListChars->count(), 3) << entry;
-        const QStringList shown = Messages();
+        const QStringList shown = dialogs.Texts();
         ASSERT_EQ(shown.size(), 2) << entry; // the input box and the reason
         EXPECT_FALSE(shown[1].isEmpty());
     }
@@ -197,7 +189,7 @@ TEST_F(FrmOCRCfgTest, AFailedWriteKeepsTheDialogTheEditsAndTheSettings) {
     QtText::SetText(d.txtAfterStrs, u"edited\r\n");
     d.Cmd[0]->click();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(Messages().size(), 2); // the picker and the failure
+    EXPECT_EQ(dialogs.Texts().size(), 2); // the picker and the failure
     EXPECT_EQ(Stored(Keys::CustomCharDicFileDialog), Path("dic.dat"));
     EXPECT_EQ(Stored(Keys::OCRConvertDataType), u"(none)");
     d.ListChars->setCurrentRow(0);
@@ -209,7 +201,7 @@ TEST_F(FrmOCRCfgTest, AnUnreadableDictionaryIsNeverWrittenOver) {
     std::filesystem::remove(settings.Folder().File("dic.dat"));
     std::filesystem::create_directory(settings.Folder().File("dic.dat"));
     FrmOCRCfg& d = Open();
-    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(dialogs.Texts().size(), 1);
     EXPECT_FALSE(d.Frame[3]->isEnabled());
     d.Cmd[0]->click();
     EXPECT_FALSE(d.isVisible());

@@ -84,4 +84,33 @@ TEST(WindowStart, ASignalClosesTheWindowAndSavesTheSettings) {
     }
 }
 
+// The risk checker asks before it stops a scan, but a signal ends the program
+// all the same, and its store of the user's replacements goes with it.
+TEST(WindowStart, ASignalEndsTheRiskCheckerAndDeletesItsStore) {
+    clitest::Program program;
+    const std::filesystem::path folder = program.Folder().Path();
+    clitest::WriteBytes(program.File("page.html"), "<p>a@example.com</p>\n");
+    const auto stores = [&folder] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().extension() == ".tmp";
+        return count;
+    };
+    QProcess ventle;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.string()));
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.string()));
+    ventle.setProcessEnvironment(env);
+    ventle.setWorkingDirectory(QString::fromStdString(folder.string()));
+    ventle.start(QString::fromStdString(program.Exe()), {QStringLiteral("page.html")});
+    ASSERT_TRUE(ventle.waitForStarted());
+    EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
+    EXPECT_EQ(stores(), 1);
+    ::kill(pid_t(ventle.processId()), SIGTERM);
+    ASSERT_TRUE(ventle.waitForFinished(10000));
+    EXPECT_EQ(ventle.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(stores(), 0);
+}
+
 } // namespace

@@ -17,6 +17,22 @@ QChar RFrame::AccessKeyOf(const QString& caption) {
     return {};
 }
 
+QString RFrame::WithoutAccessKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QChar(u'&'))
+            continue;
+        if (caption[i + 1] == QChar(u'&')) {
+            ++i;
+            continue;
+        }
+        const bool bracketed = i > 0 && caption[i - 1] == QChar(u'(') && i + 2 < caption.size() &&
+                               caption[i + 2] == QChar(u')');
+        QString plain = caption;
+        return bracketed ? plain.remove(i - 1, 4).trimmed() : plain.remove(i, 1);
+    }
+    return caption;
+}
+
 QChar RFrame::AccessKey() const {
     return AccessKeyOf(title());
 }

@@ -35,6 +35,9 @@ public:
     // The access key of a caption: the character after its first "&"
     // ("&&" is a literal ampersand and marks nothing).
     static QChar AccessKeyOf(const QString& caption);
+    // The caption as it reads without its access key: a Japanese "(&X)" goes
+    // whole, elsewhere only the marking "&".
+    static QString WithoutAccessKey(const QString& caption);
 
 private:
     void SetColor(QPalette::ColorRole role, const QColor& color);

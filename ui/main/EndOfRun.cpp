@@ -1,8 +1,10 @@
 #include "ui/main/EndOfRun.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,8 +54,21 @@ void Watch() {
 }
 
 void CloseEverything(int exitStatus) {
-    QApplication::closeAllWindows();
+    // The end is asked for first, so that no question a window asks as it
+    // closes can hold it up: a dialog opened from now on returns at once.
     QCoreApplication::exit(exitStatus);
+    QApplication::closeAllWindows();
+}
+
+void DeleteWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->parentWidget() && window->windowType() != Qt::ToolTip &&
+            window->windowType() != Qt::Popup)
+            windows.append(window);
+    // One window's destructor may delete another.
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 } // namespace EndOfRun

@@ -17,4 +17,8 @@ void Watch();
 // Closes every window and ends the event loop with this status.
 void CloseEverything(int exitStatus);
 
+// Deletes the windows still there once the event loop has ended: one whose
+// close was refused or cut short still deletes its temporary files.
+void DeleteWindows();
+
 } // namespace EndOfRun

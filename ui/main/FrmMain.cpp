@@ -193,7 +193,8 @@ QWidget* FrmMain::CreateLeftColumn() {
     convertedLayout->addWidget(Text2, 1);
 
     NoScriptFrame = new RFrame(QStringLiteral("NoScriptFrame"));
-    NoScriptFrame->Caption(WindowLook::Text(195));
+    // The button that shows the frame has the caption's access key.
+    NoScriptFrame->Caption(RFrame::WithoutAccessKey(WindowLook::Text(195)));
     txtNoScript = NewEditBox(QStringLiteral("txtNoScript"), Px(3735), Px(1695));
     Text1->AcceptFileDrops(true);
     (new QVBoxLayout(NoScriptFrame))->addWidget(txtNoScript);
@@ -449,6 +450,9 @@ void FrmMain::ComboChanged() {
 
 void FrmMain::ShowNoScriptFrame(bool show) {
     convertedArea_->setCurrentIndex(show ? 1 : 0);
+    // Shown, the frame is there to be typed into.
+    if (show)
+        txtNoScript->setFocus();
 }
 
 void FrmMain::Text1Changed() {

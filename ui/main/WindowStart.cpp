@@ -78,7 +78,9 @@ int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& 
     if (!first)
         return 1;
     first->show();
-    return app.exec();
+    const int status = app.exec();
+    EndOfRun::DeleteWindows();
+    return status;
 }
 
 } // namespace WindowStart

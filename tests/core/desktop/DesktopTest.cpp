@@ -32,6 +32,23 @@ TEST(DesktopTest, OneAgentLockAtATime) {
     previous ? ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A link planted in the lock's place is not followed: the file it points to
+// is neither written nor read as the lock.
+TEST(DesktopTest, TheAgentLockFollowsNoLink) {
+    coretest::TempFolder runtime;
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = previous ? previous : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    coretest::WriteBytes(runtime.File("victim"), "1\n");
+    std::filesystem::create_symlink(runtime.File("victim"), runtime.File("Ventle.FrmAgent.lock"));
+    XdgDesktop desktop;
+    desktop.TakeAgentLock();
+    EXPECT_FALSE(desktop.StopAgent());
+    EXPECT_EQ(coretest::ReadBytes(runtime.File("victim")), "1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(runtime.File("Ventle.FrmAgent.lock")));
+    previous ? ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(DesktopTest, AnInstalledDesktopIsAskedUntilThePreviousOneComesBack) {
     Desktop& none = Desktop::Current();
     {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <stdlib.h>
+#include <string>
+
+// The bench's own folder for its files, made where temporary files go at its
+// first use and removed with everything in it when the bench ends.
+inline const std::filesystem::path& BenchFolder() {
+    static const struct Made {
+        Made() {
+            std::string pattern = std::filesystem::temp_directory_path() / "ventle-bench-XXXXXX";
+            path = ::mkdtemp(pattern.data());
+        }
+        ~Made() { std::filesystem::remove_all(path); }
+        std::filesystem::path path;
+    } folder;
+    return folder.path;
+}
