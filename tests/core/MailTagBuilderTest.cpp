@@ -2,6 +2,7 @@
 
 #include "core/text/Utf.h"
 #include "engine/Random.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/HtmlTree.h"
 
@@ -102,72 +103,6 @@ std::string TreeWithoutHref(const std::u16string& body, std::string& href) {
         tree += line + "\n";
     }
     return tree;
-}
-
-// ---- the script forms -------------------------------------------------------
-
-// The contents of a double-quoted JavaScript string literal, or nothing when
-// literal is not one (a raw quote or line end inside, an unknown escape).
-std::optional<std::u16string> StringLiteral(std::u16string_view literal) {
-    if (literal.size() < 2 || literal.front() != u'"' || literal.back() != u'"')
-        return std::nullopt;
-    std::u16string out;
-    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-        const char16_t c = literal[i];
-        if (c == u'"' || c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029)
-            return std::nullopt;
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (i + 2 >= literal.size())
-            return std::nullopt;
-        switch (const char16_t e = literal[++i]) {
-        case u'r':
-            out += u'\r';
-            break;
-        case u'n':
-            out += u'\n';
-            break;
-        case u'\\':
-        case u'/':
-        case u'"':
-        case u'\'':
-            out += e;
-            break;
-        case u'u':
-            if (i + 5 >= literal.size())
-                return std::nullopt;
-            out += char16_t(std::stoi(Utf::ToUtf8(literal.substr(i + 1, 4)), nullptr, 16));
-            i += 4;
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-// What the script of a script form writes into the page: each piece checked
-// to be a string literal, the pieces joined.
-std::u16string ScriptMarkup(const std::u16string& tag) {
-    const std::u16string head = u"<script type=\"text/javascript\">\r\n<!--\r\n";
-    const std::u16string tail = u"//-->\r\n</script>";
-    EXPECT_EQ(tag.substr(0, head.size()), head);
-    EXPECT_TRUE(tag.ends_with(tail));
-    std::u16string markup;
-    std::size_t pos = head.size();
-    while (pos + tail.size() < tag.size()) {
-        const std::size_t end = tag.find(u"\r\n", pos);
-        const std::u16string line = tag.substr(pos, end - pos);
-        EXPECT_TRUE(line.starts_with(u"document.write(") && line.ends_with(u");"))
-            << Utf::ToUtf8(line);
-        const auto piece = StringLiteral(std::u16string_view(line).substr(15, line.size() - 17));
-        EXPECT_TRUE(piece) << Utf::ToUtf8(line);
-        markup += piece.value_or(u"");
-        pos = end + 2;
-    }
-    return markup;
 }
 
 // ---- the expected link --------------------------------------------------------
@@ -280,7 +215,8 @@ private:
 // target field by field, the same text and markup.
 void ExpectLooksLikePlainLink(const Request& r) {
     const std::u16string tag = MailTagBuilder::Build(r);
-    const std::u16string markup = IsScriptForm(r.format) ? ScriptMarkup(tag) : tag;
+    const std::u16string markup =
+        IsScriptForm(r.format) ? EngineTest::JoinDocumentWrites(tag) : tag;
     std::string href, expectedHref;
     const std::string tree = TreeWithoutHref(markup, href);
     const std::string expected = TreeWithoutHref(PlainLink(r), expectedHref);
@@ -346,7 +282,7 @@ TEST(MailTagBuilder, PlainTextIsConvertedOnlyInThePageForms) {
     }
     r.format = 3;
     // The characters-unchanged script writes the tag as it is, quotes made single.
-    EXPECT_TRUE(ScriptMarkup(MailTagBuilder::Build(r)).ends_with(u"'>x<y</a>"));
+    EXPECT_TRUE(EngineTest::JoinDocumentWrites(MailTagBuilder::Build(r)).ends_with(u"'>x<y</a>"));
     // The HTML-text style keeps its tags in every form.
     r = Link(u"a@b.jp", Style::HtmlText, u"<b>x</b>");
     EXPECT_NE(MailTagBuilder::Build(r).find(u"<b>"), std::u16string::npos);
@@ -371,7 +307,8 @@ TEST(MailTagBuilder, LookAlikesReachTheShownAddressButNeverTheTarget) {
         r.ocr = true;
         r.subject = u"件名 & more";
         const std::u16string tag = MailTagBuilder::Build(r);
-        const std::u16string markup = IsScriptForm(format) ? ScriptMarkup(tag) : tag;
+        const std::u16string markup =
+            IsScriptForm(format) ? EngineTest::JoinDocumentWrites(tag) : tag;
         std::string href;
         const std::string tree = TreeWithoutHref(markup, href);
         EXPECT_EQ(tree.find("\"info@example.jp\""), std::string::npos) << tree;
@@ -447,7 +384,7 @@ TEST(MailTagBuilder, TheScriptFormsWriteTheMarkupWhenRun) {
             const std::u16string tag = MailTagBuilder::Build(r);
             const auto written = RunScript(tag);
             ASSERT_TRUE(written);
-            EXPECT_EQ(*written, ScriptMarkup(tag));
+            EXPECT_EQ(*written, EngineTest::JoinDocumentWrites(tag));
         }
     }
 }

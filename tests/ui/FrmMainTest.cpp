@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -136,6 +137,34 @@ TEST_F(FrmMainTest, CaptionsFollowTheLanguageAndEveryControlTakesTheUIFont) {
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_EQ(w->font().family(), QStringLiteral("IPAGothic")) << w->objectName().toStdString();
     EXPECT_EQ(f.MFile->font().family(), QStringLiteral("IPAGothic"));
+}
+
+// In English mode no caption, item, list entry or tip of the window is Japanese.
+TEST_F(FrmMainTest, EnglishModeShowsNoJapanese) {
+    SetIsJapanese(false);
+    FrmMain& f = Open();
+    f.Combo->setCurrentIndex(3);
+    Click(f.CmdNoScript);
+    const auto japanese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+    };
+    QStringList texts{f.windowTitle()};
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        texts << w->toolTip();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* frame = qobject_cast<RFrame*>(w))
+            texts << frame->Caption();
+        else if (auto* list = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemText(i);
+    }
+    for (QAction* action : f.findChildren<QAction*>())
+        texts << action->text() << action->toolTip();
+    for (const QString& text : texts)
+        EXPECT_FALSE(japanese(text)) << text.toStdString();
 }
 
 // The access keys of the window's own controls and menu titles, and of each
