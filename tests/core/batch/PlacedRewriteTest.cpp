@@ -9,6 +9,7 @@
 #include "engine/VentleCore.h"
 #include "tests/support/CliTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +69,12 @@ TEST(PlacedRewrite, AFixedSeedRunGivesTheRecordedPages) {
                     RiskCheck::ApplyCustomReplacements(std::move(text), store, core, type, &passes);
             all += u"== " + Utf::FromUtf8(std::to_string(type * 3 + variant)) + u"\n" + text;
         }
-    EXPECT_TRUE(Utf::ToUtf8(all) == clitest::Fixture("placed-rewrite-seeded.txt"))
-        << "the rewrite no longer gives the recorded pages";
+    // A change of the engine's forms or draws that is meant changes the
+    // recording too: it is this test's text, written to the fixture again.
+    const std::string made = Utf::ToUtf8(all);
+    const std::string recorded = clitest::Fixture("placed-rewrite-seeded.txt");
+    const auto differ = std::mismatch(made.begin(), made.end(), recorded.begin(), recorded.end());
+    const auto at = static_cast<std::size_t>(differ.first - made.begin());
+    EXPECT_TRUE(made == recorded) << "the pages differ from byte " << at
+                                  << " on: " << made.substr(at > 40 ? at - 40 : 0, 120);
 }
