@@ -12,12 +12,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
+using WindowLook::ArrayName;
+using WindowLook::Px;
 
-// Twips of the design, as minimum sizes in pixels.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
+namespace {
 
 // The window manager must not place the notice, and only X11 lets a window
 // be moved pixel by pixel; elsewhere it shows without the slide.
@@ -50,7 +48,7 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         Cmd[i] = new QPushButton(WindowLook::Text(402 + i));
-        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
         Cmd[i]->setMinimumSize(Px(1050), Px(310));
         Cmd[i]->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(Cmd[i]);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <cstdio>
 
+using WindowLook::ArrayName;
+
 namespace {
 constexpr int RetryMilliseconds = 5000;
 constexpr int Retries = 12; // a minute
@@ -23,7 +25,7 @@ FrmAgentSub::FrmAgentSub(FrmAgent& agent, Desktop& desktop)
     for (int i = 0; i < 7; ++i) {
         MPopupSub[i] =
             texts[i] ? MPopup->addAction(WindowLook::Text(texts[i])) : MPopup->addSeparator();
-        MPopupSub[i]->setObjectName(QStringLiteral("MPopupSub(%1)").arg(i));
+        MPopupSub[i]->setObjectName(ArrayName("MPopupSub", i));
     }
     for (int i : {0, 1, 2})
         MPopupSub[i]->setCheckable(true);

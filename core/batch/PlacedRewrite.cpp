@@ -270,6 +270,9 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
                        const Mender& mender, const std::function<void(std::size_t)>& turn,
                        Passes* passes) {
     std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
+    // Nothing to rewrite: what earlier rewrites put in stays where it is.
+    if (matches.empty())
+        return page;
     std::sort(matches.begin(), matches.end(),
               [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
     const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using WindowLook::ArrayName;
+
 namespace {
 
 const char16_t* const HomePage = u"https://ventlecraft.example.org/";
@@ -57,7 +59,7 @@ Frmver::Frmver(QWidget* owner)
         new QLabel(QtText::ToEdit(ProductLine(Version::Major, Version::Minor, Version::Revision)));
     Lbl[1] = new QLabel(QStringLiteral("Copyright (C) the Ventlecraft developers"));
     for (int i = 0; i < 2; ++i)
-        Lbl[i]->setObjectName(QStringLiteral("Lbl(%1)").arg(i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
     LblOS->setObjectName(QStringLiteral("LblOS"));
     LblOS->setText(QtText::ToQ(MGetOSVersion::GetOSDescription()));
     Cmd->setObjectName(QStringLiteral("Cmd"));

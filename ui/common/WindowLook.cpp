@@ -19,6 +19,10 @@
 
 namespace WindowLook {
 
+QString ArrayName(const char* base, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
+}
+
 QString Text(int id) {
     return QtText::ToQ(GetText(id));
 }

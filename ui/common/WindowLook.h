@@ -12,6 +12,16 @@ class QWidget;
 // (sizes and weights stay as the window sets them).
 namespace WindowLook {
 
+// Sizes are designed in twips, as the windows were first drawn: 15 twips are
+// one pixel.
+constexpr int Px(int twips) {
+    return twips / 15;
+}
+
+// The design name of a control of a control array, "Cmd(0)" for index 0 of
+// "Cmd", which the window's controls carry as their object names.
+QString ArrayName(const char* base, int index);
+
 // The text of the current language.
 QString Text(int id);
 // The Japanese text, whatever the language (texts a window always shows in Japanese).

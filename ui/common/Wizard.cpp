@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+using WindowLook::ArrayName;
+
 namespace {
 
 // Restores the enabled states of the buttons when it goes out of scope,
@@ -59,7 +61,7 @@ Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clie
                                   QStringLiteral("キャンセル(&C)")};
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(captions[i]);
-        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
     }
     Cmd[0]->setEnabled(false);
     Cmd[1]->setDefault(true);
@@ -76,7 +78,7 @@ Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clie
 QVBoxLayout* Wizard::AddPage(const QString& title, const QString& prompt) {
     const int page = int(PicFrame.size());
     auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("PicFrame(%1)").arg(page));
+    frame->setObjectName(ArrayName("PicFrame", page));
     auto* titleLabel = new QLabel(title);
     QFont bold = titleLabel->font();
     bold.setPointSizeF(11.25);

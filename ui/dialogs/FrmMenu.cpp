@@ -27,16 +27,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
-
-// 15 twips are one pixel.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
-
-QString Name(const char* base, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
-}
 
 struct TaskTexts {
     int entry;
@@ -72,9 +66,9 @@ FrmMenu::FrmMenu(QWidget* owner)
     setObjectName(QStringLiteral("FrmMenu"));
     for (int i = 0; i < 2; ++i) {
         Lbl[i] = new QLabel;
-        Lbl[i]->setObjectName(Name("Lbl", i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
         Cmd[i] = new QPushButton;
-        Cmd[i]->setObjectName(Name("Cmd", i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
         Cmd[i]->setMinimumWidth(Px(1335));
     }
     QFont heading = Lbl[1]->font();

@@ -23,20 +23,14 @@
 #include <QVBoxLayout>
 #include <unistd.h>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
-
-// 15 twips are one pixel.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
-
-QString Name(const char* base, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
-}
 
 QPushButton* NewButton(const char* base, int index, int textId) {
     auto* button = new QPushButton(WindowLook::Text(textId));
-    button->setObjectName(Name(base, index));
+    button->setObjectName(ArrayName(base, index));
     return button;
 }
 
@@ -110,12 +104,12 @@ FrmOCRCfg::FrmOCRCfg(QWidget* owner)
 
 void FrmOCRCfg::CreateControls() {
     auto* left = new QVBoxLayout;
-    Frame[0] = new RFrame(Name("RFrame", 0));
+    Frame[0] = new RFrame(ArrayName("RFrame", 0));
     Frame[0]->Caption(WindowLook::Text(632));
     auto* options = new QVBoxLayout(Frame[0]);
     for (int i = 0; i < 3; ++i) {
         Opt1[i] = new QRadioButton(WindowLook::Text(633 + i));
-        Opt1[i]->setObjectName(Name("Opt1", i));
+        Opt1[i]->setObjectName(ArrayName("Opt1", i));
         options->addWidget(Opt1[i]);
     }
     left->addWidget(Frame[0]);
@@ -139,7 +133,7 @@ void FrmOCRCfg::CreateControls() {
 }
 
 QWidget* FrmOCRCfg::CreateStringsFrame() {
-    Frame[1] = new RFrame(Name("RFrame", 1));
+    Frame[1] = new RFrame(ArrayName("RFrame", 1));
     Frame[1]->Caption(WindowLook::Text(636));
     Lbl[0] = new QLabel(WindowLook::Text(637));
     Lbl[0]->setWordWrap(true);
@@ -158,7 +152,7 @@ QWidget* FrmOCRCfg::CreateStringsFrame() {
 }
 
 QWidget* FrmOCRCfg::CreateFilesFrame() {
-    Frame[2] = new RFrame(Name("RFrame", 2));
+    Frame[2] = new RFrame(ArrayName("RFrame", 2));
     Frame[2]->Caption(WindowLook::Text(641));
     auto* layout = new QGridLayout(Frame[2]);
     for (int i = 0; i < 2; ++i) {
@@ -173,7 +167,7 @@ QWidget* FrmOCRCfg::CreateFilesFrame() {
 }
 
 QWidget* FrmOCRCfg::CreateDictionaryFrame() {
-    Frame[3] = new RFrame(Name("RFrame", 3));
+    Frame[3] = new RFrame(ArrayName("RFrame", 3));
     Frame[3]->Caption(WindowLook::Text(646));
     Lbl[3] = new QLabel(WindowLook::Text(647));
     Lbl[4] = new QLabel(WindowLook::Text(648));
@@ -195,7 +189,7 @@ QWidget* FrmOCRCfg::CreateDictionaryFrame() {
         layout->addWidget(CmdFrame3[i], 2 + i, 1);
     }
     for (int i = 0; i < 5; ++i)
-        Lbl[i]->setObjectName(Name("Lbl", i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
     return Frame[3];
 }
 

@@ -16,11 +16,10 @@
 #include <QVBoxLayout>
 #include <string>
 
-namespace {
+using WindowLook::ArrayName;
+using WindowLook::Px;
 
-constexpr int Px(int twips) {
-    return twips / 15;
-}
+namespace {
 
 // The stored index when the list has it, else the entry of the key's default.
 int IndexOf(const SettingKey& key, const QComboBox* list) {
@@ -46,12 +45,12 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     const int checkTexts[] = {351, 353};
     for (int i = 0; i < 2; ++i) {
         Chk[i] = new QCheckBox(WindowLook::Text(checkTexts[i]));
-        Chk[i]->setObjectName(QStringLiteral("Chk(%1)").arg(i));
+        Chk[i]->setObjectName(ArrayName("Chk", i));
     }
     const int labelTexts[] = {155, 153};
     for (int i = 0; i < 2; ++i) {
         Lbl[i] = new QLabel(WindowLook::Text(labelTexts[i]));
-        Lbl[i]->setObjectName(QStringLiteral("Lbl(%1)").arg(i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
     }
     Lbl[0]->setBuddy(CboCode);
     Lbl[1]->setBuddy(Combo);
@@ -67,7 +66,7 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     const int buttonTexts[] = {80, 81, 352};
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(WindowLook::Text(buttonTexts[i]));
-        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
         Cmd[i]->setMinimumSize(Px(i == 2 ? 3255 : 1335), Px(i == 2 ? 375 : 310));
         Cmd[i]->setAutoDefault(false);
     }

@@ -7,12 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using WindowLook::Px;
 
-// 15 twips are one pixel.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
+namespace {
 
 constexpr char16_t tutorial[] =
     u"このソフトウェアは、HTMLファイル上に記載する文字をHTMLファイル専用の文字コード、"

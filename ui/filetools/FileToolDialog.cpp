@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
 
 // Where each text stands in a tool's block of texts.
@@ -30,15 +33,6 @@ enum TextOffset {
     Close = 9,
     Ocr = 12,
 };
-
-// 15 twips are one pixel.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
-
-QString Name(const char* base, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
-}
 
 Qt::WindowFlags FlagsOf(bool ownWindow) {
     const Qt::WindowFlags fixed = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,14 +66,14 @@ FileToolDialog::FileToolDialog(QWidget* owner, FileTool tool)
     const int captions[] = {SourcePicker, DestinationPicker, Start, Close};
     for (int i = 0; i < 4; ++i) {
         Cmd[i] = new QPushButton(Text(captions[i]));
-        Cmd[i]->setObjectName(Name("Cmd", i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
         Cmd[i]->setMinimumWidth(Px(i < 2 ? 1575 : 1335));
     }
     for (int i = 0; i < 2; ++i) {
         Lbl[i] = new QLabel(Text(i == 0 ? SourceLabel : DestinationLabel));
-        Lbl[i]->setObjectName(Name("Lbl", i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
         Chk[i] = new QCheckBox(Text(i == 0 ? Overwrite : Ocr));
-        Chk[i]->setObjectName(Name("Chk", i));
+        Chk[i]->setObjectName(ArrayName("Chk", i));
     }
     Lbl[0]->setBuddy(txtOrgFile);
     Lbl[1]->setBuddy(txtNewFile);

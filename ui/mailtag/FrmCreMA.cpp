@@ -4,6 +4,7 @@
 #include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
@@ -29,13 +30,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
 
 const QString Caption = QStringLiteral("メール送信タグの作成");
 
-// 15 twips are one pixel.
-constexpr int ClientWidth = 5535 / 15;
-constexpr int ClientHeight = 3705 / 15;
+constexpr int ClientWidth = Px(5535);
+constexpr int ClientHeight = Px(3705);
 
 enum Page { Welcome, Method, Address, Format, Style, Text, Ready, Working, Done };
 
@@ -62,10 +65,6 @@ constexpr int DefaultFormat = 2;
 
 QString Q(const char16_t* text) {
     return QString::fromUtf16(text);
-}
-
-QString Name(const char* base, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
 }
 
 // A multi-line edit box with both scroll bars.
@@ -142,10 +141,10 @@ void FrmCreMA::CreateMethodPage() {
     Opt01[0] =
         new QRadioButton(QStringLiteral("作成したタグを表示 (ファイルとして保存しない)(&V)"));
     Opt01[1] = new QRadioButton(QStringLiteral("ファイルとして保存(&S)"));
-    Frame[0] = new RFrame(Name("Frame", 0));
+    Frame[0] = new RFrame(ArrayName("Frame", 0));
     Frame[0]->Caption(QString());
-    Txt[0] = NewLineBox(Name("Txt", 0));
-    Txt[1] = NewLineBox(Name("Txt", 1));
+    Txt[0] = NewLineBox(ArrayName("Txt", 0));
+    Txt[1] = NewLineBox(ArrayName("Txt", 1));
     Cmd01 = new QPushButton(QStringLiteral("参照(&F)"));
     Cmd01->setObjectName(QStringLiteral("Cmd01"));
     LblNameError = new QLabel;
@@ -160,7 +159,7 @@ void FrmCreMA::CreateMethodPage() {
     grid->addWidget(Txt[1], 1, 1, 1, 2);
     grid->addWidget(LblNameError, 2, 0, 1, 3);
     for (int i = 0; i < 2; ++i) {
-        Opt01[i]->setObjectName(Name("Opt01", i));
+        Opt01[i]->setObjectName(ArrayName("Opt01", i));
         page->addWidget(Opt01[i]);
     }
     page->addWidget(Frame[0]);
@@ -200,14 +199,14 @@ void FrmCreMA::CreateAddressPage() {
 void FrmCreMA::CreateFormatPage() {
     QVBoxLayout* page = AddPage(QStringLiteral("出力形式の選択"),
                                 QStringLiteral("作成されたタグの出力形式を選択してください。"));
-    Frame[1] = new RFrame(Name("Frame", 1));
+    Frame[1] = new RFrame(ArrayName("Frame", 1));
     Frame[1]->Caption(QString());
     Combo = new QComboBox;
     Combo->setObjectName(QStringLiteral("Combo"));
     for (const FormatEntry& entry : formats)
         Combo->addItem(Q(entry.name));
     Lbl[21] = new QLabel;
-    Lbl[21]->setObjectName(Name("Lbl", 21));
+    Lbl[21]->setObjectName(ArrayName("Lbl", 21));
     Lbl[21]->setWordWrap(true);
     // Room for the longest explanation, so the page keeps its size.
     Lbl[21]->setMinimumHeight(Lbl[21]->fontMetrics().lineSpacing() * 7);
@@ -229,7 +228,7 @@ void FrmCreMA::CreateStylePage() {
                                 QStringLiteral("任意の文章を表示(HTMLタグを含む)(&H)")};
     for (int i = 0; i < 3; ++i) {
         Opt03[i] = new QRadioButton(captions[i]);
-        Opt03[i]->setObjectName(Name("Opt03", i));
+        Opt03[i]->setObjectName(ArrayName("Opt03", i));
         page->addWidget(Opt03[i]);
         connect(Opt03[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -266,11 +265,11 @@ void FrmCreMA::CreateResultPage() {
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (int i = 0; i < 2; ++i) {
-        Cmd07[i]->setObjectName(Name("Cmd07", i));
+        Cmd07[i]->setObjectName(ArrayName("Cmd07", i));
         row->addWidget(Cmd07[i]);
     }
     for (int i : {17, 18})
-        Lbl[i]->setObjectName(Name("Lbl", i));
+        Lbl[i]->setObjectName(ArrayName("Lbl", i));
     page->addWidget(Lbl[17]);
     page->addWidget(Txt07, 1);
     page->addWidget(Lbl[18]);
@@ -392,16 +391,24 @@ void FrmCreMA::StartBuild() {
         return;
     try {
         RunWork(Working, [this] { BuildMailTag(); });
-    } catch (const std::exception& error) {
-        ShowPage(Ready);
-        Warn(QStringLiteral("タグを作成できませんでした。\n%1")
-                 .arg(QString::fromUtf8(error.what())));
+    } catch (const FileError& error) {
+        // The look-alike step reads its data files; one that cannot be read
+        // stops the build with its reason, and the user may untick the step.
+        CannotBuild(error);
+        return;
+    } catch (const CodePage::Error& error) {
+        CannotBuild(error);
         return;
     }
     ShowPage(Done);
     Cmd[1]->setText(QStringLiteral("完了(&E)"));
     Cmd[0]->setEnabled(false);
     Cmd[2]->setEnabled(false);
+}
+
+void FrmCreMA::CannotBuild(const std::exception& error) {
+    ShowPage(Ready);
+    Warn(QStringLiteral("タグを作成できませんでした。\n%1").arg(QString::fromUtf8(error.what())));
 }
 
 void FrmCreMA::BuildMailTag() {

@@ -41,12 +41,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-namespace {
+using WindowLook::ArrayName;
+using WindowLook::Px;
 
-// Sizes are designed in twips: 15 twips are one pixel.
-constexpr int Px(int twips) {
-    return twips / 15;
-}
+namespace {
 
 // A source this long (in characters) is converted in the background, and in
 // real-time mode only after a pause in typing.
@@ -57,10 +55,6 @@ constexpr int BusyDelayMs = 200;
 
 constexpr int LeftWidth = Px(3975);
 constexpr int RightWidth = Px(2895);
-
-QString Name(const char* base, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(index);
-}
 
 // A multi-line edit box with both scroll bars, of its designed size; on a
 // small screen it gives up height down to a few lines, and it takes the extra
@@ -170,7 +164,7 @@ void FrmMain::CreateControls() {
     // The text boxes take the room a larger window has.
     columns->addWidget(CreateLeftColumn(), 1);
     columns->addWidget(CreateRightColumn(), 0, Qt::AlignTop);
-    lbl[3] = NewLabel(Name("lbl", 3), 154);
+    lbl[3] = NewLabel(ArrayName("lbl", 3), 154);
     // A long message never widens the window.
     lbl[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* window = new QVBoxLayout(central);
@@ -183,8 +177,8 @@ QWidget* FrmMain::CreateLeftColumn() {
     Text1 = NewEditBox(QStringLiteral("Text1"), LeftWidth, Px(2055));
     Text2 = NewEditBox(QStringLiteral("Text2"), LeftWidth, Px(1815));
     Text2->setReadOnly(true);
-    lbl[0] = NewLabel(Name("lbl", 0), 151, Text1);
-    lbl[1] = NewLabel(Name("lbl", 1), 152, Text2);
+    lbl[0] = NewLabel(ArrayName("lbl", 0), 151, Text1);
+    lbl[1] = NewLabel(ArrayName("lbl", 1), 152, Text2);
 
     auto* converted = new QWidget;
     auto* convertedLayout = new QVBoxLayout(converted);
@@ -224,7 +218,7 @@ QWidget* FrmMain::CreateRightColumn() {
     layout->setContentsMargins(0, Px(240), 0, 0);
     for (int i = 0; i < 6; ++i) {
         Check[i] = new QCheckBox(WindowLook::Text(161 + i));
-        Check[i]->setObjectName(Name("Check", i));
+        Check[i]->setObjectName(ArrayName("Check", i));
         Check[i]->setMinimumSize(RightWidth, Px(255));
         layout->addWidget(Check[i]);
     }
@@ -232,8 +226,8 @@ QWidget* FrmMain::CreateRightColumn() {
 
     CboCode = NewList(QStringLiteral("CboCode"), 171, 174);
     Combo = NewList(QStringLiteral("Combo"), 181, 185);
-    lbl[4] = NewLabel(Name("lbl", 4), 155, CboCode);
-    lbl[2] = NewLabel(Name("lbl", 2), 153, Combo);
+    lbl[4] = NewLabel(ArrayName("lbl", 4), 155, CboCode);
+    lbl[2] = NewLabel(ArrayName("lbl", 2), 153, Combo);
     for (QWidget* w : std::initializer_list<QWidget*>{lbl[4], CboCode, lbl[2], Combo}) {
         w->setMinimumWidth(RightWidth);
         layout->addWidget(w);
@@ -242,7 +236,7 @@ QWidget* FrmMain::CreateRightColumn() {
 
     for (int i = 0; i < 4; ++i) {
         Cmd[i] = new QPushButton(WindowLook::Text(191 + i));
-        Cmd[i]->setObjectName(Name("Cmd", i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
         Cmd[i]->setMinimumSize(Px(1695), Px(310));
         // Convert stands apart from the other buttons.
         if (i == 1)

@@ -16,11 +16,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
 
-// 15 twips are one pixel.
-constexpr int ClientWidth = 6255 / 15;
-constexpr int ClientHeight = 3375 / 15;
+constexpr int ClientWidth = Px(6255);
+constexpr int ClientHeight = Px(3375);
 
 bool IsBlankOnly(const QString& text) {
     return text.trimmed().isEmpty();
@@ -50,8 +52,8 @@ DlgAddRiskCheck::DlgAddRiskCheck(QWidget* owner)
     txtAfter->setObjectName(QStringLiteral("txtAfter"));
     chk->setObjectName(QStringLiteral("chk"));
     for (int i = 0; i < 2; ++i) {
-        Opt[i]->setObjectName(QStringLiteral("Opt(%1)").arg(i));
-        Cmd[i]->setObjectName(QStringLiteral("Cmd(%1)").arg(i));
+        Opt[i]->setObjectName(ArrayName("Opt", i));
+        Cmd[i]->setObjectName(ArrayName("Cmd", i));
     }
 
     auto* methods = new QVBoxLayout(RFrame1[0]);

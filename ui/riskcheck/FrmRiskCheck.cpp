@@ -28,11 +28,13 @@
 #include <random>
 #include <unistd.h>
 
+using WindowLook::ArrayName;
+using WindowLook::Px;
+
 namespace {
 
-// 15 twips are one pixel.
-constexpr int ClientWidth = 5535 / 15;
-constexpr int ClientHeight = 3705 / 15;
+constexpr int ClientWidth = Px(5535);
+constexpr int ClientHeight = Px(3705);
 
 constexpr int TargetRole = Qt::UserRole;
 constexpr int NumberRole = Qt::UserRole + 1;
@@ -133,7 +135,7 @@ void FrmRiskCheck::BuildPages() {
     page->addStretch();
     for (std::size_t i = 0; i < Lbl.size(); ++i)
         if (Lbl[i])
-            Lbl[i]->setObjectName(QStringLiteral("Lbl(%1)").arg(i));
+            Lbl[i]->setObjectName(ArrayName("Lbl", i));
 }
 
 void FrmRiskCheck::BuildFilePage() {
@@ -170,7 +172,7 @@ void FrmRiskCheck::BuildResultsPage() {
     buttons->addStretch();
     for (int i = 0; i < 3; ++i) {
         CmdFrame03[i] = new QPushButton(captions[i]);
-        CmdFrame03[i]->setObjectName(QStringLiteral("CmdFrame03(%1)").arg(i));
+        CmdFrame03[i]->setObjectName(ArrayName("CmdFrame03", i));
         buttons->addWidget(CmdFrame03[i]);
     }
     page->addLayout(buttons);
@@ -217,7 +219,7 @@ void FrmRiskCheck::BuildMethodPage() {
         QStringLiteral("JavaScript使用コードで出力 (一部を除く)(&J)"), QStringLiteral("削除(&D)")};
     for (int i = 0; i < 3; ++i) {
         OptFrame05[i] = new QRadioButton(captions[i]);
-        OptFrame05[i]->setObjectName(QStringLiteral("OptFrame05(%1)").arg(i));
+        OptFrame05[i]->setObjectName(ArrayName("OptFrame05", i));
         frame->addWidget(OptFrame05[i]);
         connect(OptFrame05[i], &QRadioButton::toggled, this, &FrmRiskCheck::MethodChanged);
     }
