@@ -40,8 +40,9 @@ public:
     // region or tag is kept: a walk of a large page then holds only what it
     // needs of it.
     explicit Splitter(std::u16string_view page,
-                      const std::function<void(const Region&)>* visit = nullptr)
-        : page_(page), visit_(visit) {}
+                      const std::function<void(const Region&)>* visit = nullptr,
+                      const std::function<void(const Tag&)>* visitTag = nullptr)
+        : page_(page), visit_(visit), visitTag_(visitTag) {}
 
     Parsed Run() {
         std::size_t pos = 0;
@@ -177,7 +178,9 @@ private:
         AddAll(tag.regions);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
-        if (!visit_)
+        if (visitTag_ && *visitTag_)
+            (*visitTag_)(tag.tag);
+        else if (!visit_)
             tags_.push_back(tag.tag);
         return end ? AfterEndTag(tag) : AfterStartTag(tag);
     }
@@ -376,6 +379,7 @@ private:
 
     std::u16string_view page_;
     const std::function<void(const Region&)>* visit_;
+    const std::function<void(const Tag&)>* visitTag_;
     std::vector<Region> regions_;
     std::vector<Tag> tags_;
     int foreign_ = 0;
@@ -394,8 +398,9 @@ std::vector<Region> Split(std::u16string_view page) {
     return Parse(page).regions;
 }
 
-void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit) {
-    Splitter(page, &visit).Run();
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
+                   const std::function<void(const Tag&)>& visitTag) {
+    Splitter(page, &visit, &visitTag).Run();
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {
