@@ -66,8 +66,9 @@ public:
     // spans and the start tags of the raw text among them.
     explicit Splitter(std::u16string_view page,
                       const std::function<void(const Region&)>* visit = nullptr,
+                      const std::function<void(const Tag&)>* visitTag = nullptr,
                       const std::vector<Span>* around = nullptr)
-        : page_(page), visit_(visit), around_(around) {}
+        : page_(page), visit_(visit), visitTag_(visitTag), around_(around) {}
 
     Parsed Run() {
         std::size_t pos = 0;
@@ -233,7 +234,9 @@ private:
         AddAll(tag.regions);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
-        if (!visit_ && !around_)
+        if (visitTag_ && *visitTag_)
+            (*visitTag_)(tag.tag);
+        else if (!visit_ && !around_)
             tags_.push_back(tag.tag);
         return end ? AfterEndTag(tag) : AfterStartTag(tag);
     }
@@ -442,6 +445,7 @@ private:
 
     std::u16string_view page_;
     const std::function<void(const Region&)>* visit_;
+    const std::function<void(const Tag&)>* visitTag_;
     const std::vector<Span>* around_;
     // The tag being read, its room kept from one tag to the next.
     ReadingTag reading_;
@@ -462,15 +466,16 @@ Parsed Parse(std::u16string_view page) {
 }
 
 Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans) {
-    return Splitter(page, nullptr, &spans).Run();
+    return Splitter(page, nullptr, nullptr, &spans).Run();
 }
 
 std::vector<Region> Split(std::u16string_view page) {
     return Parse(page).regions;
 }
 
-void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit) {
-    Splitter(page, &visit).Run();
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
+                   const std::function<void(const Tag&)>& visitTag) {
+    Splitter(page, &visit, &visitTag).Run();
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

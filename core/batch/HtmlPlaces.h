@@ -85,8 +85,10 @@ Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans);
 std::vector<Region> Split(std::u16string_view page);
 
 // The regions of Split handed to visit one at a time, in order, with no more
-// of the page's regions held than the one being handed.
-void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit);
+// of the page's regions held than the one being handed; visitTag, when set,
+// is handed the tags of Parse in order, none of them kept.
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
+                   const std::function<void(const Tag&)>& visitTag = {});
 
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.
