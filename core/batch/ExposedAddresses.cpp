@@ -199,8 +199,14 @@ std::vector<Range> AddressRanges(const std::u16string& text, const std::u16strin
 
 bool HoldsMarker(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
     return std::any_of(parsed.regions.begin(), parsed.regions.end(), [&](const auto& region) {
-        return region.kind == Kind::Comment &&
-               MarkerOf(page.substr(region.start, region.end - region.start));
+        if (region.kind != Kind::Comment)
+            return false;
+        const std::u16string_view comment = page.substr(region.start, region.end - region.start);
+        // Most comments are told at their first word, without a copy.
+        std::size_t at = 0;
+        while (at < comment.size() && HtmlText::IsBlank(comment[at]))
+            ++at;
+        return at < comment.size() && (comment[at] | 0x20) == u'v' && MarkerOf(comment);
     });
 }
 

@@ -51,11 +51,28 @@ bool IsSpecial(std::u16string_view name) {
 
 // What one tag holds, before it is known that the tag is complete.
 struct ReadingTag {
+    // A region of the tag: markup, or the value of attributes[attribute].
+    struct Piece {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        Kind kind = Kind::Markup;
+        char16_t quote = 0;
+        std::size_t attribute = 0;
+    };
     Tag tag;
     bool selfClosing = false;
     bool hasValueAttribute = false;
-    std::vector<Region> regions;
+    std::vector<Piece> pieces;
     std::size_t next = 0; // after the closing ">"
+
+    void AddMarkup(std::size_t start, std::size_t end) {
+        if (start >= end)
+            return;
+        if (!pieces.empty() && pieces.back().kind == Kind::Markup && pieces.back().end == start)
+            pieces.back().end = end;
+        else
+            pieces.push_back({start, end, Kind::Markup, 0, 0});
+    }
 };
 
 class Splitter {
@@ -110,26 +127,34 @@ private:
     }
 
     // Neighbouring regions of one kind are joined, attribute values never.
-    void Add(std::size_t start, std::size_t end, Kind kind, std::vector<Region>* into = nullptr) {
-        std::vector<Region>& regions = into ? *into : regions_;
+    void Add(std::size_t start, std::size_t end, Kind kind) {
         if (start >= end)
             return;
-        if (!regions.empty() && regions.back().kind == kind && kind != Kind::Value &&
-            regions.back().end == start) {
-            regions.back().end = end;
+        if (!regions_.empty() && regions_.back().kind == kind && kind != Kind::Value &&
+            regions_.back().end == start) {
+            regions_.back().end = end;
             return;
         }
-        Region& region = into ? into->emplace_back() : Next();
+        Region& region = Next();
         region.start = start;
         region.end = end;
         region.kind = kind;
     }
-    void AddAll(const std::vector<Region>& regions) {
-        for (const Region& region : regions) {
-            if (region.kind == Kind::Value)
-                Next() = region;
-            else
-                Add(region.start, region.end, region.kind);
+    void AddAll(const ReadingTag& tag) {
+        for (const ReadingTag::Piece& piece : tag.pieces) {
+            if (piece.kind != Kind::Value) {
+                Add(piece.start, piece.end, piece.kind);
+                continue;
+            }
+            const Tag::Attribute& attribute = tag.tag.attributes[piece.attribute];
+            Region& value = Next();
+            value.start = piece.start;
+            value.end = piece.end;
+            value.kind = Kind::Value;
+            value.element = tag.tag.name;
+            value.attribute = attribute.name;
+            value.quote = piece.quote;
+            value.attributeStart = attribute.start;
         }
     }
     // The room for a new region of the page: the one before it can grow no
@@ -238,7 +263,7 @@ private:
             Add(pos, page_.size(), Kind::Markup);
             return page_.size();
         }
-        AddAll(tag.regions);
+        AddAll(tag);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
         if (visitTag_ && *visitTag_)
@@ -253,7 +278,7 @@ private:
     void ReadTag(std::size_t pos, bool end, ReadingTag& tag) {
         tag.tag.endTag = end;
         tag.tag.attributes.clear();
-        tag.regions.clear();
+        tag.pieces.clear();
         tag.selfClosing = false;
         tag.hasValueAttribute = false;
         tag.next = 0;
@@ -262,7 +287,6 @@ private:
         while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
             ++i;
         Lower(page_.substr(nameStart, i - nameStart), tag.tag.name);
-        const std::u16string& name = tag.tag.name;
         std::size_t markupFrom = pos;
         while (i < page_.size()) {
             const char16_t c = page_[i];
@@ -272,7 +296,7 @@ private:
                 continue;
             }
             if (c == u'>') {
-                Add(markupFrom, i + 1, Kind::Markup, &tag.regions);
+                tag.AddMarkup(markupFrom, i + 1);
                 tag.next = i + 1;
                 return;
             }
@@ -318,17 +342,10 @@ private:
             stored.hasValue = true;
             if (end)
                 continue; // an end tag's attributes are dropped: markup
-            Add(markupFrom, valueStart, Kind::Markup, &tag.regions);
-            if (valueStart < stored.valueEnd) {
-                Region& value = tag.regions.emplace_back();
-                value.kind = Kind::Value;
-                value.start = valueStart;
-                value.end = stored.valueEnd;
-                value.element = name;
-                value.attribute = attribute;
-                value.quote = quote;
-                value.attributeStart = attributeStart;
-            }
+            tag.AddMarkup(markupFrom, valueStart);
+            if (valueStart < stored.valueEnd)
+                tag.pieces.push_back({valueStart, stored.valueEnd, Kind::Value, quote,
+                                      tag.tag.attributes.size() - 1});
             markupFrom = stored.valueEnd;
         }
     }
