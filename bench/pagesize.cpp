@@ -3,7 +3,8 @@
 // flat as the page grows shows that the page is read, converted and written
 // a piece at a time in either code page. "/E" on the UTF-8 page, where one
 // address stands twice in every few hundred bytes: its memory grows with the
-// page, by a constant factor.
+// page, by a constant factor. "/RM" on the same page, with a mail link in
+// every few hundred bytes: its memory grows with the page by a few times.
 
 #include "BenchFolder.h"
 #include "core/text/CodePage.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +64,10 @@ Usage Run(const fs::path& exe, const char* batchSwitch, const fs::path& page) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Without a display the run ends once the page is written: "/RM"
+        // would open its window after it otherwise.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            ::unsetenv(name);
         ::execl(exe.c_str(), exe.c_str(), batchSwitch, page.c_str(), out.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -102,12 +108,22 @@ void Cp932Page(benchmark::State& state) {
 void Utf8AddressPage(benchmark::State& state) {
     Measure(state, "UTF-8", "/E");
 }
+void Utf8MailtoPage(benchmark::State& state) {
+    Measure(state, "UTF-8", "/RM");
+}
 
 BENCHMARK(Utf8Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Cp932Page)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Utf8AddressPage)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Utf8MailtoPage)
     ->Arg(10)
     ->Arg(20)
     ->Arg(40)

@@ -152,15 +152,21 @@ class Position {
 public:
     explicit Position(std::u16string_view text) : text_(text) {}
     void MoveTo(std::size_t to) {
-        for (; at_ < to; ++at_) {
-            const char16_t c = text_[at_];
-            if (c == u'\n') {
-                ++line_;
-                column_ = 1;
-            } else if (c != u'\r' && (c < 0xDC00 || c > 0xDFFF)) {
-                ++column_;
-            }
+        if (to <= at_)
+            return;
+        // Most of the way holds no line break: the column counts from the last one.
+        const std::u16string_view way = text_.substr(at_, to - at_);
+        line_ += static_cast<std::size_t>(std::count(way.begin(), way.end(), u'\n'));
+        std::size_t from = way.rfind(u'\n');
+        if (from == way.npos) {
+            from = 0;
+        } else {
+            column_ = 1;
+            ++from;
         }
+        for (const char16_t c : way.substr(from))
+            column_ += c != u'\r' && (c < 0xDC00 || c > 0xDFFF);
+        at_ = to;
     }
     std::size_t Line() const { return line_; }
     std::size_t Column() const { return column_; }
@@ -191,6 +197,13 @@ std::vector<Range> AddressRanges(const std::u16string& text, const std::u16strin
     return ranges;
 }
 
+bool HoldsMarker(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
+    return std::any_of(parsed.regions.begin(), parsed.regions.end(), [&](const auto& region) {
+        return region.kind == Kind::Comment &&
+               MarkerOf(page.substr(region.start, region.end - region.start));
+    });
+}
+
 bool Reachable(const HtmlPlaces::Region* region) {
     return region && region->kind != Kind::Comment && region->kind != Kind::Raw &&
            region->kind != Kind::Markup;
@@ -218,11 +231,20 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
     const std::u16string found = cSearchMA().SearchMailAddress(text);
     if (found.empty())
         return {};
-    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(text);
-    const std::vector<Range> ignored = IgnoredRanges(text, parsed);
+    const std::vector<Range> ranges = AddressRanges(text, found);
+    // Without a marker only the places of the addresses are asked about;
+    // a marker asks for the elements after it, so for the whole page.
+    std::vector<HtmlPlaces::Span> spans;
+    for (const auto [start, end] : ranges)
+        spans.push_back({start, end});
+    HtmlPlaces::Parsed parsed = HtmlPlaces::ParseAround(text, spans);
+    const bool markers = HoldsMarker(text, parsed);
+    if (markers)
+        parsed = HtmlPlaces::Parse(text);
+    const std::vector<Range> ignored = markers ? IgnoredRanges(text, parsed) : std::vector<Range>{};
     std::vector<Exposed> exposed;
     Position position(text);
-    for (const auto [start, end] : AddressRanges(text, found)) {
+    for (const auto [start, end] : ranges) {
         if (Ignored(ignored, start, end))
             continue;
         position.MoveTo(start);

@@ -11,18 +11,42 @@ using HtmlText::IsBlank;
 using HtmlText::StartsWith;
 using HtmlText::StartsWithTagName;
 
-std::u16string Lower(std::u16string_view text) {
-    std::u16string lower(text);
+// Into lower, whose room is kept from one tag to the next.
+void Lower(std::u16string_view text, std::u16string& lower) {
+    lower.assign(text);
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
-    return lower;
 }
 
 // The elements whose content the tokenizer reads as raw text up to their end tag.
 bool IsRawTextElement(const std::u16string& name) {
     return name == u"style" || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
            name == u"noframes";
+}
+
+// Whether the element changes how the tokenizer reads what follows it, or
+// ends such an element; most elements do neither.
+bool IsSpecial(std::u16string_view name) {
+    static constexpr std::u16string_view names[] = {
+        u"svg",      u"math",     u"script",   u"style",     u"xmp",
+        u"iframe",   u"noembed",  u"noframes", u"plaintext", u"title",
+        u"textarea", u"noscript", u"template", u"option",    u"select"};
+    if (name.size() < 3 || name.size() > 9)
+        return false;
+    switch (name[0]) {
+    case u's':
+    case u'm':
+    case u'x':
+    case u'i':
+    case u'n':
+    case u'p':
+    case u't':
+    case u'o':
+        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    default:
+        return false;
+    }
 }
 
 // What one tag holds, before it is known that the tag is complete.
@@ -38,10 +62,13 @@ class Splitter {
 public:
     // visit, when given, is handed each region once it is whole and no
     // region or tag is kept: a walk of a large page then holds only what it
-    // needs of it.
+    // needs of it. around, when given, keeps only the regions that meet its
+    // spans and the start tags of the raw text among them.
     explicit Splitter(std::u16string_view page,
-                      const std::function<void(const Region&)>* visit = nullptr)
-        : page_(page), visit_(visit) {}
+                      const std::function<void(const Region&)>* visit = nullptr,
+                      const std::function<void(const Tag&)>* visitTag = nullptr,
+                      const std::vector<Span>* around = nullptr)
+        : page_(page), visit_(visit), visitTag_(visitTag), around_(around) {}
 
     Parsed Run() {
         std::size_t pos = 0;
@@ -50,6 +77,9 @@ public:
         if (visit_)
             for (const Region& region : regions_)
                 (*visit_)(region);
+        if (around_ && !regions_.empty() && regions_.back().kind != Kind::Comment &&
+            !Wanted(regions_.back().start, regions_.back().end))
+            regions_.pop_back();
         return {std::move(regions_), std::move(tags_)};
     }
 
@@ -84,30 +114,54 @@ private:
             regions.back().end = end;
             return;
         }
-        Region region;
+        Region& region = into ? into->emplace_back() : Next();
         region.start = start;
         region.end = end;
         region.kind = kind;
-        if (into)
-            regions.push_back(std::move(region));
-        else
-            Push(std::move(region));
     }
     void AddAll(const std::vector<Region>& regions) {
         for (const Region& region : regions) {
             if (region.kind == Kind::Value)
-                Push(region);
+                Next() = region;
             else
                 Add(region.start, region.end, region.kind);
         }
     }
-    // A new region of the page: the one before it can grow no more.
-    void Push(Region region) {
-        if (visit_ && !regions_.empty()) {
-            (*visit_)(regions_.back());
-            regions_.clear();
+    // The room for a new region of the page: the one before it can grow no
+    // more. A region no longer kept lends its room, as it stands.
+    Region& Next() {
+        if (!regions_.empty()) {
+            Region& last = regions_.back();
+            if (visit_)
+                (*visit_)(last);
+            // What stands before a region left out is neither adjacent nor
+            // of its kind, so no later region joins the wrong one.
+            if (visit_ ||
+                (around_ && last.kind != Kind::Comment && !Wanted(last.start, last.end))) {
+                last.element.clear();
+                last.attribute.clear();
+                last.quote = 0;
+                last.attributeStart = 0;
+                return last;
+            }
         }
-        regions_.push_back(std::move(region));
+        return regions_.emplace_back();
+    }
+
+    // Around spans, the tag right before a raw text that meets one is kept:
+    // it tells what the raw text is.
+    void KeepTagBefore(std::size_t start, std::size_t end) {
+        if (around_ && start < end && reading_.tag.end == start && Wanted(start, end))
+            tags_.push_back(reading_.tag);
+    }
+
+    // Whether [start, end) meets one of the spans kept around; an empty
+    // span counts as its first character. Asked in page order.
+    bool Wanted(std::size_t start, std::size_t end) {
+        while (nextSpan_ < around_->size() &&
+               std::max((*around_)[nextSpan_].end, (*around_)[nextSpan_].start + 1) <= start)
+            ++nextSpan_;
+        return nextSpan_ < around_->size() && (*around_)[nextSpan_].start < end;
     }
 
     // The markup starting at the "<" at pos; pos itself when the "<" is text.
@@ -136,6 +190,8 @@ private:
         const std::size_t found = page_.find(closing, pos + 1);
         const std::size_t end = found == page_.npos ? page_.size() : found + closing.size();
         Add(pos, end, kind);
+        if (kind == Kind::Raw)
+            KeepTagBefore(pos, end);
         return end;
     }
 
@@ -168,7 +224,8 @@ private:
     }
 
     std::size_t TagAt(std::size_t pos, bool end) {
-        ReadingTag tag = ReadTag(pos, end);
+        ReadingTag& tag = reading_;
+        ReadTag(pos, end, tag);
         if (tag.next == 0) {
             // A tag the page ends in is dropped whole by the parser.
             Add(pos, page_.size(), Kind::Markup);
@@ -177,21 +234,27 @@ private:
         AddAll(tag.regions);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
-        if (!visit_)
+        if (visitTag_ && *visitTag_)
+            (*visitTag_)(tag.tag);
+        else if (!visit_ && !around_)
             tags_.push_back(tag.tag);
         return end ? AfterEndTag(tag) : AfterStartTag(tag);
     }
 
     // The tag's name and attributes by the tokenizer's rules; next stays 0
     // when the page ends inside the tag.
-    ReadingTag ReadTag(std::size_t pos, bool end) {
-        ReadingTag tag;
+    void ReadTag(std::size_t pos, bool end, ReadingTag& tag) {
         tag.tag.endTag = end;
+        tag.tag.attributes.clear();
+        tag.regions.clear();
+        tag.selfClosing = false;
+        tag.hasValueAttribute = false;
+        tag.next = 0;
         std::size_t i = pos + (end ? 2 : 1);
         const std::size_t nameStart = i;
         while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
             ++i;
-        tag.tag.name = Lower(page_.substr(nameStart, i - nameStart));
+        Lower(page_.substr(nameStart, i - nameStart), tag.tag.name);
         const std::u16string& name = tag.tag.name;
         std::size_t markupFrom = pos;
         while (i < page_.size()) {
@@ -204,20 +267,19 @@ private:
             if (c == u'>') {
                 Add(markupFrom, i + 1, Kind::Markup, &tag.regions);
                 tag.next = i + 1;
-                return tag;
+                return;
             }
             tag.selfClosing = false;
             const std::size_t attributeStart = i++;
             while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>' &&
                    page_[i] != u'=')
                 ++i;
-            const std::u16string attribute =
-                Lower(page_.substr(attributeStart, i - attributeStart));
-            tag.hasValueAttribute = tag.hasValueAttribute || attribute == u"value";
             Tag::Attribute& stored = tag.tag.attributes.emplace_back();
+            Lower(page_.substr(attributeStart, i - attributeStart), stored.name);
+            const std::u16string& attribute = stored.name;
+            tag.hasValueAttribute = tag.hasValueAttribute || attribute == u"value";
             stored.start = attributeStart;
             stored.end = i;
-            stored.name = attribute;
             std::size_t j = i;
             while (j < page_.size() && IsBlank(page_[j]))
                 ++j;
@@ -227,7 +289,7 @@ private:
             while (j < page_.size() && IsBlank(page_[j]))
                 ++j;
             if (j == page_.size())
-                return tag;
+                return;
             Region value;
             value.kind = Kind::Value;
             value.element = name;
@@ -238,7 +300,7 @@ private:
                 value.start = j + 1;
                 const std::size_t close = page_.find(value.quote, value.start);
                 if (close == page_.npos)
-                    return tag;
+                    return;
                 value.end = close;
                 i = close + 1;
             } else {
@@ -259,11 +321,12 @@ private:
                 tag.regions.push_back(value);
             markupFrom = value.end;
         }
-        return tag;
     }
 
     std::size_t AfterEndTag(const ReadingTag& tag) {
         const std::u16string& name = tag.tag.name;
+        if (!IsSpecial(name))
+            return tag.next;
         if ((name == u"svg" || name == u"math") && foreign_ > 0)
             --foreign_;
         else if (name == u"noscript" && noscript_ > 0)
@@ -277,6 +340,11 @@ private:
 
     std::size_t AfterStartTag(const ReadingTag& tag) {
         const std::u16string& name = tag.tag.name;
+        if (!IsSpecial(name)) {
+            if (foreign_ == 0)
+                optionText_ = false;
+            return tag.next;
+        }
         if (name == u"svg" || name == u"math") {
             foreign_ += tag.selfClosing ? 0 : 1;
             return tag.next;
@@ -307,6 +375,7 @@ private:
     std::size_t RawText(std::size_t start, std::size_t end, Kind kind) {
         if (kind == Kind::Raw) {
             Add(start, end, kind);
+            KeepTagBefore(start, end);
             return end;
         }
         std::size_t pos = start;
@@ -376,6 +445,12 @@ private:
 
     std::u16string_view page_;
     const std::function<void(const Region&)>* visit_;
+    const std::function<void(const Tag&)>* visitTag_;
+    const std::vector<Span>* around_;
+    // The tag being read, its room kept from one tag to the next.
+    ReadingTag reading_;
+    // The first span that may still meet a region.
+    std::size_t nextSpan_ = 0;
     std::vector<Region> regions_;
     std::vector<Tag> tags_;
     int foreign_ = 0;
@@ -390,12 +465,17 @@ Parsed Parse(std::u16string_view page) {
     return Splitter(page).Run();
 }
 
+Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans) {
+    return Splitter(page, nullptr, nullptr, &spans).Run();
+}
+
 std::vector<Region> Split(std::u16string_view page) {
     return Parse(page).regions;
 }
 
-void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit) {
-    Splitter(page, &visit).Run();
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
+                   const std::function<void(const Tag&)>& visitTag) {
+    Splitter(page, &visit, &visitTag).Run();
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

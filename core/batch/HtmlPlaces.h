@@ -67,14 +67,28 @@ struct Parsed {
 };
 Parsed Parse(std::u16string_view page);
 
+struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// What of Parse a question about the spans needs, cheaper to keep for a
+// large page: the regions that meet a span, whole, every comment, and the
+// tag that ends right where each raw text among them starts. The spans are
+// in page order and do not overlap. Holding answers for each span as on the
+// whole of Parse.
+Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans);
+
 // The page cut into regions, in order, covering every character once.
 // Neighbouring characters of one kind share a region, except that every
 // attribute value is a region of its own.
 std::vector<Region> Split(std::u16string_view page);
 
 // The regions of Split handed to visit one at a time, in order, with no more
-// of the page's regions held than the one being handed.
-void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit);
+// of the page's regions held than the one being handed; visitTag, when set,
+// is handed the tags of Parse in order, none of them kept.
+void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
+                   const std::function<void(const Tag&)>& visitTag = {});
 
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.

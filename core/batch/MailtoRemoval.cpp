@@ -7,6 +7,8 @@
 #include "engine/HtmlText.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -46,61 +48,101 @@ std::u16string SpanOpener(std::u16string_view page, const Tag& tag) {
     return kept.empty() ? u"" : u"<span" + kept + u">";
 }
 
-// The link text from start to end, with the look-alike step on what a
-// person reads of it (its text, title and alt values) and nothing else.
-std::u16string LinkText(std::u16string_view page, const std::vector<HtmlPlaces::Region>& regions,
-                        std::size_t start, std::size_t end,
-                        const std::function<std::u16string(const std::u16string&)>& ocrStep) {
-    if (!ocrStep)
-        return std::u16string(page.substr(start, end - start));
-    std::u16string text;
-    auto region =
-        std::upper_bound(regions.begin(), regions.end(), start,
-                         [](std::size_t at, const HtmlPlaces::Region& r) { return at < r.start; });
-    if (region != regions.begin())
-        --region;
-    for (std::size_t at = start; at < end; ++region) {
-        const std::size_t to = std::min(region->end, end);
-        const std::u16string piece(page.substr(at, to - at));
-        if (ReadByAPerson(*region))
-            text += region->kind == HtmlPlaces::Kind::Value
-                        ? SafeForValue(ocrStep(piece), region->quote)
-                        : ocrStep(piece);
-        else
-            text += piece;
-        at = to;
+// A mail link: its opening tag from start to textStart, its text up to
+// textEnd, and where the page goes on after it (after its closing tag).
+struct MailLink {
+    std::size_t start = 0;
+    std::size_t textStart = 0;
+    std::size_t textEnd = 0;
+    std::size_t resume = 0;
+    // The span opener that keeps the link's other attributes.
+    std::u16string span;
+    // Whether another link tag ends the text, which the span then closes
+    // before.
+    bool ended = false;
+};
+
+// The mail links of the page, in order. A link ends where the next link tag
+// stands: its end tag, or the start of another link, which the parser takes
+// as the end of this one. Only link tags are looked at, and none is kept.
+std::vector<MailLink> MailLinks(std::u16string_view page) {
+    std::vector<MailLink> links;
+    std::optional<MailLink> open;
+    HtmlPlaces::ForEachRegion(
+        page, [](const HtmlPlaces::Region&) {},
+        [&](const Tag& tag) {
+            if (tag.name != u"a")
+                return;
+            if (open) {
+                open->textEnd = tag.start;
+                open->ended = true;
+                open->resume = tag.endTag ? tag.end : tag.start;
+                links.push_back(std::move(*open));
+                open.reset();
+                if (tag.endTag)
+                    return;
+            }
+            if (IsMailLink(page, tag))
+                open = MailLink{tag.start, tag.end, 0, 0, SpanOpener(page, tag), false};
+        });
+    if (open) {
+        open->textEnd = open->resume = page.size();
+        links.push_back(std::move(*open));
     }
-    return text;
+    return links;
+}
+
+// The link texts with the look-alike step on what a person reads of them
+// (their text, title and alt values) and nothing else, taken in one walk of
+// the page's regions that keeps none of them.
+std::vector<std::u16string>
+ProtectedTexts(std::u16string_view page, const std::vector<MailLink>& links,
+               const std::function<std::u16string(const std::u16string&)>& ocrStep) {
+    std::vector<std::u16string> texts(links.size());
+    std::size_t next = 0;
+    HtmlPlaces::ForEachRegion(page, [&](const HtmlPlaces::Region& region) {
+        // A region of markup can run through the texts of several links.
+        for (std::size_t l = next; l < links.size() && links[l].textStart < region.end; ++l) {
+            const std::size_t from = std::max(region.start, links[l].textStart);
+            const std::size_t to = std::min(region.end, links[l].textEnd);
+            if (from < to) {
+                const std::u16string piece(page.substr(from, to - from));
+                if (!ReadByAPerson(region))
+                    texts[l] += piece;
+                else if (region.kind == HtmlPlaces::Kind::Value)
+                    texts[l] += SafeForValue(ocrStep(piece), region.quote);
+                else
+                    texts[l] += ocrStep(piece);
+            }
+            if (links[l].textEnd <= region.end && l == next)
+                ++next;
+        }
+    });
+    return texts;
 }
 
 } // namespace
 
-// A link ends where the next link tag stands: its end tag, or the start of
-// another link, which the parser takes as the end of this one.
 std::u16string
 RemoveMailtoLinks(const std::u16string& page,
                   const std::function<std::u16string(const std::u16string&)>& ocrStep,
                   const ProgressCallback& progress) {
-    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(page);
-    const std::vector<Tag>& tags = parsed.tags;
+    const std::vector<MailLink> links = MailLinks(page);
+    const std::vector<std::u16string> texts =
+        ocrStep ? ProtectedTexts(page, links, ocrStep) : std::vector<std::u16string>();
     std::u16string out;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (!IsMailLink(page, tags[i]))
-            continue;
-        std::size_t next = i + 1;
-        while (next < tags.size() && tags[next].name != u"a")
-            ++next;
-        const bool ended = next < tags.size();
-        const bool closed = ended && tags[next].endTag;
-        const std::size_t textEnd = ended ? tags[next].start : page.size();
-        const std::u16string span = SpanOpener(page, tags[i]);
-        out.append(page, copied, tags[i].start - copied);
-        out += span + LinkText(page, parsed.regions, tags[i].end, textEnd, ocrStep);
-        if (ended && !span.empty())
+    for (std::size_t l = 0; l < links.size(); ++l) {
+        const MailLink& link = links[l];
+        out.append(page, copied, link.start - copied);
+        out += link.span;
+        if (ocrStep)
+            out += texts[l];
+        else
+            out.append(page, link.textStart, link.textEnd - link.textStart);
+        if (link.ended && !link.span.empty())
             out += u"</span>";
-        copied = closed ? tags[next].end : textEnd;
-        i = closed ? next : next - 1;
+        copied = link.resume;
         if (progress)
             progress(copied, page.size());
     }

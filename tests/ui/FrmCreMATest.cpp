@@ -430,3 +430,27 @@ TEST_F(FrmCreMATest, AClosePressedDuringThePreviewWaitsForIt) {
 }
 
 } // namespace
+
+TEST_F(FrmCreMATest, AnUnreadableLookAlikeFileStopsTheBuildWithItsReason) {
+    const std::string strings = settings.Folder().File("strings.txt");
+    coretest::WriteBytes(strings, "ex\xff\xfe"
+                                  "ample\n");
+    coretest::WriteBytes(settings.Folder().File("Ventle.ini"),
+                         "[Setting.Main]\nCodePage=UTF-8\n[Setting.OCR]\nConvertDataType=2\n"
+                         "CustomStrDataFile=" +
+                             strings + "\n");
+    ToFormatPage();
+    wizard->Chk03->setChecked(true);
+    wizard->Combo->setCurrentIndex(2);
+    Next();
+    Click(wizard->Opt03[0]);
+    Next();
+    ASSERT_EQ(Page(), 6);
+    Next();
+    EXPECT_EQ(Page(), 6);
+    const QStringList asked = dialogs.Texts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("タグを作成できませんでした。")));
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("strings.txt")));
+    EXPECT_TRUE(Tag().empty());
+}

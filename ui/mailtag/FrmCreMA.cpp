@@ -4,6 +4,7 @@
 #include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
@@ -390,16 +391,24 @@ void FrmCreMA::StartBuild() {
         return;
     try {
         RunWork(Working, [this] { BuildMailTag(); });
-    } catch (const std::exception& error) {
-        ShowPage(Ready);
-        Warn(QStringLiteral("タグを作成できませんでした。\n%1")
-                 .arg(QString::fromUtf8(error.what())));
+    } catch (const FileError& error) {
+        // The look-alike step reads its data files; one that cannot be read
+        // stops the build with its reason, and the user may untick the step.
+        CannotBuild(error);
+        return;
+    } catch (const CodePage::Error& error) {
+        CannotBuild(error);
         return;
     }
     ShowPage(Done);
     Cmd[1]->setText(QStringLiteral("完了(&E)"));
     Cmd[0]->setEnabled(false);
     Cmd[2]->setEnabled(false);
+}
+
+void FrmCreMA::CannotBuild(const std::exception& error) {
+    ShowPage(Ready);
+    Warn(QStringLiteral("タグを作成できませんでした。\n%1").arg(QString::fromUtf8(error.what())));
 }
 
 void FrmCreMA::BuildMailTag() {

@@ -4,6 +4,7 @@
 #include "ui/main/PreviewPages.h"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     bool LooksLikeAddress(const QString& text, const QString& question);
     void StartBuild();
     void BuildMailTag();
+    void CannotBuild(const std::exception& error);
     std::u16string SavePath() const;
     bool SaveTagFile(const std::u16string& path);
     void ComboClick();

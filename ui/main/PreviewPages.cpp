@@ -8,7 +8,7 @@
 #include <cstdio>
 
 std::u16string PreviewPages::Write(const std::u16string& converted) {
-    const std::u16string page = mPath::MakePreviewFile();
+    std::u16string page = mPath::MakePreviewFile();
     if (page.empty())
         return {};
     files_.push_back(page);

@@ -1,6 +1,10 @@
 #include "core/batch/MailtoRemoval.h"
+#include "core/text/Utf.h"
+#include "tests/support/CliTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -13,7 +17,45 @@ std::u16string Removed(const std::u16string& page) {
     return RemoveMailtoLinks(page, {}, {});
 }
 
+// Mail links in every way of writing them, and the markup around them that
+// decides where a link and its text end.
+const char16_t* Links =
+    u"<p>x <a class=\"m\" href=\"mailto:a@b.c\" title=\"t a@b.c\">A a@b.c</a> y\r\n"
+    u"<a href='mailto:a@b'>m</a> <A HREF=\"MAILTO:a@b\">n</A> <a href =\r\n \"mailto:a@b\">o</a>"
+    u" <a href=mailto:a@b>p</a> <a href=\" mailto:a@b\">q</a> <a\r\nhref=\"mailto:a@b\">r</a>\r\n"
+    u"<a id=x href=\"mailto:a@b\" data-v='1' hidden><img src=\"a@b.png\" alt='a@b'> a@b</a>\r\n"
+    u"<a href=\"\" href=\"mailto:a@b\">not</a> <a href href=\"mailto:a@b\">not</a> "
+    u"<a title=\"href=mailto:a@b\" href=\"/p\">p</a> <a href=\"/p\">p</a>\r\n"
+    u"<!-- <a href=\"mailto:a@b\">m</a> --><script>s='<a href=\"mailto:a@b\">';</script>\r\n"
+    u"<a class=\"c\" href=\"mailto:a@b\">m &amp; <b>b</b><a href=\"/x\">x</a> n</a>.\r\n"
+    u"<a href=\"mailto:a@b\">m <a href=\"mailto:c@d\">n</a></p><abbr title=\"t\">T</abbr>\r\n"
+    u"<textarea><a href=\"mailto:a@b\">t</a></textarea><title><a href=mailto:a@b>t</a></title>\r\n"
+    u"<a href=\"mailto:a@b\"><title>a@b</title> <svg><title>a@b</title></svg></a>\r\n";
+
 } // namespace
+
+// The removal of a page, without and with a look-alike step that numbers its
+// calls, gives the very bytes it gave when they were recorded: a change to
+// how the removal is made must not change what it makes, nor what it hands
+// the look-alike step.
+TEST(MailtoRemoval, ARunGivesTheRecordedPages) {
+    const std::u16string page = Utf::FromUtf8(clitest::Fixture("rich.htm")) + Links + Links +
+                                u"<a class=\"c\" href=\"mailto:a@b\">open at the end a@b";
+    int calls = 0;
+    const auto numbered = [&calls](const std::u16string& text) {
+        return u"[" + Utf::FromUtf8(std::to_string(++calls)) + u":" + text + u"]";
+    };
+    const std::string made =
+        Utf::ToUtf8(u"== plain\n" + RemoveMailtoLinks(page, {}, {}) + u"== look-alikes\n" +
+                    RemoveMailtoLinks(page, numbered, {}));
+    // A change that is meant changes the recording too: this test's text,
+    // written to the fixture again.
+    const std::string recorded = clitest::Fixture("mailto-removal-recorded.txt");
+    const auto differ = std::mismatch(made.begin(), made.end(), recorded.begin(), recorded.end());
+    const auto at = static_cast<std::size_t>(differ.first - made.begin());
+    EXPECT_TRUE(made == recorded) << "the pages differ from byte " << at
+                                  << " on: " << made.substr(at > 40 ? at - 40 : 0, 120);
+}
 
 TEST(MailtoRemoval, LinksLoseTheirTagsAndKeepTheirText) {
     const Case cases[] = {

@@ -8,6 +8,7 @@
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/PageSeen.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -306,6 +307,40 @@ TEST(HtmlPlaces, EachPlaceIsReadAsTheParserReadsIt) {
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(region->kind, c.kind);
     }
+}
+
+// A walk of the page hands the very regions and tags a parse of it holds,
+// in the same order, whatever kind of markup a tag stands among.
+TEST(HtmlPlaces, AWalkHandsWhatAParseHolds) {
+    const std::u16string pieces[] = {
+        u"<p class=x title='a@b' data-v=\"1\">a &amp; b</p>",
+        u"<A HREF=\"mailto:a@b\" href=x>m</A><a\r\nhref = mailto:a@b>n</a >",
+        u"<!-- <a href=x> --><script><!--<script>--></script><a href=y></script>",
+        u"<title><b>t</b></title><textarea><a></textarea><svg><title>s</title></svg>",
+        u"</p title=\"<a href=x>\"><!doctype html><? x ?><b x<a=1 y=''></b>",
+        u"<select><option>o</option></select><style>a{}</style>a < b <p title=\"x"};
+    std::u16string page;
+    for (const std::u16string& piece : pieces)
+        page += piece;
+    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(page);
+    std::vector<HtmlPlaces::Region> regions;
+    std::vector<HtmlPlaces::Tag> tags;
+    HtmlPlaces::ForEachRegion(
+        page, [&](const HtmlPlaces::Region& region) { regions.push_back(region); },
+        [&](const HtmlPlaces::Tag& tag) { tags.push_back(tag); });
+    const auto sameRegion = [](const HtmlPlaces::Region& a, const HtmlPlaces::Region& b) {
+        return a.start == b.start && a.end == b.end && a.kind == b.kind &&
+               a.attribute == b.attribute && a.attributeStart == b.attributeStart;
+    };
+    const auto sameTag = [](const HtmlPlaces::Tag& a, const HtmlPlaces::Tag& b) {
+        return a.start == b.start && a.end == b.end && a.name == b.name && a.endTag == b.endTag &&
+               a.attributes.size() == b.attributes.size();
+    };
+    EXPECT_TRUE(std::equal(regions.begin(), regions.end(), parsed.regions.begin(),
+                           parsed.regions.end(), sameRegion));
+    EXPECT_TRUE(
+        std::equal(tags.begin(), tags.end(), parsed.tags.begin(), parsed.tags.end(), sameTag));
+    EXPECT_GT(parsed.tags.size(), 20u);
 }
 
 } // namespace

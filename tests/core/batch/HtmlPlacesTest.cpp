@@ -1,0 +1,139 @@
+#include "core/batch/HtmlPlaces.h"
+
+#include "core/text/Utf.h"
+#include "tests/support/CliTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using HtmlPlaces::Parsed;
+using HtmlPlaces::Region;
+using HtmlPlaces::Span;
+
+// Pieces whose places depend on what stands before them.
+const char16_t* const Pieces[] = {
+    u"a@b.jp ",
+    u"<p>",
+    u"</p>",
+    u"<a href=\"mailto:x@y.jp\">",
+    u"<a href='x@y.jp' title=x@y.jp>",
+    u"</a>",
+    u"<img alt=\"a > b\"/>",
+    u"<!-- x@y.jp -->",
+    u"<!-->",
+    u"<!DOCTYPE html>",
+    u"<?x?>",
+    u"</ title=\"x\">",
+    u"<script>var a = 'x@y.jp';</script>",
+    u"<script><!--<script>x</script>-->",
+    u"</script>",
+    u"<style>p { }</style>",
+    u"<title>x@y.jp &amp;</title>",
+    u"<textarea>x@y.jp</textarea>",
+    u"<select><option>x@y.jp</option></select>",
+    u"<option value=v>",
+    u"<noscript>",
+    u"</noscript>",
+    u"<template>",
+    u"<svg>",
+    u"<svg/>",
+    u"</svg>",
+    u"<![CDATA[x@y.jp]]>",
+    u"<xmp>",
+    u"</xmp>",
+    u"&amp;",
+    u"&#64;",
+    u"a < b",
+    u"\r\n",
+    u"<P TITLE = \r\n x@y.jp>",
+};
+
+std::u16string RandomPage(std::mt19937& random) {
+    std::u16string page;
+    const int pieces = std::uniform_int_distribution<int>(1, 40)(random);
+    for (int i = 0; i < pieces; ++i)
+        page +=
+            Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(random)];
+    return page;
+}
+
+// Spans in page order without overlapping, some of them empty.
+std::vector<Span> RandomSpans(std::mt19937& random, std::size_t size) {
+    std::vector<Span> spans;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t start = at + std::uniform_int_distribution<std::size_t>(0, 12)(random);
+        const std::size_t end =
+            std::min(size, start + std::uniform_int_distribution<std::size_t>(0, 14)(random));
+        if (start >= size)
+            break;
+        spans.push_back({start, end});
+        at = std::max(end, start + 1);
+    }
+    return spans;
+}
+
+// The script or style a raw text region belongs to as the check tells it:
+// by the tag that ends right where the region starts.
+std::u16string ElementBefore(const Parsed& parsed, const Region& region) {
+    const HtmlPlaces::Tag* before = nullptr;
+    for (const HtmlPlaces::Tag& tag : parsed.tags)
+        if (tag.start < region.start)
+            before = &tag;
+    if (before && before->end == region.start &&
+        (before->name == u"script" || before->name == u"style"))
+        return before->name;
+    return u"";
+}
+
+// What the check reads of a span's place: ParseAround must answer as Parse.
+void ExpectSameAnswers(const std::u16string& page, const std::vector<Span>& spans) {
+    const Parsed whole = HtmlPlaces::Parse(page);
+    const Parsed around = HtmlPlaces::ParseAround(page, spans);
+    for (const Span& span : spans) {
+        SCOPED_TRACE(std::to_string(span.start) + "-" + std::to_string(span.end));
+        const Region* expected = HtmlPlaces::Holding(whole.regions, span.start, span.end);
+        const Region* got = HtmlPlaces::Holding(around.regions, span.start, span.end);
+        ASSERT_EQ(got == nullptr, expected == nullptr);
+        if (!expected)
+            continue;
+        EXPECT_EQ(got->start, expected->start);
+        EXPECT_EQ(got->end, expected->end);
+        EXPECT_EQ(got->kind, expected->kind);
+        EXPECT_EQ(got->element, expected->element);
+        EXPECT_EQ(got->attribute, expected->attribute);
+        EXPECT_EQ(got->quote, expected->quote);
+        EXPECT_EQ(got->attributeStart, expected->attributeStart);
+        if (expected->kind == HtmlPlaces::Kind::Raw)
+            EXPECT_EQ(ElementBefore(around, *got), ElementBefore(whole, *expected));
+    }
+    std::size_t comments = 0;
+    for (const Region& region : whole.regions)
+        comments += region.kind == HtmlPlaces::Kind::Comment;
+    std::size_t kept = 0;
+    for (const Region& region : around.regions)
+        kept += region.kind == HtmlPlaces::Kind::Comment;
+    EXPECT_EQ(kept, comments) << "every comment is kept";
+}
+
+TEST(HtmlPlaces, ParseAroundAnswersForItsSpansAsTheWholeParse) {
+    std::mt19937 random(16);
+    const std::u16string fixture = Utf::FromUtf8(clitest::Fixture("rich.htm"));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("fixture, round " + std::to_string(round));
+        ExpectSameAnswers(fixture, RandomSpans(random, fixture.size()));
+    }
+    for (int round = 0; round < 2000; ++round) {
+        const std::u16string page = RandomPage(random);
+        SCOPED_TRACE(Utf::ToUtf8(page));
+        ExpectSameAnswers(page, RandomSpans(random, page.size()));
+        std::vector<Span> each;
+        for (std::size_t at = 0; at < page.size(); ++at)
+            each.push_back({at, at + 1});
+        ExpectSameAnswers(page, each);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+} // namespace
