@@ -88,12 +88,17 @@ private:
         if (page_[pos] == u'<') {
             if (const std::size_t next = Markup(pos); next != pos)
                 return next;
-        } else if (const std::size_t length = HtmlText::ReferenceLength(page_.substr(pos), false)) {
+        } else if (const std::size_t length =
+                       page_[pos] == u'&' ? HtmlText::ReferenceLength(page_.substr(pos), false)
+                                          : 0) {
             Add(pos, pos + length, Kind::Markup);
             return pos + length;
         }
-        std::size_t end = page_.find_first_of(u"<&", pos + 1);
-        end = end == page_.npos ? page_.size() : end;
+        // Text runs on to the next "<" or "&"; a plain loop reads it faster
+        // than a search for any of a set.
+        std::size_t end = pos + 1;
+        while (end < page_.size() && page_[end] != u'<' && page_[end] != u'&')
+            ++end;
         Add(pos, end, TextKind());
         return end;
     }
@@ -138,10 +143,12 @@ private:
             // of its kind, so no later region joins the wrong one.
             if (visit_ ||
                 (around_ && last.kind != Kind::Comment && !Wanted(last.start, last.end))) {
-                last.element.clear();
-                last.attribute.clear();
-                last.quote = 0;
-                last.attributeStart = 0;
+                if (last.kind == Kind::Value) {
+                    last.element.clear();
+                    last.attribute.clear();
+                    last.quote = 0;
+                    last.attributeStart = 0;
+                }
                 return last;
             }
         }
@@ -290,36 +297,39 @@ private:
                 ++j;
             if (j == page_.size())
                 return;
-            Region value;
-            value.kind = Kind::Value;
-            value.element = name;
-            value.attribute = attribute;
-            value.attributeStart = attributeStart;
+            char16_t quote = 0;
+            std::size_t valueStart = j;
             if (page_[j] == u'"' || page_[j] == u'\'') {
-                value.quote = page_[j];
-                value.start = j + 1;
-                const std::size_t close = page_.find(value.quote, value.start);
+                quote = page_[j];
+                valueStart = j + 1;
+                const std::size_t close = page_.find(quote, valueStart);
                 if (close == page_.npos)
                     return;
-                value.end = close;
+                stored.valueEnd = close;
                 i = close + 1;
             } else {
-                value.start = j;
                 while (j < page_.size() && !IsBlank(page_[j]) && page_[j] != u'>')
                     ++j;
-                value.end = j;
+                stored.valueEnd = j;
                 i = j;
             }
             stored.end = i;
-            stored.valueStart = value.start;
-            stored.valueEnd = value.end;
+            stored.valueStart = valueStart;
             stored.hasValue = true;
             if (end)
                 continue; // an end tag's attributes are dropped: markup
-            Add(markupFrom, value.start, Kind::Markup, &tag.regions);
-            if (value.start < value.end)
-                tag.regions.push_back(value);
-            markupFrom = value.end;
+            Add(markupFrom, valueStart, Kind::Markup, &tag.regions);
+            if (valueStart < stored.valueEnd) {
+                Region& value = tag.regions.emplace_back();
+                value.kind = Kind::Value;
+                value.start = valueStart;
+                value.end = stored.valueEnd;
+                value.element = name;
+                value.attribute = attribute;
+                value.quote = quote;
+                value.attributeStart = attributeStart;
+            }
+            markupFrom = stored.valueEnd;
         }
     }
 

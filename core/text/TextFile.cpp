@@ -237,10 +237,14 @@ bool TextFileReader::Fill() {
     if (atEnd_)
         return false;
     const size_t used = raw_.size();
-    raw_.resize(used + chunkBytes_);
+    // Room for the rest of a file of known size and a little more, to see
+    // its end, saves clearing a whole chunk for each read of a small file.
+    const size_t room =
+        size_ > 0 ? std::min(chunkBytes_, (size_ > read_ ? size_ - read_ : 0) + 4096) : chunkBytes_;
+    raw_.resize(used + room);
     ssize_t n;
     do
-        n = ::read(file_.Get(), raw_.data() + used, chunkBytes_);
+        n = ::read(file_.Get(), raw_.data() + used, room);
     while (n < 0 && errno == EINTR);
     if (n < 0)
         throw FileError::FromErrno(path_, errno);
