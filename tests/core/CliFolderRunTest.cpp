@@ -259,16 +259,28 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::usleep(static_cast<useconds_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(whole).count() / 3));
-    ::kill(pid, SIGTERM);
+    // The signal comes once the run is under way (a page or a temporary file
+    // written), when the program has long set its handlers; it ends with
+    // 128 + the signal, or with 0 when it finished first.
+    const auto underWay = [&] {
+        for (const auto& [name, bytes] : Tree(root / "term"))
+            if (!pages.count(name) || bytes != pages.at(name))
+                return true;
+        return false;
+    };
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    // Ended by the signal's own action when it came before the program set
-    // its handlers, before anything was written.
-    const bool stopped =
-        WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(stopped || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
+    bool ended = false;
+    const auto started = std::chrono::steady_clock::now();
+    while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && !underWay()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        ::usleep(1000);
+    }
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 0) << status;
     for (const auto& [name, bytes] : Tree(root / "term")) {
         EXPECT_TRUE(pages.count(name)) << name << " is left behind";
         if (pages.count(name) && bytes != pages.at(name))

@@ -41,7 +41,7 @@ TEST(Ventlewake, StartsTheAgentFromItsOwnFolderInASessionOfItsOwn) {
     const int status = RunStarterIn(folder);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    for (int i = 0; i < 100 && !fs::exists(folder.File("args")); ++i)
+    for (int i = 0; i < 600 && !fs::exists(folder.File("args")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(coretest::ReadBytes(folder.File("args")), "/B yes\n");
 }

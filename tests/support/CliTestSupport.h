@@ -72,7 +72,8 @@ public:
         }
         int status = 0;
         if (!waitFor.empty()) {
-            for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+            // A minute: a loaded machine may take seconds to start the program.
+            for (int i = 0; i < 1200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
                 if (std::filesystem::exists(waitFor)) {
                     ::usleep(300000); // it must still be running: a window is open
                     if (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -86,6 +87,10 @@ public:
                 }
                 ::usleep(50000);
             }
+            // Still running without the file: stopped, so that the run fails
+            // rather than waits for good.
+            if (::waitpid(pid, &status, WNOHANG) == 0)
+                ::kill(pid, SIGKILL);
         }
         ::waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

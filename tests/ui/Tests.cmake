@@ -12,15 +12,17 @@ target_compile_definitions(test_ui PRIVATE
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  PROPERTIES TIMEOUT ${VENTLE_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;LC_ALL=C.UTF-8")
 # The X11 clipboard as a desktop has it: the same test program under Xvfb.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
+find_program(XVFB Xvfb)
+if(XVFB)
   add_test(NAME ui_x11_clipboard
-           COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
-  set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/on-xvfb $<TARGET_FILE:test_ui> --gtest_filter=*X11*)
+  set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
+                       TIMEOUT ${VENTLE_TEST_TIMEOUT})
 endif()
 # The gallery once more at a scale factor of 2 on a 1600x1000 screen.
 add_test(NAME ui_gallery_scale2 COMMAND test_ui --gtest_filter=*Gallery*)
 set_tests_properties(ui_gallery_scale2 PROPERTIES ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ui/screen-1600x1000.json;QT_SCALE_FACTOR=2;LC_ALL=C.UTF-8")
+  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ui/screen-1600x1000.json;QT_SCALE_FACTOR=2;LC_ALL=C.UTF-8"
+  TIMEOUT ${VENTLE_TEST_TIMEOUT})

@@ -105,6 +105,10 @@ TEST(WindowStart, ASignalEndsTheRiskCheckerAndDeletesItsStore) {
     ventle.setWorkingDirectory(QString::fromStdString(folder.string()));
     ventle.start(QString::fromStdString(program.Exe()), {QStringLiteral("page.html")});
     ASSERT_TRUE(ventle.waitForStarted());
+    // The store is made once the window is up, however long a loaded machine
+    // takes to start the program.
+    for (int i = 0; i < 600 && stores() == 0 && ventle.state() == QProcess::Running; ++i)
+        ventle.waitForFinished(100);
     EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
     EXPECT_EQ(stores(), 1);
     ::kill(pid_t(ventle.processId()), SIGTERM);
