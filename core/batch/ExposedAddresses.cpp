@@ -178,6 +178,19 @@ private:
     std::size_t column_ = 1;
 };
 
+// Where address first stands at or after from. An address holds an "@",
+// rare in a page: its occurrences are found from those of the "@".
+std::size_t FindFrom(std::u16string_view text, std::u16string_view address, std::size_t from) {
+    const std::size_t atSign = address.find(u'@');
+    if (atSign == address.npos)
+        return text.find(address, from);
+    for (std::size_t at = HtmlPlaces::FindEither(text, from + atSign, u'@', u'@'); at != text.npos;
+         at = HtmlPlaces::FindEither(text, at + 1, u'@', u'@'))
+        if (text.substr(at - atSign, address.size()) == address)
+            return at - atSign;
+    return text.npos;
+}
+
 // The place of each address in text order, with where it starts and ends.
 std::vector<Range> AddressRanges(const std::u16string& text, const std::u16string& found) {
     std::vector<Range> ranges;
@@ -188,7 +201,7 @@ std::vector<Range> AddressRanges(const std::u16string& text, const std::u16strin
         const std::size_t end = found.find(u"\r\n", line);
         const std::u16string_view address = std::u16string_view(found).substr(line, end - line);
         line = end + 2;
-        const std::size_t start = text.find(address, from);
+        const std::size_t start = FindFrom(text, address, from);
         if (start == text.npos)
             break;
         from = start + address.size();
