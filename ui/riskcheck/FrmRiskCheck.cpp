@@ -135,7 +135,7 @@ void FrmRiskCheck::BuildPages() {
     page->addStretch();
     for (std::size_t i = 0; i < Lbl.size(); ++i)
         if (Lbl[i])
-            Lbl[i]->setObjectName(ArrayName("Lbl", i));
+            Lbl[i]->setObjectName(ArrayName("Lbl", static_cast<int>(i)));
 }
 
 void FrmRiskCheck::BuildFilePage() {
