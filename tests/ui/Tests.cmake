@@ -12,7 +12,8 @@ target_compile_definitions(test_ui PRIVATE
   VENTLE_GALLERY_DIR="${CMAKE_BINARY_DIR}/gallery")
 add_dependencies(test_ui VentleShippedFiles Ventle)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT ${VENTLE_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;LC_ALL=C.UTF-8")
+  PROPERTIES TIMEOUT ${VENTLE_TEST_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    ENVIRONMENT_MODIFICATION LC_ALL=set:C.UTF-8)
 # The X11 clipboard as a desktop has it: the same test program under Xvfb.
 find_program(XVFB Xvfb)
 if(XVFB)
