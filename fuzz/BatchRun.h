@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class BatchRun {
 public:
@@ -44,6 +45,18 @@ public:
             std::fprintf(stderr, "%s\n", error.what());
             return std::nullopt;
         }
+    }
+
+    // The page and what the run wrote, both read back; none for a page of
+    // NUL characters, which written back can look like UTF-16 without a
+    // signature, and which the reader then refuses.
+    std::optional<std::pair<std::u16string, std::u16string>> ReadBack(const char* check) const {
+        const std::optional<std::u16string> page = Text(source);
+        if (page && page->find(u'\0') != std::u16string::npos)
+            return std::nullopt;
+        const std::optional<std::u16string> out = Text(destination);
+        Require(page && out, check);
+        return std::make_pair(*page, *out);
     }
 
     bool ocrDefence;

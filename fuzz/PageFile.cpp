@@ -13,14 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         return 0; // a page that does not decode
     }
-    const std::optional<std::u16string> page = BatchRun::Text(run.source);
-    // A text of NUL characters, written back, can look like UTF-16 without a
-    // signature, which the reader refuses.
-    if (page && page->find(u'\0') != std::u16string::npos)
+    const auto texts = run.ReadBack("a page that was encoded reads back");
+    if (!texts)
         return 0;
-    const std::optional<std::u16string> out = BatchRun::Text(run.destination);
-    Require(page && out, "a page that was encoded reads back");
+    const auto& [page, out] = *texts;
     if (!run.ocrDefence)
-        RequireSamePage(*page, *out, true);
+        RequireSamePage(page, out, true);
     return 0;
 }
