@@ -48,7 +48,7 @@ public:
             return Mend{*forms_.removal};
         }
         if (spot.linkTarget)
-            return Mend{LinkTarget(target, region.quote), Mend::Span::Value};
+            return Mend{LinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
         const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);
         if (region.kind == Kind::Value)
             return Mend{InValue(target, lookAlike, region.quote)};
@@ -63,12 +63,13 @@ private:
         return forms_.removal && spot.region && spot.region->kind == Kind::Raw;
     }
 
-    // The converted value of href="mailto:A", in the original quote.
-    std::u16string LinkTarget(std::size_t target, char16_t quote) {
-        return Cached({target, -1, false, quote}, [&] {
+    // The converted value of href="mailto:A", in the original quote, with
+    // "mailto:" in the page's own letters.
+    std::u16string LinkTarget(std::size_t target, std::u16string_view scheme, char16_t quote) {
+        return Cached({target, -1, false, quote, std::u16string(scheme)}, [&] {
             core_.SetOptions(core_.Options().InForm(MixedForm));
-            const std::u16string tag =
-                core_.ConvertStrings(u"<a href=\"mailto:" + targets_[target] + u"\">", u"");
+            const std::u16string tag = core_.ConvertStrings(
+                u"<a href=\"" + std::u16string(scheme) + targets_[target] + u"\">", u"");
             // The value between the quotes that follow "href=".
             const std::size_t open = tag.find(u'"');
             const std::size_t close = tag.rfind(u'"');
@@ -79,12 +80,12 @@ private:
     // The mixed form made safe for an attribute value in the quote.
     std::u16string InValue(std::size_t target, bool lookAlike, char16_t quote) {
         constexpr int valueForm = -2;
-        return Cached({target, valueForm, lookAlike, quote},
+        return Cached({target, valueForm, lookAlike, quote, u""},
                       [&] { return SafeForValue(Converted(target, MixedForm, lookAlike), quote); });
     }
 
     std::u16string Converted(std::size_t target, int type, bool lookAlike) {
-        return Cached({target, type, lookAlike, 0}, [&] {
+        return Cached({target, type, lookAlike, 0, u""}, [&] {
             core_.SetOptions(core_.Options().InForm(type));
             return core_.ConvertStrings(lookAlike ? LookAlike(target) : targets_[target], u"");
         });
@@ -98,7 +99,7 @@ private:
         return found->second;
     }
 
-    using Key = std::tuple<std::size_t, int, bool, char16_t>;
+    using Key = std::tuple<std::size_t, int, bool, char16_t, std::u16string>;
     template <typename Make> std::u16string Cached(const Key& key, Make make) {
         auto found = cache_.find(key);
         if (found == cache_.end())

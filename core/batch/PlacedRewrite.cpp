@@ -296,6 +296,8 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
         Spot spot;
         spot.region = match.region == Finder::Match::NoRegion ? nullptr : &held[match.region];
         spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
+        if (spot.linkTarget)
+            spot.scheme = page.substr(spot.region->start, start - spot.region->start);
         std::optional<Mend> mend = mender(target, spot);
         auto [from, to] = mend ? SpanOf(*mend, spot, start, end) : std::pair{start, end};
         if (mend && (from != start || to != end) && taken.Overlaps(from, to)) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Rewrites the occurrences of a list of target strings in a page, each by
@@ -22,6 +23,8 @@ struct Spot {
     // The occurrence is the whole value of an href after "mailto:" (in any
     // letter case): a mail link's target.
     bool linkTarget = false;
+    // For a link target: "mailto:" in the letters the page wrote it in.
+    std::u16string_view scheme;
 };
 
 struct Mend {

@@ -344,3 +344,17 @@ TEST(HtmlPlaces, AWalkHandsWhatAParseHolds) {
 }
 
 } // namespace
+
+TEST_F(RiskCheckTest, AMailLinkKeepsTheLettersOfItsScheme) {
+    const std::u16string page = u"<p><A HREF=MAILTO:a@example.com>x</A> "
+                                u"<a href='Mailto:a@example.com'>y</a></p>";
+    for (int type = 0; type <= 5; ++type) {
+        SCOPED_TRACE(type);
+        VentleCore core(EnginePresets::Address(0, 0), CodePage::ProgramTwoByteRule());
+        AddressForms forms;
+        forms.textEncodeType = type;
+        const std::u16string result = RewriteAddresses(page, {u"a@example.com"}, core, forms);
+        EXPECT_EQ(Seen(result), Seen(page));
+        EXPECT_EQ(HtmlDecode::DecodeReferences(result, false), page);
+    }
+}
