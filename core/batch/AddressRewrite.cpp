@@ -65,11 +65,11 @@ private:
 
     // The converted value of href="mailto:A", in the original quote, with
     // "mailto:" in the page's own letters.
-    std::u16string LinkTarget(std::size_t target, std::u16string_view scheme, char16_t quote) {
-        return Cached({target, -1, false, quote, std::u16string(scheme)}, [&] {
+    std::u16string LinkTarget(std::size_t target, const std::u16string& scheme, char16_t quote) {
+        return Cached({target, -1, false, quote, scheme}, [&] {
             core_.SetOptions(core_.Options().InForm(MixedForm));
-            const std::u16string tag = core_.ConvertStrings(
-                u"<a href=\"" + std::u16string(scheme) + targets_[target] + u"\">", u"");
+            const std::u16string tag =
+                core_.ConvertStrings(u"<a href=\"" + scheme + targets_[target] + u"\">", u"");
             // The value between the quotes that follow "href=".
             const std::size_t open = tag.find(u'"');
             const std::size_t close = tag.rfind(u'"');

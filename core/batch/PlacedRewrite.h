@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Rewrites the occurrences of a list of target strings in a page, each by
@@ -24,7 +23,7 @@ struct Spot {
     // letter case): a mail link's target.
     bool linkTarget = false;
     // For a link target: "mailto:" in the letters the page wrote it in.
-    std::u16string_view scheme;
+    std::u16string scheme;
 };
 
 struct Mend {
