@@ -112,11 +112,13 @@ BENCHMARK(PageEncoding)
     ->Iterations(3)
     ->UseRealTime();
 
+// "/E" as the command line runs it, without look-alikes or custom strings.
+void EncodeAddresses(const std::u16string& source, const std::u16string& out) {
+    EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
+}
+
 void AddressEncoding(benchmark::State& state) {
-    Measure(state, "addresses", 1000, 10,
-            [](const std::u16string& source, const std::u16string& out) {
-                EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
-            });
+    Measure(state, "addresses", 1000, 10, EncodeAddresses);
 }
 BENCHMARK(AddressEncoding)
     ->ArgName("MB")
@@ -131,10 +133,7 @@ BENCHMARK(AddressEncoding)
 // the square of the repeats.
 void OneAddressRepeated(benchmark::State& state) {
     const int megabytes = static_cast<int>(state.range(0));
-    Measure(state, "repeated", 1, 10'000 * megabytes,
-            [](const std::u16string& source, const std::u16string& out) {
-                EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
-            });
+    Measure(state, "repeated", 1, 10'000 * megabytes, EncodeAddresses);
 }
 BENCHMARK(OneAddressRepeated)
     ->ArgName("MB")
