@@ -1,5 +1,7 @@
 #include "ocr/cSearchMA.h"
 
+#include "core/text/UnitSearch.h"
+
 #include <string_view>
 
 bool cSearchMA::IsAddressChar(char16_t c) {
@@ -12,8 +14,8 @@ void cSearchMA::SearchMailAddress(const std::u16string& strText, std::u16string&
     // The search goes on right behind the last domain, so characters taken into
     // a domain never serve as a local part.
     std::size_t restStart = 0;
-    for (std::size_t at = text.find(u'@'); at != std::u16string_view::npos;
-         at = text.find(u'@', restStart)) {
+    for (std::size_t at = UnitSearch::Find(text, 0, u'@'); at != std::u16string_view::npos;
+         at = UnitSearch::Find(text, restStart, u'@')) {
         std::size_t localStart = at;
         while (localStart > restStart && IsAddressChar(text[localStart - 1]))
             --localStart;

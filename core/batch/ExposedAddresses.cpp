@@ -1,6 +1,7 @@
 #include "core/batch/ExposedAddresses.h"
 
 #include "core/batch/HtmlPlaces.h"
+#include "core/text/UnitSearch.h"
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
 #include "ocr/cSearchMA.h"
@@ -184,8 +185,8 @@ std::size_t FindFrom(std::u16string_view text, std::u16string_view address, std:
     const std::size_t atSign = address.find(u'@');
     if (atSign == address.npos)
         return text.find(address, from);
-    for (std::size_t at = HtmlPlaces::FindEither(text, from + atSign, u'@', u'@'); at != text.npos;
-         at = HtmlPlaces::FindEither(text, at + 1, u'@', u'@'))
+    for (std::size_t at = UnitSearch::Find(text, from + atSign, u'@'); at != text.npos;
+         at = UnitSearch::Find(text, at + 1, u'@'))
         if (text.substr(at - atSign, address.size()) == address)
             return at - atSign;
     return text.npos;
@@ -235,9 +236,13 @@ bool HoldsReachableAddress(const std::u16string& text) {
     if (ranges.empty())
         return false;
     // What stands before a place decides it, so the page up to the first
-    // address tells its place (a tag the cut leaves open reads as markup,
-    // which sends the question on to the whole page).
-    const std::u16string_view before = std::u16string_view(text).substr(0, ranges[0].end);
+    // address tells its place. The cut goes on to the next ">", closing the
+    // tag of an address in an attribute value, the most common place; a tag
+    // the cut still leaves open reads as markup, which sends the question on
+    // to the whole page.
+    const std::size_t close = UnitSearch::Find(text, ranges[0].end, u'>');
+    const std::u16string_view before =
+        std::u16string_view(text).substr(0, close == text.npos ? text.size() : close + 1);
     if (Reachable(HtmlPlaces::Holding(HtmlPlaces::Split(before), ranges[0].start, ranges[0].end)))
         return true;
     const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(text);

@@ -1,11 +1,9 @@
 #include "core/batch/HtmlPlaces.h"
 
+#include "core/text/UnitSearch.h"
 #include "engine/HtmlText.h"
 
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace HtmlPlaces {
 namespace {
@@ -114,7 +112,7 @@ private:
             Add(pos, pos + length, Kind::Markup);
             return pos + length;
         }
-        std::size_t end = FindEither(page_, pos + 1, u'<', u'&');
+        std::size_t end = UnitSearch::FindEither(page_, pos + 1, u'<', u'&');
         end = end == page_.npos ? page_.size() : end;
         Add(pos, end, TextKind());
         return end;
@@ -503,25 +501,6 @@ std::vector<Region> Split(std::u16string_view page) {
 void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
                    const std::function<void(const Tag&)>& visitTag) {
     Splitter(page, &visit, &visitTag).Run();
-}
-
-std::size_t FindEither(std::u16string_view text, std::size_t from, char16_t a, char16_t b) {
-    std::size_t at = from;
-#ifdef __SSE2__
-    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
-    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
-    for (; at + 8 <= text.size(); at += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi16(eight, wantA), _mm_cmpeq_epi16(eight, wantB)));
-        if (hits)
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
-    }
-#endif
-    for (; at < text.size(); ++at)
-        if (text[at] == a || text[at] == b)
-            return at;
-    return text.npos;
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

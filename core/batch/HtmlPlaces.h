@@ -90,11 +90,6 @@ std::vector<Region> Split(std::u16string_view page);
 void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
                    const std::function<void(const Tag&)>& visitTag = {});
 
-// Where the first a or b stands in text at or after from (npos when none):
-// a search that reads many characters a step, for the long runs of text
-// between the few characters that matter.
-std::size_t FindEither(std::u16string_view text, std::size_t from, char16_t a, char16_t b);
-
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end);

@@ -2,62 +2,17 @@
 
 #include "core/text/Utf.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/PiecePages.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
+using testpages::RandomPage;
 using HtmlPlaces::Parsed;
 using HtmlPlaces::Region;
 using HtmlPlaces::Span;
-
-// Pieces whose places depend on what stands before them.
-const char16_t* const Pieces[] = {
-    u"a@b.jp ",
-    u"<p>",
-    u"</p>",
-    u"<a href=\"mailto:x@y.jp\">",
-    u"<a href='x@y.jp' title=x@y.jp>",
-    u"</a>",
-    u"<img alt=\"a > b\"/>",
-    u"<!-- x@y.jp -->",
-    u"<!-->",
-    u"<!DOCTYPE html>",
-    u"<?x?>",
-    u"</ title=\"x\">",
-    u"<script>var a = 'x@y.jp';</script>",
-    u"<script><!--<script>x</script>-->",
-    u"</script>",
-    u"<style>p { }</style>",
-    u"<title>x@y.jp &amp;</title>",
-    u"<textarea>x@y.jp</textarea>",
-    u"<select><option>x@y.jp</option></select>",
-    u"<option value=v>",
-    u"<noscript>",
-    u"</noscript>",
-    u"<template>",
-    u"<svg>",
-    u"<svg/>",
-    u"</svg>",
-    u"<![CDATA[x@y.jp]]>",
-    u"<xmp>",
-    u"</xmp>",
-    u"&amp;",
-    u"&#64;",
-    u"a < b",
-    u"\r\n",
-    u"<P TITLE = \r\n x@y.jp>",
-};
-
-std::u16string RandomPage(std::mt19937& random) {
-    std::u16string page;
-    const int pieces = std::uniform_int_distribution<int>(1, 40)(random);
-    for (int i = 0; i < pieces; ++i)
-        page +=
-            Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(random)];
-    return page;
-}
 
 // Spans in page order without overlapping, some of them empty.
 std::vector<Span> RandomSpans(std::mt19937& random, std::size_t size) {
@@ -134,27 +89,6 @@ TEST(HtmlPlaces, ParseAroundAnswersForItsSpansAsTheWholeParse) {
         ExpectSameAnswers(page, each);
         ASSERT_FALSE(HasFatalFailure());
     }
-}
-
-} // namespace
-
-namespace {
-
-// The search reads eight characters a step: a hit in any of them, in the
-// tail after the last whole step, or before where the search starts.
-TEST(HtmlPlaces, FindEitherFindsTheFirstOfTwoCharactersFromWhereItStarts) {
-    for (std::size_t size = 0; size < 40; ++size)
-        for (std::size_t hit = 0; hit <= size; ++hit) {
-            std::u16string text(size, u'x');
-            if (hit < size)
-                text[hit] = hit % 2 ? u'<' : u'&';
-            for (const std::size_t from : {std::size_t{0}, hit, hit + 1}) {
-                const std::size_t expected = hit < size && from <= hit ? hit : text.npos;
-                EXPECT_EQ(HtmlPlaces::FindEither(text, from, u'<', u'&'), expected)
-                    << size << " " << hit << " " << from;
-            }
-        }
-    EXPECT_EQ(HtmlPlaces::FindEither(u"ab\u3c00<", 0, u'<', u'<'), 3u); // the high byte is no hit
 }
 
 } // namespace
