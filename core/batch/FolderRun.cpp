@@ -294,10 +294,19 @@ private:
         } catch (const std::exception&) {
             // The count is only told; the file itself was written.
         }
+        StartWriteback(temporary);
         outcome.kind = Outcome::Pending;
         outcome.temporary = temporary;
         outcome.target = target;
         return outcome;
+    }
+
+    // The disk starts taking the new file now, while the workers go on, so
+    // the run's one flush before the renames finds most of it written.
+    static void StartWriteback(const std::string& temporary) {
+        FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (file.Get() >= 0)
+            ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 
     // A link that is not followed is made again as the same link.
@@ -487,8 +496,9 @@ private:
             }
             ShowProgress(false);
             // The files written so far go in place while the workers go on,
-            // so the flushes and renames of a long run overlap its work.
-            if (pending_.size() >= std::max<std::size_t>(256, files_.size() / 4))
+            // so the flushes and renames of a long run overlap its work and
+            // few are left for its end.
+            if (pending_.size() >= std::max<std::size_t>(64, files_.size() / 16))
                 Place();
         }
         ShowProgress(true);
@@ -714,6 +724,10 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     for (File& file : walked.files)
         if (file.page || !inPlace)
             files.push_back(std::move(file));
+    // The largest files go first: the last to finish is then a small one,
+    // and no core waits long at the end of the run for another.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File& a, const File& b) { return a.size > b.size; });
     if (!inPlace)
         MakeFolders(destination, files, summary);
     // What an interrupted run left beside these files goes first.

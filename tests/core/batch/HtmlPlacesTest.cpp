@@ -9,10 +9,10 @@
 
 namespace {
 
-using testpages::RandomPage;
 using HtmlPlaces::Parsed;
 using HtmlPlaces::Region;
 using HtmlPlaces::Span;
+using testpages::RandomPage;
 
 // Spans in page order without overlapping, some of them empty.
 std::vector<Span> RandomSpans(std::mt19937& random, std::size_t size) {

@@ -1,7 +1,6 @@
 #include "core/text/UnitSearch.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
