@@ -157,7 +157,7 @@ public:
             return;
         // Most of the way holds no line break: the column counts from the last one.
         const std::u16string_view way = text_.substr(at_, to - at_);
-        line_ += static_cast<std::size_t>(std::count(way.begin(), way.end(), u'\n'));
+        line_ += UnitSearch::Count(way, u'\n');
         std::size_t from = way.rfind(u'\n');
         if (from == way.npos) {
             from = 0;

@@ -153,9 +153,10 @@ struct PlainAddresses {
 PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
     const std::u16string name = mPath::FromNative(path);
     PlainAddresses plain;
-    if (!RiskCheck::MayHoldAddress(ReadFileBytes(name)))
+    std::string bytes = ReadFileBytes(name);
+    if (!RiskCheck::MayHoldAddress(bytes))
         return plain;
-    const std::u16string text = ReadTextFile(name);
+    const std::u16string text = TextOfFileBytes(name, std::move(bytes));
     const std::u16string found = cSearchMA().SearchMailAddress(text);
     for (std::size_t at = found.find(u"\r\n"); at != found.npos; at = found.find(u"\r\n", at + 2))
         ++plain.count;

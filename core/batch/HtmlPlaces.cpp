@@ -20,6 +20,17 @@ void Lower(std::u16string_view text, std::u16string& lower) {
             c = static_cast<char16_t>(c - u'A' + u'a');
 }
 
+// Whether an attribute's name, in any letters, is "value".
+bool IsValueName(std::u16string_view name) {
+    constexpr std::u16string_view value = u"value";
+    if (name.size() != value.size())
+        return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if ((name[i] | 0x20) != value[i])
+            return false;
+    return true;
+}
+
 // The elements whose content the tokenizer reads as raw text up to their end tag.
 bool IsRawTextElement(const std::u16string& name) {
     return name == u"style" || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
@@ -155,6 +166,16 @@ private:
             value.attributeStart = attribute.start;
         }
     }
+    // Of a tag that meets no span, only the regions that may join its
+    // neighbours: the markup it starts and ends with. What stands between
+    // them is bounded by attribute values, which join nothing.
+    void AddOuter(const ReadingTag& tag) {
+        const std::vector<ReadingTag::Piece>& pieces = tag.pieces;
+        Add(pieces.front().start, pieces.front().end, pieces.front().kind);
+        if (pieces.size() > 1)
+            Add(pieces.back().start, pieces.back().end, pieces.back().kind);
+    }
+
     // The room for a new region of the page: the one before it can grow no
     // more. A region no longer kept lends its room, as it stands.
     Region& Next() {
@@ -188,10 +209,20 @@ private:
     // Whether [start, end) meets one of the spans kept around; an empty
     // span counts as its first character. Asked in page order.
     bool Wanted(std::size_t start, std::size_t end) {
-        while (nextSpan_ < around_->size() &&
-               std::max((*around_)[nextSpan_].end, (*around_)[nextSpan_].start + 1) <= start)
-            ++nextSpan_;
+        nextSpan_ = FirstSpanNotBefore(start);
         return nextSpan_ < around_->size() && (*around_)[nextSpan_].start < end;
+    }
+    // The same question asked ahead of the regions not yet asked about.
+    bool Meets(std::size_t start, std::size_t end) const {
+        const std::size_t span = FirstSpanNotBefore(start);
+        return span < around_->size() && (*around_)[span].start < end;
+    }
+    std::size_t FirstSpanNotBefore(std::size_t start) const {
+        std::size_t span = nextSpan_;
+        while (span < around_->size() &&
+               std::max((*around_)[span].end, (*around_)[span].start + 1) <= start)
+            ++span;
+        return span;
     }
 
     // The markup starting at the "<" at pos; pos itself when the "<" is text.
@@ -255,13 +286,22 @@ private:
 
     std::size_t TagAt(std::size_t pos, bool end) {
         ReadingTag& tag = reading_;
-        ReadTag(pos, end, tag);
+        // Around spans most tags meet none: only what the tokenizer goes on
+        // from is read of them, and the one that meets a span is read again.
+        const bool lean = around_ && !visit_;
+        ReadTag(pos, end, tag, !lean);
+        const bool wanted = lean && Meets(pos, tag.next == 0 ? page_.size() : tag.next);
+        if (wanted)
+            ReadTag(pos, end, tag, true);
         if (tag.next == 0) {
             // A tag the page ends in is dropped whole by the parser.
             Add(pos, page_.size(), Kind::Markup);
             return page_.size();
         }
-        AddAll(tag);
+        if (lean && !wanted)
+            AddOuter(tag);
+        else
+            AddAll(tag);
         tag.tag.start = pos;
         tag.tag.end = tag.next;
         if (visitTag_ && *visitTag_)
@@ -272,8 +312,9 @@ private:
     }
 
     // The tag's name and attributes by the tokenizer's rules; next stays 0
-    // when the page ends inside the tag.
-    void ReadTag(std::size_t pos, bool end, ReadingTag& tag) {
+    // when the page ends inside the tag. Without keep the attributes are
+    // passed over, not kept.
+    void ReadTag(std::size_t pos, bool end, ReadingTag& tag, bool keep) {
         tag.tag.endTag = end;
         tag.tag.attributes.clear();
         tag.pieces.clear();
@@ -303,10 +344,11 @@ private:
             while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>' &&
                    page_[i] != u'=')
                 ++i;
-            Tag::Attribute& stored = tag.tag.attributes.emplace_back();
-            Lower(page_.substr(attributeStart, i - attributeStart), stored.name);
-            const std::u16string& attribute = stored.name;
-            tag.hasValueAttribute = tag.hasValueAttribute || attribute == u"value";
+            Tag::Attribute& stored = keep ? tag.tag.attributes.emplace_back() : passed_;
+            const std::u16string_view name = page_.substr(attributeStart, i - attributeStart);
+            if (keep)
+                Lower(name, stored.name);
+            tag.hasValueAttribute = tag.hasValueAttribute || IsValueName(name);
             stored.start = attributeStart;
             stored.end = i;
             std::size_t j = i;
@@ -343,7 +385,7 @@ private:
             tag.AddMarkup(markupFrom, valueStart);
             if (valueStart < stored.valueEnd)
                 tag.pieces.push_back({valueStart, stored.valueEnd, Kind::Value, quote,
-                                      tag.tag.attributes.size() - 1});
+                                      keep ? tag.tag.attributes.size() - 1 : 0});
             markupFrom = stored.valueEnd;
         }
     }
@@ -474,6 +516,8 @@ private:
     const std::vector<Span>* around_;
     // The tag being read, its room kept from one tag to the next.
     ReadingTag reading_;
+    // Where an attribute passed over is read.
+    Tag::Attribute passed_;
     // The first span that may still meet a region.
     std::size_t nextSpan_ = 0;
     std::vector<Region> regions_;

@@ -54,11 +54,12 @@ private:
         ++files_;
         try {
             const std::u16string name = mPath::FromNative(path);
-            const std::string bytes = ReadFileBytes(name);
+            std::string bytes = ReadFileBytes(name);
             if (!RiskCheck::MayHoldAddress(bytes))
                 return;
             const std::size_t dropped = RiskCheck::DroppedLeadingLines(bytes);
-            for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(ReadTextFile(name))) {
+            const std::u16string text = TextOfFileBytes(name, std::move(bytes));
+            for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
                 exposed.line += dropped;
                 Found({path, std::move(exposed)});
             }

@@ -206,6 +206,15 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
     return text;
 }
 
+std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes) {
+    TextFileReader reader(path, std::move(bytes));
+    std::u16string text;
+    text.reserve(reader.FileSize() + reader.FileSize() / 16);
+    while (reader.AppendNext(text)) {
+    }
+    return text;
+}
+
 TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
     : path_(path), file_(OpenForReading(path)), chunkBytes_(chunkBytes) {
     struct stat info {};
@@ -213,6 +222,16 @@ TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
         size_ = static_cast<size_t>(info.st_size);
     while (raw_.size() < ProbeBytes && Fill()) {
     }
+    ReadSignature();
+}
+
+TextFileReader::TextFileReader(const std::u16string& path, std::string bytes)
+    : path_(path), file_(-1), chunkBytes_(0), size_(bytes.size()), read_(bytes.size()),
+      atEnd_(true), raw_(std::move(bytes)) {
+    ReadSignature();
+}
+
+void TextFileReader::ReadSignature() {
     const std::string_view start = raw_;
     codePage_ = CodePage::Name();
     format_.encoding = codePage_;

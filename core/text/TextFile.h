@@ -22,6 +22,10 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
+// What ReadTextFile gives for a file of these bytes, read already; path
+// names it in errors.
+std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes);
+
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
 public:
@@ -50,6 +54,9 @@ class TextFileReader {
 public:
     // Opens the file and reads its signature; throws FileError.
     explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
+    // A reader of a file whose bytes have all been read already; path names
+    // it in errors.
+    TextFileReader(const std::u16string& path, std::string bytes);
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -63,6 +70,7 @@ public:
     std::size_t FileSize() const { return size_; }
 
 private:
+    void ReadSignature();
     bool Fill();
     void DecodeRaw(std::u16string& text);
     void DecodeUnits(std::u16string& text);

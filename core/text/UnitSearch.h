@@ -15,4 +15,7 @@ inline std::size_t Find(std::u16string_view text, std::size_t from, char16_t c) 
     return FindEither(text, from, c, c);
 }
 
+// How many times c stands in text.
+std::size_t Count(std::u16string_view text, char16_t c);
+
 } // namespace UnitSearch

@@ -191,6 +191,8 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         "\xF8\x88\x80\x80\x80",
         "\xFE",
         "\xFF",
+        "\xE3\x81\x82\xE3\x81\x84",
+        "\xE3\x81\x82\xED\xA0\x80",
         "\xE3\x81",
         "\xE3\x81"
         "A",

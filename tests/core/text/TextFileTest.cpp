@@ -58,11 +58,24 @@ TEST_F(TextFileTest, RoundTrips) {
         WriteBytes(file, c.bytes);
         TextFormat format;
         EXPECT_EQ(ReadTextFile(path, &format), c.text) << c.name;
+        EXPECT_EQ(TextOfFileBytes(path, c.bytes), c.text) << c.name << ", bytes read already";
         EXPECT_EQ(format.encoding, c.encoding) << c.name;
         EXPECT_EQ(format.lineBreak, c.lineBreak) << c.name;
         WriteTextFile(path, c.text, &format);
         EXPECT_EQ(ReadBytes(file), c.bytes) << c.name;
     }
+}
+
+// Bytes read already are decoded as the file would be, and an error names it.
+TEST_F(TextFileTest, BytesReadAlreadyDecodeAsTheirFile) {
+    EXPECT_EQ(TextOfFileBytes(path, "\r\n\n<p>a\nb</p>"), u"<p>a\r\nb</p>");
+    for (const std::string& bytes : {std::string("<p>\xE3\x81</p>"), std::string("a\0b\0", 4)})
+        try {
+            TextOfFileBytes(path, bytes);
+            ADD_FAILURE() << "no error for " << testing::PrintToString(bytes);
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        }
 }
 
 // A long text is written in pieces; wherever a piece ends (CR LF, a lone CR,

@@ -22,4 +22,20 @@ TEST(UnitSearch, FindEitherFindsTheFirstOfTwoCharactersFromWhereItStarts) {
     EXPECT_EQ(UnitSearch::FindEither(u"ab\u3c00<", 0, u'<', u'<'), 3u); // the high byte is no hit
 }
 
+// Eight units a step, and the tail after the last whole step.
+TEST(UnitSearch, CountCountsEveryUnitOfItsValue) {
+    for (std::size_t size = 0; size < 40; ++size) {
+        std::u16string text;
+        std::size_t expected = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const bool hit = i % 3 == 0 || i + 1 == size;
+            text += hit ? u'\n' : u'\u0a0a'; // the same low byte is no hit
+            expected += hit;
+        }
+        EXPECT_EQ(UnitSearch::Count(text, u'\n'), expected) << size;
+    }
+    // More of them than a lane of sixteen bits can count.
+    EXPECT_EQ(UnitSearch::Count(std::u16string(600'003, u'\n'), u'\n'), 600'003u);
+}
+
 } // namespace
