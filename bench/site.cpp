@@ -149,6 +149,8 @@ int main() {
     for (unsigned n : counts) {
         fs::remove_all(folder / "run");
         Timed({"cp", "-r", "site", "run"}, folder);
+        // The copy's own writing is not the run's to wait for.
+        ::sync();
         const double seconds = Timed({exe, "/FE", "run", "run", "-j", std::to_string(n)}, folder);
         if (n == 1)
             one = seconds;

@@ -37,16 +37,12 @@ bool IsRawTextElement(const std::u16string& name) {
            name == u"noframes";
 }
 
-// Whether the element changes how the tokenizer reads what follows it, or
-// ends such an element; most elements do neither.
-bool IsSpecial(std::u16string_view name) {
-    static constexpr std::u16string_view names[] = {
-        u"svg",      u"math",     u"script",   u"style",     u"xmp",
-        u"iframe",   u"noembed",  u"noframes", u"plaintext", u"title",
-        u"textarea", u"noscript", u"template", u"option",    u"select"};
+// Whether a tag name, in any letters, may be one of IsSpecial: told by its
+// length and first letter, which most names fail.
+bool MayBeSpecial(std::u16string_view name) {
     if (name.size() < 3 || name.size() > 9)
         return false;
-    switch (name[0]) {
+    switch (name[0] | 0x20) {
     case u's':
     case u'm':
     case u'x':
@@ -55,10 +51,21 @@ bool IsSpecial(std::u16string_view name) {
     case u'p':
     case u't':
     case u'o':
-        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+        return true;
     default:
         return false;
     }
+}
+
+// Whether the element changes how the tokenizer reads what follows it, or
+// ends such an element; most elements do neither.
+bool IsSpecial(std::u16string_view name) {
+    static constexpr std::u16string_view names[] = {
+        u"svg",      u"math",     u"script",   u"style",     u"xmp",
+        u"iframe",   u"noembed",  u"noframes", u"plaintext", u"title",
+        u"textarea", u"noscript", u"template", u"option",    u"select"};
+    return MayBeSpecial(name) &&
+           std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 // What one tag holds, before it is known that the tag is complete.
@@ -325,7 +332,12 @@ private:
         const std::size_t nameStart = i;
         while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
             ++i;
-        Lower(page_.substr(nameStart, i - nameStart), tag.tag.name);
+        // A tag passed over needs its name only when it is special.
+        const std::u16string_view name = page_.substr(nameStart, i - nameStart);
+        if (keep || MayBeSpecial(name))
+            Lower(name, tag.tag.name);
+        else
+            tag.tag.name.clear();
         std::size_t markupFrom = pos;
         while (i < page_.size()) {
             const char16_t c = page_[i];
@@ -345,10 +357,10 @@ private:
                    page_[i] != u'=')
                 ++i;
             Tag::Attribute& stored = keep ? tag.tag.attributes.emplace_back() : passed_;
-            const std::u16string_view name = page_.substr(attributeStart, i - attributeStart);
+            const std::u16string_view attribute = page_.substr(attributeStart, i - attributeStart);
             if (keep)
-                Lower(name, stored.name);
-            tag.hasValueAttribute = tag.hasValueAttribute || IsValueName(name);
+                Lower(attribute, stored.name);
+            tag.hasValueAttribute = tag.hasValueAttribute || IsValueName(attribute);
             stored.start = attributeStart;
             stored.end = i;
             std::size_t j = i;
@@ -366,7 +378,7 @@ private:
             if (page_[j] == u'"' || page_[j] == u'\'') {
                 quote = page_[j];
                 valueStart = j + 1;
-                const std::size_t close = page_.find(quote, valueStart);
+                const std::size_t close = UnitSearch::Find(page_, valueStart, quote);
                 if (close == page_.npos)
                     return;
                 stored.valueEnd = close;

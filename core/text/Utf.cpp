@@ -132,20 +132,22 @@ std::pair<char32_t, int> DecodeSequence(const unsigned char* in, std::size_t lef
 }
 
 // The three-byte sequences of CJK text come one after another, many to a
-// line: a valid one at in[i] is taken at once, moving i and o past it; false
-// leaves any other byte, or a sequence that is not valid, to DecodeSequence.
-bool TakeThreeByteSequence(const unsigned char* in, std::size_t& i, std::size_t size,
-                           char16_t*& o) {
-    if ((in[i] & 0xF0) != 0xE0 || i + 2 >= size || (in[i + 1] & 0xC0) != 0x80 ||
-        (in[i + 2] & 0xC0) != 0x80)
-        return false;
-    const char32_t cp = (char32_t{in[i]} & 0x0F) << 12 | (char32_t{in[i + 1]} & 0x3F) << 6 |
-                        (char32_t{in[i + 2]} & 0x3F);
-    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    *o++ = static_cast<char16_t>(cp);
-    i += 3;
-    return true;
+// line: the valid ones that start from in[i] on before blockEnd are taken at
+// once, moving i and o past them; false when there was none, leaving any
+// other byte, or a sequence that is not valid, to DecodeSequence.
+bool TakeThreeByteSequences(const unsigned char* in, std::size_t& i, std::size_t blockEnd,
+                            std::size_t size, char16_t*& o) {
+    const std::size_t from = i;
+    while (i < blockEnd && (in[i] & 0xF0) == 0xE0 && i + 2 < size && (in[i + 1] & 0xC0) == 0x80 &&
+           (in[i + 2] & 0xC0) == 0x80) {
+        const char32_t cp = (char32_t{in[i]} & 0x0F) << 12 | (char32_t{in[i + 1]} & 0x3F) << 6 |
+                            (char32_t{in[i + 2]} & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+            break;
+        *o++ = static_cast<char16_t>(cp);
+        i += 3;
+    }
+    return i > from;
 }
 
 char16_t* PutUtf16(char16_t* out, char32_t cp) {
@@ -205,7 +207,7 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
                     *o++ = u'\n';
                 } else if (in[i] < 0x80) {
                     *o++ = in[i++];
-                } else if (TakeThreeByteSequence(in, i, size, o)) {
+                } else if (TakeThreeByteSequences(in, i, blockEnd, size, o)) {
                     continue;
                 } else {
                     const auto [cp, length] = DecodeSequence(in + i, size - i);
