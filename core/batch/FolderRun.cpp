@@ -421,6 +421,7 @@ public:
         if (!files_.empty())
             Follow(Start(workers));
         Place();
+        Flush();
         if (const int signal = Caught())
             ::_exit(128 + signal);
         ::close(signals_);
@@ -598,21 +599,22 @@ private:
     }
 
     // The files pending, in place: one flush of every file system they are
-    // on, then the renames, then one more flush so that the renames last.
+    // on, then the renames. The flush also makes the renames of the files
+    // placed before lasting, so a long run flushes once per batch; Flush
+    // makes the last renames last.
     void Place() {
-        std::map<dev_t, int> systems;
+        if (pending_.empty())
+            return;
         for (const Pending& file : pending_) {
             struct stat info {};
-            if (::lstat(file.temporary.c_str(), &info) != 0 || systems.count(info.st_dev))
+            if (::lstat(file.temporary.c_str(), &info) != 0 || systems_.count(info.st_dev))
                 continue;
             const int fd =
                 ::open(FolderOf(file.temporary).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0)
-                systems[info.st_dev] = fd;
+                systems_.emplace(info.st_dev, fd);
         }
-        bool flushed = true;
-        for (const auto& [device, fd] : systems)
-            flushed = ::syncfs(fd) == 0 && flushed;
+        const bool flushed = Flush();
         const std::vector<int> errors = RenameAll(flushed, std::max(threads_, RenameThreads));
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const Pending& file = pending_[i];
@@ -625,11 +627,15 @@ private:
             ++summary_.changed;
             summary_.addresses += file.addresses;
         }
-        for (const auto& [device, fd] : systems) {
-            ::syncfs(fd);
-            ::close(fd);
-        }
         pending_.clear();
+    }
+
+    // Flushes every file system written to; false when one could not be.
+    bool Flush() {
+        bool flushed = true;
+        for (const auto& [device, fd] : systems_)
+            flushed = ::syncfs(fd.Get()) == 0 && flushed;
+        return flushed;
     }
 
     // The renames, on as many threads: each rename over a file waits on the
@@ -669,6 +675,8 @@ private:
     std::uint64_t bytesDone_ = 0;
     std::size_t filesDone_ = 0;
     std::vector<Pending> pending_;
+    // A folder on each file system the run has written to.
+    std::map<dev_t, FileDescriptor> systems_;
     unsigned threads_ = 1;
     int signals_ = -1;
     std::atomic<std::size_t>* next_ = nullptr;
