@@ -148,7 +148,8 @@ std::string WhereOf(std::u16string_view page, const HtmlPlaces::Parsed& parsed,
     }
 }
 
-// Moves line and column from the character at `at` on to the one at `to`.
+// Moves line and column from the character at `at` on to the one at `to`,
+// which is never the LF of a CR LF. A line ends at CR LF, CR or LF.
 class Position {
 public:
     explicit Position(std::u16string_view text) : text_(text) {}
@@ -157,8 +158,8 @@ public:
             return;
         // Most of the way holds no line break: the column counts from the last one.
         const std::u16string_view way = text_.substr(at_, to - at_);
-        line_ += UnitSearch::Count(way, u'\n');
-        std::size_t from = way.rfind(u'\n');
+        line_ += UnitSearch::Count(way, u'\n') + LoneCrs(way);
+        std::size_t from = way.find_last_of(u"\r\n");
         if (from == way.npos) {
             from = 0;
         } else {
@@ -166,13 +167,23 @@ public:
             ++from;
         }
         for (const char16_t c : way.substr(from))
-            column_ += c != u'\r' && (c < 0xDC00 || c > 0xDFFF);
+            column_ += c < 0xDC00 || c > 0xDFFF;
         at_ = to;
     }
     std::size_t Line() const { return line_; }
     std::size_t Column() const { return column_; }
 
 private:
+    // The CRs of the way that end a line by themselves; a CR LF is counted
+    // at its LF.
+    std::size_t LoneCrs(std::u16string_view way) const {
+        std::size_t lone = 0;
+        for (std::size_t at = UnitSearch::Find(way, 0, u'\r'); at != way.npos;
+             at = UnitSearch::Find(way, at + 1, u'\r'))
+            lone += at_ + at + 1 >= text_.size() || text_[at_ + at + 1] != u'\n';
+        return lone;
+    }
+
     std::u16string_view text_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;

@@ -27,7 +27,7 @@ struct Exposed {
 };
 
 // The exposed addresses of a page in text order, those under an opt-out
-// marker left out. Line breaks are CR LF, as ReadTextFile gives them.
+// marker left out. A line ends at CR LF, CR or LF.
 std::vector<Exposed> ExposedAddresses(const std::u16string& text);
 
 // Whether any plain address of the page stands where encoding reaches it:

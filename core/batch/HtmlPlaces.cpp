@@ -186,6 +186,17 @@ private:
     // The room for a new region of the page: the one before it can grow no
     // more. A region no longer kept lends its room, as it stands.
     Region& Next() {
+        // Around spans, most regions end before the next span starts: their
+        // room is taken again at once.
+        if (around_ && !visit_ && !regions_.empty()) {
+            Region& last = regions_.back();
+            if (last.kind != Kind::Comment && last.kind != Kind::Value &&
+                last.end <= NextSpanStart())
+                return last;
+        }
+        return NextAsked();
+    }
+    Region& NextAsked() {
         if (!regions_.empty()) {
             Region& last = regions_.back();
             if (visit_)
@@ -219,8 +230,15 @@ private:
         nextSpan_ = FirstSpanNotBefore(start);
         return nextSpan_ < around_->size() && (*around_)[nextSpan_].start < end;
     }
+    // Where the first span that may still meet a region starts; past the
+    // page when none is left. A region that ends there meets none.
+    std::size_t NextSpanStart() const {
+        return nextSpan_ < around_->size() ? (*around_)[nextSpan_].start : page_.size() + 1;
+    }
     // The same question asked ahead of the regions not yet asked about.
     bool Meets(std::size_t start, std::size_t end) const {
+        if (end <= NextSpanStart())
+            return false;
         const std::size_t span = FirstSpanNotBefore(start);
         return span < around_->size() && (*around_)[span].start < end;
     }

@@ -57,8 +57,14 @@ private:
             std::string bytes = ReadFileBytes(name);
             if (!RiskCheck::MayHoldAddress(bytes))
                 return;
-            const std::size_t dropped = RiskCheck::DroppedLeadingLines(bytes);
-            const std::u16string text = TextOfFileBytes(name, std::move(bytes));
+            // A UTF-8 page is scanned with its lines as they stand; any other
+            // as ReadTextFile reads it, without the empty lines it drops.
+            std::u16string text;
+            std::size_t dropped = 0;
+            if (!TextAsStored(bytes, text)) {
+                dropped = RiskCheck::DroppedLeadingLines(bytes);
+                text = TextOfFileBytes(name, std::move(bytes));
+            }
             for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
                 exposed.line += dropped;
                 Found({path, std::move(exposed)});

@@ -26,6 +26,13 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nul
 // names it in errors.
 std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes);
 
+// The text of a file of these bytes, read already, with its line breaks and
+// its leading empty lines as they stand, when the file is read as UTF-8 (by
+// its signature or the program's code page) and decodes; false otherwise,
+// and then ReadTextFile's reading tells the text or the error. For a scan
+// that counts the file's own lines, without the work of making them CR LF.
+bool TextAsStored(std::string_view bytes, std::u16string& text);
+
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
 public:

@@ -37,6 +37,10 @@ const Page Pages[] = {
     {"title", "<title>t@example.com</title>\n", "page.html:1:8: t@example.com (where: text)\n"},
     {"columns count characters, lines CR LF and leading empty lines",
      "\r\n\r\n<p>日本語 x@example.com</p>\r\n", "page.html:3:8: x@example.com (where: text)\n"},
+    {"lines ended by CR alone", "<p>\r\r<b>\rx@example.com</b></p>\r",
+     "page.html:4:1: x@example.com (where: text)\n"},
+    {"a UTF-8 signature before empty lines", "\xEF\xBB\xBF\n\n<p>x@example.com</p>\n",
+     "page.html:3:4: x@example.com (where: text)\n"},
     {"split by markup", "<p>info<span>@</span>example.com, info@<b>example.com</b></p>\n", ""},
     {"decimal references", "<p>&#105;&#110;&#102;&#111;&#64;&#101;x.com</p>\n", ""},
     {"hexadecimal references", "<p>info&#x40;example.com</p>\n", ""},
@@ -71,6 +75,22 @@ TEST(CliCheck, ReportsEachPlaceAsCompilersDoAndPassesOverProtectedForms) {
         EXPECT_EQ(run.exitCode, *page.report ? 1 : 0);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// A page that is not UTF-8 is read as ReadTextFile reads it, with the same
+// line numbers; one that does not decode is a file error.
+TEST(CliCheck, PagesInOtherEncodingsAndPagesThatDoNotDecode) {
+    Program program;
+    WriteBytes(program.File("utf16.html"),
+               std::string("\xFF\xFE\n\0<\0p\0>\0a\0@\0b\0.\0j\0p\0", 22));
+    WriteBytes(program.File("bad.html"), "<p>a@b.jp \xE3\x81</p>\n");
+    const auto utf16 = program({"--check", "utf16.html"});
+    EXPECT_EQ(utf16.out, "utf16.html:2:4: a@b.jp (where: text)\n");
+    EXPECT_EQ(utf16.exitCode, 1);
+    const auto bad = program({"--check", "bad.html"});
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("Ventle: bad.html: "), std::string::npos) << bad.err;
 }
 
 TEST(CliCheck, TheOutputOfEveryAddressFormIsClean) {
