@@ -9,8 +9,8 @@ bool cSearchMA::IsAddressChar(char16_t c) {
            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-void cSearchMA::SearchMailAddress(const std::u16string& strText, std::u16string& ResultBuffer) {
-    const std::u16string_view text = strText;
+std::vector<cSearchMA::Place> cSearchMA::AddressPlaces(std::u16string_view text) {
+    std::vector<Place> places;
     // The search goes on right behind the last domain, so characters taken into
     // a domain never serve as a local part.
     std::size_t restStart = 0;
@@ -22,11 +22,17 @@ void cSearchMA::SearchMailAddress(const std::u16string& strText, std::u16string&
         std::size_t domainEnd = at + 1;
         while (domainEnd < text.size() && IsAddressChar(text[domainEnd]))
             ++domainEnd;
-        if (localStart < at && domainEnd > at + 1) {
-            ResultBuffer.append(text.substr(localStart, domainEnd - localStart));
-            ResultBuffer.append(u"\r\n");
-        }
+        if (localStart < at && domainEnd > at + 1)
+            places.push_back({localStart, domainEnd});
         restStart = domainEnd;
+    }
+    return places;
+}
+
+void cSearchMA::SearchMailAddress(const std::u16string& strText, std::u16string& ResultBuffer) {
+    for (const auto [start, end] : AddressPlaces(strText)) {
+        ResultBuffer.append(strText, start, end - start);
+        ResultBuffer.append(u"\r\n");
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Finds mail addresses: a run of address characters, "@", and another run.
 class cSearchMA {
@@ -10,6 +13,13 @@ public:
     void SearchMailAddress(const std::u16string& strText, std::u16string& ResultBuffer);
     // The same list, returned.
     std::u16string SearchMailAddress(const std::u16string& strText);
+
+    // Where each address of the list stands in text: its start and its end.
+    struct Place {
+        std::size_t start;
+        std::size_t end;
+    };
+    static std::vector<Place> AddressPlaces(std::u16string_view text);
 
 private:
     static bool IsAddressChar(char16_t c);

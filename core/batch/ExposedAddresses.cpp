@@ -190,35 +190,11 @@ private:
     std::size_t column_ = 1;
 };
 
-// Where address first stands at or after from. An address holds an "@",
-// rare in a page: its occurrences are found from those of the "@".
-std::size_t FindFrom(std::u16string_view text, std::u16string_view address, std::size_t from) {
-    const std::size_t atSign = address.find(u'@');
-    if (atSign == address.npos)
-        return text.find(address, from);
-    for (std::size_t at = UnitSearch::Find(text, from + atSign, u'@'); at != text.npos;
-         at = UnitSearch::Find(text, at + 1, u'@'))
-        if (text.substr(at - atSign, address.size()) == address)
-            return at - atSign;
-    return text.npos;
-}
-
-// The place of each address in text order, with where it starts and ends.
-std::vector<Range> AddressRanges(const std::u16string& text, const std::u16string& found) {
+// The place of each address of the risk scan's rule, in text order.
+std::vector<Range> AddressRanges(std::u16string_view text) {
     std::vector<Range> ranges;
-    // The addresses come in text order without overlapping, so each stands
-    // at its first occurrence after the one before.
-    std::size_t from = 0;
-    for (std::size_t line = 0; line < found.size();) {
-        const std::size_t end = found.find(u"\r\n", line);
-        const std::u16string_view address = std::u16string_view(found).substr(line, end - line);
-        line = end + 2;
-        const std::size_t start = FindFrom(text, address, from);
-        if (start == text.npos)
-            break;
-        from = start + address.size();
-        ranges.push_back({start, from});
-    }
+    for (const auto [start, end] : cSearchMA::AddressPlaces(text))
+        ranges.push_back({start, end});
     return ranges;
 }
 
@@ -243,7 +219,7 @@ bool Reachable(const HtmlPlaces::Region* region) {
 } // namespace
 
 bool HoldsReachableAddress(const std::u16string& text) {
-    const std::vector<Range> ranges = AddressRanges(text, cSearchMA().SearchMailAddress(text));
+    const std::vector<Range> ranges = AddressRanges(text);
     if (ranges.empty())
         return false;
     // What stands before a place decides it, so the page up to the first
@@ -263,10 +239,9 @@ bool HoldsReachableAddress(const std::u16string& text) {
 }
 
 std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
-    const std::u16string found = cSearchMA().SearchMailAddress(text);
-    if (found.empty())
+    const std::vector<Range> ranges = AddressRanges(text);
+    if (ranges.empty())
         return {};
-    const std::vector<Range> ranges = AddressRanges(text, found);
     // Without a marker only the places of the addresses are asked about;
     // a marker asks for the elements after it, so for the whole page.
     std::vector<HtmlPlaces::Span> spans;

@@ -157,9 +157,7 @@ PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
     if (!RiskCheck::MayHoldAddress(bytes))
         return plain;
     const std::u16string text = TextOfFileBytes(name, std::move(bytes));
-    const std::u16string found = cSearchMA().SearchMailAddress(text);
-    for (std::size_t at = found.find(u"\r\n"); at != found.npos; at = found.find(u"\r\n", at + 2))
-        ++plain.count;
+    plain.count = cSearchMA::AddressPlaces(text).size();
     plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
     return plain;
 }
