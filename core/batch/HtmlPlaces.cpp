@@ -253,22 +253,27 @@ private:
     // The markup starting at the "<" at pos; pos itself when the "<" is text.
     std::size_t Markup(std::size_t pos) {
         const std::u16string_view rest = page_.substr(pos);
-        if (StartsWith(rest, u"<!--"))
-            return Comment(pos);
-        if (foreign_ > 0 && StartsWith(rest, u"<![CDATA["))
-            return Until(pos, u"]]>", Kind::Raw);
-        if (StartsWith(rest, u"<!") || StartsWith(rest, u"<?"))
+        if (rest.size() < 2)
+            return pos;
+        // The character after the "<" tells most tags at once.
+        switch (rest[1]) {
+        case u'!':
+            if (StartsWith(rest, u"<!--"))
+                return Comment(pos);
+            if (foreign_ > 0 && StartsWith(rest, u"<![CDATA["))
+                return Until(pos, u"]]>", Kind::Raw);
             return Until(pos, u">", Kind::Markup);
-        if (StartsWith(rest, u"</")) {
+        case u'?':
+            return Until(pos, u">", Kind::Markup);
+        case u'/':
             if (rest.size() == 2)
                 return pos;
             if (HtmlText::IsAsciiLetter(rest[2]))
                 return TagAt(pos, true);
             return Until(pos, u">", Kind::Markup); // "</>" and bogus comments
+        default:
+            return HtmlText::IsAsciiLetter(rest[1]) ? TagAt(pos, false) : pos;
         }
-        if (rest.size() > 1 && HtmlText::IsAsciiLetter(rest[1]))
-            return TagAt(pos, false);
-        return pos;
     }
 
     // From pos through the first closing text (or the end of the page), of one kind.
