@@ -90,7 +90,18 @@ struct ReadingTag {
         if (!pieces.empty() && pieces.back().kind == Kind::Markup && pieces.back().end == start)
             pieces.back().end = end;
         else
-            pieces.push_back({start, end, Kind::Markup, 0, 0});
+            AddPiece(start, end, Kind::Markup, 0, 0);
+    }
+    // Written field by field where it is kept: a piece made whole first and
+    // then copied is read back before the processor has finished writing it.
+    void AddPiece(std::size_t start, std::size_t end, Kind kind, char16_t quote,
+                  std::size_t attribute) {
+        Piece& piece = pieces.emplace_back();
+        piece.start = start;
+        piece.end = end;
+        piece.kind = kind;
+        piece.quote = quote;
+        piece.attribute = attribute;
     }
 };
 
@@ -419,8 +430,8 @@ private:
                 continue; // an end tag's attributes are dropped: markup
             tag.AddMarkup(markupFrom, valueStart);
             if (valueStart < stored.valueEnd)
-                tag.pieces.push_back({valueStart, stored.valueEnd, Kind::Value, quote,
-                                      keep ? tag.tag.attributes.size() - 1 : 0});
+                tag.AddPiece(valueStart, stored.valueEnd, Kind::Value, quote,
+                             keep ? tag.tag.attributes.size() - 1 : 0);
             markupFrom = stored.valueEnd;
         }
     }
