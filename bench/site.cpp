@@ -114,6 +114,15 @@ std::string LoadAverage() {
     return line + "\n";
 }
 
+// The best of three runs of a command that reads but does not write: the
+// first may still find the page cache filling.
+double BestOfThree(const std::vector<std::string>& command, const fs::path& cwd) {
+    double best = Timed(command, cwd, true);
+    for (int run = 1; run < 3; ++run)
+        best = std::min(best, Timed(command, cwd, true));
+    return best;
+}
+
 } // namespace
 
 int main() {
@@ -123,6 +132,7 @@ int main() {
     fs::copy_file(VENTLE_EXE, exe);
     const fs::path site = folder / "site";
     WriteSite(site);
+    ::sync();
     const double megabytes = static_cast<double>(TreeBytes(site)) / 1e6;
     const unsigned cores = FolderRun::AvailableCores();
     std::printf("site: %d pages, %.1f MB, %u cores\n", Pages, megabytes, cores);
@@ -137,7 +147,7 @@ int main() {
                 "page (%.1f MB), one core: %.2f s\n",
                 copy, durableCopy, static_cast<double>(LargestPage) / 1e6, largest);
 
-    const double checkBefore = Timed({exe, "--check", "site"}, folder, true);
+    const double checkBefore = BestOfThree({exe, "--check", "site"}, folder);
     std::printf("--check, one core, unprotected site (a mail link every 10 kB): %.0f MB/s\n",
                 megabytes / checkBefore);
 
@@ -164,7 +174,7 @@ int main() {
                 cores, all / (copy + largest), all / (durableCopy + largest));
     std::printf("load average of the machine while measuring: %s", LoadAverage().c_str());
 
-    const double checkAfter = Timed({exe, "--check", "run"}, folder);
+    const double checkAfter = BestOfThree({exe, "--check", "run"}, folder);
     std::printf("--check, one core, encoded site (nothing to report): %.0f MB/s (goal >= 500)\n",
                 megabytes / checkAfter);
     const double again = Timed({exe, "/FE", "run", "run"}, folder);

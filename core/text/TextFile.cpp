@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,10 +218,8 @@ std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes) {
 bool TextAsStored(std::string_view bytes, std::u16string& text) {
     if (bytes.starts_with(Utf8Signature))
         bytes.remove_prefix(Utf8Signature.size());
-    else if (bytes.starts_with(Utf16Signature) || !CodePage::IsUtf8(CodePage::Name()))
-        return false;
-    // A NUL may be a sign of UTF-16 without a signature, which is refused.
-    if (std::memchr(bytes.data(), '\0', bytes.size()))
+    else if (bytes.starts_with(Utf16Signature) || !CodePage::IsUtf8(CodePage::Name()) ||
+             LooksLikeUtf16(bytes))
         return false;
     text.clear();
     return Utf::AppendFromUtf8(bytes, text, false) == std::string_view::npos;
