@@ -172,6 +172,14 @@ int main() {
     std::printf("whole run on %u cores / (cp -r + /FE of the largest page): %.2f (goal <= 1.5); "
                 "against cp -r with a sync: %.2f\n",
                 cores, all / (copy + largest), all / (durableCopy + largest));
+    // Every character becomes a reference: the run writes more than it
+    // reads, and each of those bytes must reach the disk before it ends.
+    const double encodedMegabytes = static_cast<double>(TreeBytes(folder / "run")) / 1e6;
+    const double durableResult = Timed({"sh", "-c", "cp -r run result && sync"}, folder);
+    fs::remove_all(folder / "result");
+    std::printf("the encoded site is %.1f MB; cp -r of it with a sync: %.2f s; whole run "
+                "against that plus /FE of the largest page: %.2f\n",
+                encodedMegabytes, durableResult, all / (durableResult + largest));
     std::printf("load average of the machine while measuring: %s", LoadAverage().c_str());
 
     const double checkAfter = BestOfThree({exe, "--check", "run"}, folder);

@@ -231,7 +231,7 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
         if (pid == 0) {
             ::setpgid(0, 0);
             ::chdir(root.c_str());
-            ::freopen("/dev/null", "w", stdout);
+            ::freopen((root / "killed.out").c_str(), "w", stdout);
             ::execl(program.Exe().c_str(), program.Exe().c_str(), "/FE", "site", "site", "-j", "4",
                     static_cast<char*>(nullptr));
             ::_exit(127);
@@ -254,7 +254,7 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::chdir(root.c_str());
-        ::freopen("/dev/null", "w", stdout);
+        ::freopen((root / "term.out").c_str(), "w", stdout);
         ::execl(program.Exe().c_str(), program.Exe().c_str(), "/FE", "term", "term", "-j", "2",
                 static_cast<char*>(nullptr));
         ::_exit(127);

@@ -13,8 +13,10 @@ namespace fs = std::filesystem;
 // Runs a copy of Ventlewake from the folder and gives its exit status.
 int RunStarterIn(const coretest::TempFolder& folder) {
     fs::copy_file(VENTLEWAKE_EXE, folder.File("Ventlewake"));
-    const std::string command =
-        "'" + folder.File("Ventlewake") + "' >'" + folder.File("out") + "' 2>&1 </dev/null";
+    // Standard input is an empty file of the folder: nothing to read.
+    coretest::WriteBytes(folder.File("in"), "");
+    const std::string command = "'" + folder.File("Ventlewake") + "' >'" + folder.File("out") +
+                                "' 2>&1 <'" + folder.File("in") + "'";
     return std::system(command.c_str());
 }
 

@@ -105,16 +105,17 @@ TEST(cShellLink, StartupShortcutRoundTrip) {
 
 // The desktop's own validator accepts the entry whatever the program's path holds.
 TEST(cShellLink, EntriesPassTheDesktopEntryValidator) {
-    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "desktop-file-validate is missing (scripts/setup installs it)";
     coretest::TempFolder folder;
+    const std::string said = "'" + folder.File("said") + "'";
+    if (std::system(("command -v desktop-file-validate >" + said + " 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "desktop-file-validate is missing (scripts/setup installs it)";
     const std::u16string paths[] = {u"/opt/ventle/Ventlewake", u"/opt/my apps/Ventlewake",
                                     u"/opt/100%/$HOME/Ventlewake", u"/opt/back\\slash/\"q\"/x",
                                     u"/opt/it's `here`/Ventlewake"};
     for (const std::u16string& path : paths) {
         const std::string entry = folder.File("entry.desktop");
         ASSERT_TRUE(cShellLink::CreateShellLink(Utf::FromUtf8(entry), path, path + u".png"));
-        const std::string command = "desktop-file-validate '" + entry + "' >/dev/null";
+        const std::string command = "desktop-file-validate '" + entry + "' >" + said;
         EXPECT_EQ(std::system(command.c_str()), 0) << Utf::ToUtf8(path);
     }
 }
