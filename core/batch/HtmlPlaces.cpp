@@ -187,16 +187,22 @@ private:
     // Of a tag that meets no span, only the regions that may join its
     // neighbours: the markup it starts and ends with. What stands between
     // them is bounded by attribute values, which join nothing.
-    void AddOuter(const ReadingTag& tag) {
+    // Both are markup, from the "<" and to after the ">"; only the ends
+    // between are read from the pieces, one at a time, as each was written.
+    void AddOuter(std::size_t pos, const ReadingTag& tag) {
         const std::vector<ReadingTag::Piece>& pieces = tag.pieces;
-        Add(pieces.front().start, pieces.front().end, pieces.front().kind);
-        if (pieces.size() > 1)
-            Add(pieces.back().start, pieces.back().end, pieces.back().kind);
+        if (pieces.size() == 1) {
+            Add(pos, tag.next, Kind::Markup);
+            return;
+        }
+        Add(pos, pieces.front().end, Kind::Markup);
+        Add(pieces.back().start, tag.next, Kind::Markup);
     }
 
     // The room for a new region of the page: the one before it can grow no
     // more. A region no longer kept lends its room, as it stands.
-    Region& Next() {
+    // Read in place wherever a region is added: most calls take the quick path.
+    [[gnu::always_inline]] Region& Next() {
         // Around spans, most regions end before the next span starts: their
         // room is taken again at once.
         if (around_ && !visit_ && !regions_.empty()) {
@@ -340,7 +346,7 @@ private:
             return page_.size();
         }
         if (lean && !wanted)
-            AddOuter(tag);
+            AddOuter(pos, tag);
         else
             AddAll(tag);
         tag.tag.start = pos;
