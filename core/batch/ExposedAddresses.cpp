@@ -158,7 +158,7 @@ public:
             return;
         // Most of the way holds no line break: the column counts from the last one.
         const std::u16string_view way = text_.substr(at_, to - at_);
-        line_ += UnitSearch::Count(way, u'\n') + LoneCrs(way);
+        line_ += UnitSearch::LineEnds(text_, at_, to);
         std::size_t from = way.find_last_of(u"\r\n");
         if (from == way.npos) {
             from = 0;
@@ -174,16 +174,6 @@ public:
     std::size_t Column() const { return column_; }
 
 private:
-    // The CRs of the way that end a line by themselves; a CR LF is counted
-    // at its LF.
-    std::size_t LoneCrs(std::u16string_view way) const {
-        std::size_t lone = 0;
-        for (std::size_t at = UnitSearch::Find(way, 0, u'\r'); at != way.npos;
-             at = UnitSearch::Find(way, at + 1, u'\r'))
-            lone += at_ + at + 1 >= text_.size() || text_[at_ + at + 1] != u'\n';
-        return lone;
-    }
-
     std::u16string_view text_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;

@@ -27,30 +27,39 @@ std::size_t FindEither(std::u16string_view text, std::size_t from, char16_t a, c
     return text.npos;
 }
 
-std::size_t Count(std::u16string_view text, char16_t c) {
-    std::size_t count = 0;
-    std::size_t at = 0;
+std::size_t LineEnds(std::u16string_view text, std::size_t from, std::size_t to) {
+    std::size_t ends = 0;
+    std::size_t at = from;
 #ifdef __SSE2__
-    const __m128i want = _mm_set1_epi16(static_cast<short>(c));
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i one = _mm_set1_epi16(1);
-    // Eight counts side by side, each taken into the whole before it can overflow.
+    // Eight counts side by side, each taken into the whole before it can
+    // overflow. Each step also reads the unit after it, to tell CR LF.
     constexpr std::size_t Steps = 32768;
-    while (at + 8 <= text.size()) {
+    while (at + 8 <= to && at + 9 <= text.size()) {
         __m128i counts = _mm_setzero_si128();
-        for (std::size_t step = 0; step < Steps && at + 8 <= text.size(); ++step, at += 8) {
+        for (std::size_t step = 0; step < Steps && at + 8 <= to && at + 9 <= text.size();
+             ++step, at += 8) {
             const __m128i eight =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            counts = _mm_add_epi16(counts, _mm_and_si128(_mm_cmpeq_epi16(eight, want), one));
+            const __m128i next =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 1));
+            const __m128i end = _mm_or_si128(
+                _mm_cmpeq_epi16(eight, lf),
+                _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(eight, cr)));
+            counts = _mm_add_epi16(counts, _mm_and_si128(end, one));
         }
         alignas(16) std::uint16_t lanes[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
         for (const std::uint16_t lane : lanes)
-            count += lane;
+            ends += lane;
     }
 #endif
-    for (; at < text.size(); ++at)
-        count += text[at] == c;
-    return count;
+    for (; at < to; ++at)
+        ends += text[at] == u'\n' ||
+                (text[at] == u'\r' && (at + 1 >= text.size() || text[at + 1] != u'\n'));
+    return ends;
 }
 
 } // namespace UnitSearch

@@ -15,7 +15,8 @@ inline std::size_t Find(std::u16string_view text, std::size_t from, char16_t c) 
     return FindEither(text, from, c, c);
 }
 
-// How many times c stands in text.
-std::size_t Count(std::u16string_view text, char16_t c);
+// How many lines end in text from `from` to before `to`: one at each LF, and
+// at each CR that no LF follows (the unit at `to` counts as following).
+std::size_t LineEnds(std::u16string_view text, std::size_t from, std::size_t to);
 
 } // namespace UnitSearch

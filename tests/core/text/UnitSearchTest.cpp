@@ -22,20 +22,23 @@ TEST(UnitSearch, FindEitherFindsTheFirstOfTwoCharactersFromWhereItStarts) {
     EXPECT_EQ(UnitSearch::FindEither(u"ab\u3c00<", 0, u'<', u'<'), 3u); // the high byte is no hit
 }
 
-// Eight units a step, and the tail after the last whole step.
-TEST(UnitSearch, CountCountsEveryUnitOfItsValue) {
-    for (std::size_t size = 0; size < 40; ++size) {
-        std::u16string text;
-        std::size_t expected = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            const bool hit = i % 3 == 0 || i + 1 == size;
-            text += hit ? u'\n' : u'\u0a0a'; // the same low byte is no hit
-            expected += hit;
+// A line ends at LF, at CR alone, and once at CR LF, also where the CR LF
+// falls across a step of eight or the end of the part counted.
+TEST(UnitSearch, LineEndsCountsEachKindOfLineBreakOnce) {
+    for (const std::u16string& lineBreak : {u"\n", u"\r", u"\r\n"})
+        for (std::size_t line = 0; line < 12; ++line) {
+            std::u16string text;
+            for (int i = 0; i < 5; ++i)
+                text += std::u16string(line, u'x') + lineBreak;
+            EXPECT_EQ(UnitSearch::LineEnds(text, 0, text.size()), 5u) << line;
+            EXPECT_EQ(UnitSearch::LineEnds(text + u"tail", 0, text.size() + 4), 5u) << line;
         }
-        EXPECT_EQ(UnitSearch::Count(text, u'\n'), expected) << size;
-    }
+    // Counted up to the LF of a CR LF, the CR is not a line end of its own.
+    EXPECT_EQ(UnitSearch::LineEnds(u"a\r\nb\rc", 0, 2), 0u);
+    EXPECT_EQ(UnitSearch::LineEnds(u"a\r\nb\rc", 2, 6), 2u);
+    EXPECT_EQ(UnitSearch::LineEnds(u"a\r", 0, 2), 1u);
     // More of them than a lane of sixteen bits can count.
-    EXPECT_EQ(UnitSearch::Count(std::u16string(600'003, u'\n'), u'\n'), 600'003u);
+    EXPECT_EQ(UnitSearch::LineEnds(std::u16string(600'003, u'\n'), 0, 600'003), 600'003u);
 }
 
 } // namespace
