@@ -25,11 +25,11 @@ TEST(UnitSearch, FindEitherFindsTheFirstOfTwoCharactersFromWhereItStarts) {
 // A line ends at LF, at CR alone, and once at CR LF, also where the CR LF
 // falls across a step of eight or the end of the part counted.
 TEST(UnitSearch, LineEndsCountsEachKindOfLineBreakOnce) {
-    for (const std::u16string& lineBreak : {u"\n", u"\r", u"\r\n"})
+    for (const std::u16string_view lineBreak : {u"\n", u"\r", u"\r\n"})
         for (std::size_t line = 0; line < 12; ++line) {
             std::u16string text;
             for (int i = 0; i < 5; ++i)
-                text += std::u16string(line, u'x') + lineBreak;
+                text.append(line, u'x').append(lineBreak);
             EXPECT_EQ(UnitSearch::LineEnds(text, 0, text.size()), 5u) << line;
             EXPECT_EQ(UnitSearch::LineEnds(text + u"tail", 0, text.size() + 4), 5u) << line;
         }
