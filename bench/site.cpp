@@ -3,7 +3,8 @@
 // the whole run on every core against copying the tree with cp -r plus one
 // one-core "/FE" of its largest page; and "--check" of the site on one core,
 // before and after the encoding. Figures are printed, not judged: the
-// machine may be shared.
+// machine may be shared. The site is made under TMPDIR (or /tmp): pointing it
+// at a memory file system shows the run without the disk's part.
 
 #include "core/batch/FolderRun.h"
 
