@@ -185,10 +185,10 @@ private:
         }
     }
     // Of a tag that meets no span, only the regions that may join its
-    // neighbours: the markup it starts and ends with. What stands between
-    // them is bounded by attribute values, which join nothing.
-    // Both are markup, from the "<" and to after the ">"; only the ends
-    // between are read from the pieces, one at a time, as each was written.
+    // neighbours: the markup from its "<" and the markup through its ">".
+    // What stands between them is bounded by attribute values, which join
+    // nothing. The inner ends are read from the pieces one at a time, as
+    // each was written.
     void AddOuter(std::size_t pos, const ReadingTag& tag) {
         const std::vector<ReadingTag::Piece>& pieces = tag.pieces;
         if (pieces.size() == 1) {
@@ -200,11 +200,10 @@ private:
     }
 
     // The room for a new region of the page: the one before it can grow no
-    // more. A region no longer kept lends its room, as it stands.
-    // Read in place wherever a region is added: most calls take the quick path.
+    // more. A region no longer kept lends its room, as it stands. Around
+    // spans most regions end before the next span starts and their room is
+    // taken again at once, a path read in place wherever a region is added.
     [[gnu::always_inline]] Region& Next() {
-        // Around spans, most regions end before the next span starts: their
-        // room is taken again at once.
         if (around_ && !visit_ && !regions_.empty()) {
             Region& last = regions_.back();
             if (last.kind != Kind::Comment && last.kind != Kind::Value &&

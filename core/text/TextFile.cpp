@@ -194,13 +194,22 @@ void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
     file.Commit();
 }
 
-std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
-    TextFileReader reader(path);
+namespace {
+
+std::u16string AllOf(TextFileReader& reader) {
     std::u16string text;
     // Room for a line break made CR LF every sixteen bytes saves copying the text again.
     text.reserve(reader.FileSize() + reader.FileSize() / 16);
     while (reader.AppendNext(text)) {
     }
+    return text;
+}
+
+} // namespace
+
+std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
+    TextFileReader reader(path);
+    std::u16string text = AllOf(reader);
     if (format)
         *format = reader.Format();
     return text;
@@ -208,11 +217,7 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
 
 std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes) {
     TextFileReader reader(path, std::move(bytes));
-    std::u16string text;
-    text.reserve(reader.FileSize() + reader.FileSize() / 16);
-    while (reader.AppendNext(text)) {
-    }
-    return text;
+    return AllOf(reader);
 }
 
 bool TextAsStored(std::string_view bytes, std::u16string& text) {
