@@ -201,6 +201,22 @@ bool HoldsMarker(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
     });
 }
 
+// Whether "ignore-file", in any letters, stands in text from `from` on: told
+// from its "-", rare in text, the letters around which are then compared.
+bool MayHoldFileMarker(std::u16string_view text, std::size_t from) {
+    constexpr std::u16string_view word = u"ignore-file";
+    constexpr std::size_t dash = word.find(u'-');
+    for (std::size_t at = UnitSearch::Find(text, from + dash, u'-'); at != text.npos;
+         at = UnitSearch::Find(text, at + 1, u'-')) {
+        const std::u16string_view around = text.substr(at - dash, word.size());
+        if (around.size() == word.size() &&
+            std::equal(around.begin(), around.end(), word.begin(),
+                       [](char16_t c, char16_t w) { return (c | 0x20) == w; }))
+            return true;
+    }
+    return false;
+}
+
 bool Reachable(const HtmlPlaces::Region* region) {
     return region && region->kind != Kind::Comment && region->kind != Kind::Raw &&
            region->kind != Kind::Markup;
@@ -237,7 +253,11 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
     std::vector<HtmlPlaces::Span> spans;
     for (const auto [start, end] : ranges)
         spans.push_back({start, end});
-    HtmlPlaces::Parsed parsed = HtmlPlaces::ParseAround(text, spans);
+    // After the last address only an ignore-file marker changes what is
+    // reported; where none may stand there, the rest is not read.
+    HtmlPlaces::Parsed parsed = MayHoldFileMarker(text, ranges.back().end)
+                                    ? HtmlPlaces::ParseAround(text, spans)
+                                    : HtmlPlaces::ParseThroughSpans(text, spans);
     const bool markers = HoldsMarker(text, parsed);
     if (markers)
         parsed = HtmlPlaces::Parse(text);

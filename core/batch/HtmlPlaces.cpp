@@ -117,9 +117,19 @@ public:
                       const std::vector<Span>* around = nullptr)
         : page_(page), visit_(visit), visitTag_(visitTag), around_(around) {}
 
+    // Around spans: the page is read only until the region of every span is
+    // whole.
+    Splitter& ThroughSpans() {
+        if (around_ && !around_->empty())
+            through_ = std::max(around_->back().end, around_->back().start + 1);
+        return *this;
+    }
+
     Parsed Run() {
         std::size_t pos = 0;
-        while (pos < page_.size())
+        // A step ends after a whole token: once past the last span, no later
+        // one changes where a span stands, only how far its region reaches.
+        while (pos < page_.size() && pos < through_)
             pos = Step(pos);
         if (visit_)
             for (const Region& region : regions_)
@@ -565,6 +575,8 @@ private:
     const std::function<void(const Region&)>* visit_;
     const std::function<void(const Tag&)>* visitTag_;
     const std::vector<Span>* around_;
+    // Where the reading stops, past the page when it reads the whole.
+    std::size_t through_ = std::u16string_view::npos;
     // The tag being read, its room kept from one tag to the next.
     ReadingTag reading_;
     // Where an attribute passed over is read.
@@ -587,6 +599,10 @@ Parsed Parse(std::u16string_view page) {
 
 Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans) {
     return Splitter(page, nullptr, nullptr, &spans).Run();
+}
+
+Parsed ParseThroughSpans(std::u16string_view page, const std::vector<Span>& spans) {
+    return Splitter(page, nullptr, nullptr, &spans).ThroughSpans().Run();
 }
 
 std::vector<Region> Split(std::u16string_view page) {

@@ -79,6 +79,11 @@ struct Span {
 // whole of Parse.
 Parsed ParseAround(std::u16string_view page, const std::vector<Span>& spans);
 
+// ParseAround, reading the page only until the region of every span is
+// whole: Holding answers for the spans as on Parse, but the comments after
+// them are not kept.
+Parsed ParseThroughSpans(std::u16string_view page, const std::vector<Span>& spans);
+
 // The page cut into regions, in order, covering every character once.
 // Neighbouring characters of one kind share a region, except that every
 // attribute value is a region of its own.

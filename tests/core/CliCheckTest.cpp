@@ -63,6 +63,11 @@ const Page Pages[] = {
      "<!-- ventlecraft: ignore-end -->c@example.com\n",
      "page.html:1:107: c@example.com (where: text)\n"},
     {"ignore the file", "<!-- ventlecraft: ignore-file -->\n<p>a@example.com</p>\n", ""},
+    {"ignore the file from its end", "<p>a@example.com</p>\n<!-- VentleCraft: Ignore-File -->\n",
+     ""},
+    {"a marker's word that is no marker",
+     "<p>a@example.com</p>\n<p>ignore-file</p>\n<!-- ignore-file -->\n",
+     "page.html:1:4: a@example.com (where: text)\n"},
 };
 
 TEST(CliCheck, ReportsEachPlaceAsCompilersDoAndPassesOverProtectedForms) {

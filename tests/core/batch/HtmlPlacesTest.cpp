@@ -42,27 +42,38 @@ std::u16string ElementBefore(const Parsed& parsed, const Region& region) {
     return u"";
 }
 
-// What the check reads of a span's place: ParseAround must answer as Parse.
-void ExpectSameAnswers(const std::u16string& page, const std::vector<Span>& spans) {
-    const Parsed whole = HtmlPlaces::Parse(page);
-    const Parsed around = HtmlPlaces::ParseAround(page, spans);
+// The place of each span in a cheaper parse, against the whole Parse. A
+// parse that stops after the spans may leave the region of the last one
+// shorter, never elsewhere.
+void ExpectSamePlaces(const Parsed& whole, const Parsed& got, const std::vector<Span>& spans,
+                      bool regionsWhole) {
     for (const Span& span : spans) {
         SCOPED_TRACE(std::to_string(span.start) + "-" + std::to_string(span.end));
         const Region* expected = HtmlPlaces::Holding(whole.regions, span.start, span.end);
-        const Region* got = HtmlPlaces::Holding(around.regions, span.start, span.end);
-        ASSERT_EQ(got == nullptr, expected == nullptr);
+        const Region* place = HtmlPlaces::Holding(got.regions, span.start, span.end);
+        ASSERT_EQ(place == nullptr, expected == nullptr);
         if (!expected)
             continue;
-        EXPECT_EQ(got->start, expected->start);
-        EXPECT_EQ(got->end, expected->end);
-        EXPECT_EQ(got->kind, expected->kind);
-        EXPECT_EQ(got->element, expected->element);
-        EXPECT_EQ(got->attribute, expected->attribute);
-        EXPECT_EQ(got->quote, expected->quote);
-        EXPECT_EQ(got->attributeStart, expected->attributeStart);
+        EXPECT_EQ(place->start, expected->start);
+        if (regionsWhole)
+            EXPECT_EQ(place->end, expected->end);
+        EXPECT_EQ(place->kind, expected->kind);
+        EXPECT_EQ(place->element, expected->element);
+        EXPECT_EQ(place->attribute, expected->attribute);
+        EXPECT_EQ(place->quote, expected->quote);
+        EXPECT_EQ(place->attributeStart, expected->attributeStart);
         if (expected->kind == HtmlPlaces::Kind::Raw)
-            EXPECT_EQ(ElementBefore(around, *got), ElementBefore(whole, *expected));
+            EXPECT_EQ(ElementBefore(got, *place), ElementBefore(whole, *expected));
     }
+}
+
+// What the check reads of a span's place: ParseAround and ParseThroughSpans
+// must answer as Parse, and ParseAround keeps every comment.
+void ExpectSameAnswers(const std::u16string& page, const std::vector<Span>& spans) {
+    const Parsed whole = HtmlPlaces::Parse(page);
+    const Parsed around = HtmlPlaces::ParseAround(page, spans);
+    ExpectSamePlaces(whole, around, spans, true);
+    ExpectSamePlaces(whole, HtmlPlaces::ParseThroughSpans(page, spans), spans, false);
     std::size_t comments = 0;
     for (const Region& region : whole.regions)
         comments += region.kind == HtmlPlaces::Kind::Comment;
@@ -87,6 +98,9 @@ TEST(HtmlPlaces, ParseAroundAnswersForItsSpansAsTheWholeParse) {
         for (std::size_t at = 0; at < page.size(); ++at)
             each.push_back({at, at + 1});
         ExpectSameAnswers(page, each);
+        // One span alone: everything before it is passed over.
+        for (std::size_t at = 0; at < page.size(); at += 1 + page.size() / 8)
+            ExpectSameAnswers(page, {{at, std::min(page.size(), at + 6)}});
         ASSERT_FALSE(HasFatalFailure());
     }
 }
