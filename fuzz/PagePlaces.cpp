@@ -1,0 +1,75 @@
+// The places of a page read around a few spans, and the check's findings, on
+// any page: no crash, no sanitizer report; ParseAround and ParseThroughSpans
+// place every span as the whole parse does; whether an address stands where
+// encoding reaches it is answered as on the whole parse; each finding stands
+// where it says.
+#include "FuzzInput.h"
+#include "core/batch/ExposedAddresses.h"
+#include "core/batch/HtmlPlaces.h"
+#include "ocr/cSearchMA.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Spans in page order without overlapping, their gaps and lengths from the input.
+std::vector<HtmlPlaces::Span> Spans(FuzzInput& input, std::size_t size) {
+    std::vector<HtmlPlaces::Span> spans;
+    const int count = input.Byte() % 6;
+    std::size_t at = 0;
+    for (int i = 0; i < count && at < size; ++i) {
+        const std::size_t start = at + input.Byte() % 64;
+        if (start >= size)
+            break;
+        const std::size_t end = std::min(size, start + input.Byte() % 24);
+        spans.push_back({start, end});
+        at = std::max(end, start + 1);
+    }
+    return spans;
+}
+
+void RequireSamePlaces(const HtmlPlaces::Parsed& whole, const HtmlPlaces::Parsed& got,
+                       const std::vector<HtmlPlaces::Span>& spans, bool regionsWhole) {
+    for (const HtmlPlaces::Span& span : spans) {
+        const HtmlPlaces::Region* expected =
+            HtmlPlaces::Holding(whole.regions, span.start, span.end);
+        const HtmlPlaces::Region* place = HtmlPlaces::Holding(got.regions, span.start, span.end);
+        Require((place == nullptr) == (expected == nullptr), "a span is held as in the whole");
+        if (!expected)
+            continue;
+        Require(place->start == expected->start && place->kind == expected->kind &&
+                    place->element == expected->element &&
+                    place->attribute == expected->attribute && place->quote == expected->quote &&
+                    place->attributeStart == expected->attributeStart &&
+                    (!regionsWhole || place->end == expected->end),
+                "a span stands in the region it stands in on the whole parse");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::u16string page = input.Text();
+    const std::vector<HtmlPlaces::Span> spans = Spans(input, page.size());
+    const HtmlPlaces::Parsed whole = HtmlPlaces::Parse(page);
+    RequireSamePlaces(whole, HtmlPlaces::ParseAround(page, spans), spans, true);
+    RequireSamePlaces(whole, HtmlPlaces::ParseThroughSpans(page, spans), spans, false);
+
+    bool reachable = false;
+    for (const auto [start, end] : cSearchMA::AddressPlaces(page)) {
+        const HtmlPlaces::Region* region = HtmlPlaces::Holding(whole.regions, start, end);
+        reachable = reachable || (region && region->kind != HtmlPlaces::Kind::Comment &&
+                                  region->kind != HtmlPlaces::Kind::Raw &&
+                                  region->kind != HtmlPlaces::Kind::Markup);
+    }
+    Require(RiskCheck::HoldsReachableAddress(page) == reachable,
+            "a reachable address is told as on the whole parse");
+
+    for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(page))
+        Require(page.compare(exposed.offset, exposed.address.size(), exposed.address) == 0 &&
+                    exposed.line >= 1 && exposed.column >= 1,
+                "a finding stands where it says");
+    return 0;
+}
