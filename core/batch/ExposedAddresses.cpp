@@ -15,10 +15,9 @@ namespace {
 
 using HtmlPlaces::Kind;
 
-struct Range {
-    std::size_t start;
-    std::size_t end;
-};
+// A part of the page, from start to before end: an address's place, or what a
+// marker passes over.
+using Range = cSearchMA::Place;
 
 // The elements that never have an end tag.
 bool IsVoidElement(const std::u16string& name) {
@@ -180,14 +179,6 @@ private:
     std::size_t column_ = 1;
 };
 
-// The place of each address of the risk scan's rule, in text order.
-std::vector<Range> AddressRanges(std::u16string_view text) {
-    std::vector<Range> ranges;
-    for (const auto [start, end] : cSearchMA::AddressPlaces(text))
-        ranges.push_back({start, end});
-    return ranges;
-}
-
 bool HoldsMarker(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
     return std::any_of(parsed.regions.begin(), parsed.regions.end(), [&](const auto& region) {
         if (region.kind != Kind::Comment)
@@ -208,10 +199,7 @@ bool MayHoldFileMarker(std::u16string_view text, std::size_t from) {
     constexpr std::size_t dash = word.find(u'-');
     for (std::size_t at = UnitSearch::Find(text, from + dash, u'-'); at != text.npos;
          at = UnitSearch::Find(text, at + 1, u'-')) {
-        const std::u16string_view around = text.substr(at - dash, word.size());
-        if (around.size() == word.size() &&
-            std::equal(around.begin(), around.end(), word.begin(),
-                       [](char16_t c, char16_t w) { return (c | 0x20) == w; }))
+        if (HtmlText::StartsWithIgnoringCase(text.substr(at - dash), word))
             return true;
     }
     return false;
@@ -225,7 +213,7 @@ bool Reachable(const HtmlPlaces::Region* region) {
 } // namespace
 
 bool HoldsReachableAddress(const std::u16string& text) {
-    const std::vector<Range> ranges = AddressRanges(text);
+    const std::vector<Range> ranges = cSearchMA::AddressPlaces(text);
     if (ranges.empty())
         return false;
     // What stands before a place decides it, so the page up to the first
@@ -245,7 +233,7 @@ bool HoldsReachableAddress(const std::u16string& text) {
 }
 
 std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
-    const std::vector<Range> ranges = AddressRanges(text);
+    const std::vector<Range> ranges = cSearchMA::AddressPlaces(text);
     if (ranges.empty())
         return {};
     // Without a marker only the places of the addresses are asked about;

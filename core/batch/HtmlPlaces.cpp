@@ -10,6 +10,7 @@ namespace {
 
 using HtmlText::IsBlank;
 using HtmlText::StartsWith;
+using HtmlText::StartsWithIgnoringCase;
 using HtmlText::StartsWithTagName;
 
 // Into lower, whose room is kept from one tag to the next.
@@ -18,17 +19,6 @@ void Lower(std::u16string_view text, std::u16string& lower) {
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
-}
-
-// Whether an attribute's name, in any letters, is "value".
-bool IsValueName(std::u16string_view name) {
-    constexpr std::u16string_view value = u"value";
-    if (name.size() != value.size())
-        return false;
-    for (std::size_t i = 0; i < value.size(); ++i)
-        if ((name[i] | 0x20) != value[i])
-            return false;
-    return true;
 }
 
 // The elements whose content the tokenizer reads as raw text up to their end tag.
@@ -254,7 +244,7 @@ private:
     // span counts as its first character. Asked in page order.
     bool Wanted(std::size_t start, std::size_t end) {
         nextSpan_ = FirstSpanNotBefore(start);
-        return nextSpan_ < around_->size() && (*around_)[nextSpan_].start < end;
+        return StartsBefore(nextSpan_, end);
     }
     // Where the first span that may still meet a region starts; past the
     // page when none is left. A region that ends there meets none.
@@ -265,7 +255,10 @@ private:
     bool Meets(std::size_t start, std::size_t end) const {
         if (end <= NextSpanStart())
             return false;
-        const std::size_t span = FirstSpanNotBefore(start);
+        return StartsBefore(FirstSpanNotBefore(start), end);
+    }
+    // Whether the span numbered span is one and starts before end.
+    bool StartsBefore(std::size_t span, std::size_t end) const {
         return span < around_->size() && (*around_)[span].start < end;
     }
     std::size_t FirstSpanNotBefore(std::size_t start) const {
@@ -409,7 +402,9 @@ private:
             const std::u16string_view attribute = page_.substr(attributeStart, i - attributeStart);
             if (keep)
                 Lower(attribute, stored.name);
-            tag.hasValueAttribute = tag.hasValueAttribute || IsValueName(attribute);
+            tag.hasValueAttribute =
+                tag.hasValueAttribute ||
+                (attribute.size() == 5 && StartsWithIgnoringCase(attribute, u"value"));
             stored.start = attributeStart;
             stored.end = i;
             std::size_t j = i;
