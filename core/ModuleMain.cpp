@@ -13,6 +13,7 @@
 #include "core/text/FileError.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
+#include "core/texts/Language.h"
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
 
@@ -388,7 +389,7 @@ std::string UsageText(bool japanese) {
 
 int Main(int argc, char** argv) {
     UseSettingsFile(SettingsFilePath());
-    SetIsJapanese(ReadSettingNumber(Keys::Language) == 0);
+    SetIsJapanese(StartsInJapanese());
 
     std::vector<std::u16string> words;
     for (int i = 1; i < argc; ++i)

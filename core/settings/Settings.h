@@ -16,7 +16,8 @@ struct SettingKey {
 // Every key of the settings file. Where readers of one key pass different
 // defaults, each reader has its own entry.
 namespace Keys {
-inline constexpr SettingKey Language{u"Setting.Main", u"Language", u"0"};
+// 0 Japanese, any other value English; empty: the locale's language.
+inline constexpr SettingKey Language{u"Setting.Main", u"Language", u""};
 inline constexpr SettingKey NoConvertHTMLTag{u"Setting.Main", u"NoConvertHTMLTag", u"0"};
 inline constexpr SettingKey ConvertINQuotes{u"Setting.Main", u"ConvertINQuotes", u"0"};
 inline constexpr SettingKey InsertBRTag{u"Setting.Main", u"InsertBRTag", u"0"};

@@ -1,5 +1,6 @@
 #include "core/ModuleMain.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/LocaleEnvironment.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,17 +10,23 @@
 
 using clitest::Program;
 
-TEST(CliStart, VersionAndHelpInTheLanguageOfTheSettings) {
-    Program japanese;
-    const auto version = japanese({"--version"});
+// Without a stored language the help speaks the locale's; a stored one wins.
+TEST(CliStart, VersionAndHelpInTheLanguageOfTheSettingsOrTheLocale) {
+    Program unset;
+    const coretest::LocaleEnvironment japaneseLocale("ja_JP.UTF-8");
+    const auto version = unset({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "Ventlecraft Pro 3.04 (Build: 309)\n");
-    const auto help = japanese({"--help"});
+    const auto help = unset({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, ModuleMain::UsageText(true));
-
     Program english("[Setting.Main]\nLanguage=1\n");
     EXPECT_EQ(english({"--help"}).out, ModuleMain::UsageText(false));
+
+    const coretest::LocaleEnvironment englishLocale({"en_GB:ja", nullptr, nullptr, "ja_JP.UTF-8"});
+    EXPECT_EQ(unset({"--help"}).out, ModuleMain::UsageText(false));
+    Program japanese("[Setting.Main]\nLanguage=0\n");
+    EXPECT_EQ(japanese({"--help"}).out, ModuleMain::UsageText(true));
 }
 
 // A second agent ends at once, without a window, while the first one holds the lock.

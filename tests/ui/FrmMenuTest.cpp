@@ -6,6 +6,7 @@
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/support/LocaleEnvironment.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
@@ -78,6 +79,8 @@ protected:
         return AppSettings().ReadINI(key.section, key.key, u"(none)");
     }
 
+    // A Japanese user's desktop, until a test says otherwise.
+    coretest::LocaleEnvironment locale{"ja_JP.UTF-8"};
     coretest::TemporarySettings settings;
     FakeDesktop desktop;
     std::unique_ptr<FrmMenu> launcher;
@@ -85,7 +88,16 @@ protected:
     AskedSince dialogs;
 };
 
-TEST_F(FrmMenuTest, FirstStartIsJapaneseWithNothingSelected) {
+TEST_F(FrmMenuTest, FirstStartSpeaksTheLocalesLanguage) {
+    {
+        const coretest::LocaleEnvironment english("en_US.UTF-8");
+        FrmMenu& m = Open();
+        EXPECT_EQ(m.windowTitle(), QStringLiteral("Choice of work to carry out"));
+        EXPECT_EQ(m.Cbo->currentIndex(), 1);
+        m.Cmd[1]->click();
+        EXPECT_EQ(Stored(Keys::Language), u"1");
+        WriteSetting(Keys::Language, u"");
+    }
     FrmMenu& m = Open();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("実行する作業の選択"));
     EXPECT_EQ(m.List->count(), 10);

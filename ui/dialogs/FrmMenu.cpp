@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
+#include "core/texts/Language.h"
 #include "core/texts/Texts.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
@@ -101,8 +102,7 @@ FrmMenu::FrmMenu(QWidget* owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Chk->setChecked(ReadSettingNumber(Keys::NoShowMenuTaskDialog) != 0);
-    // Any stored language but Japanese reads as English, as the start-up reads it.
-    Cbo->setCurrentIndex(ReadSettingNumber(Keys::Language) == 0 ? 0 : 1);
+    Cbo->setCurrentIndex(StartsInJapanese() ? 0 : 1);
     // Set explicitly: the first entry selected at the start raises no change.
     SelectLanguage();
     connect(Cbo, &QComboBox::currentIndexChanged, this, &FrmMenu::SelectLanguage);
