@@ -8,12 +8,12 @@
 #include "BenchFolder.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/PageFile.h"
+#include "core/ocr/cReplaceText.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
-#include "ocr/cReplaceText.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,5 +1,5 @@
 # Compiles the text table (resources/texts.tsv) into VentleTexts: the data file
-# is embedded as a string literal that core/TextTable.cpp reads at first use.
+# is embedded as a string literal that core/texts/TextTable.cpp reads at first use.
 set(VENTLE_TEXTS_SOURCE ${CMAKE_SOURCE_DIR}/resources/texts.tsv)
 set(VENTLE_TEXTS_GENERATED ${CMAKE_BINARY_DIR}/generated/TextTableData.cpp)
 add_custom_command(

@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/HtmlPlaces.h"
-#include "ocr/cSearchMA.h"
+#include "core/ocr/cSearchMA.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,9 +3,9 @@
 // plain left-to-right search finds; passes that never search what an earlier
 // pass put in do what a plain model of them does.
 #include "FuzzInput.h"
-#include "ocr/ReplacedText.h"
-#include "ocr/cReplaceText.h"
-#include "ocr/cSearchMA.h"
+#include "core/ocr/ReplacedText.h"
+#include "core/ocr/cReplaceText.h"
+#include "core/ocr/cSearchMA.h"
 
 #include <vector>
 

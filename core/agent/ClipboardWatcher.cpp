@@ -1,10 +1,10 @@
 #include "core/agent/ClipboardWatcher.h"
 
+#include "core/ocr/cOCREngine.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "engine/VentleCore.h"
-#include "ocr/cOCREngine.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/desktop/Desktop.h"
-#include "ocr/cSearchMA.h"
+#include "core/ocr/cSearchMA.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "core/batch/BatchFiles.h"
 
+#include "core/ocr/LineList.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
-#include "ocr/LineList.h"
 
 #include <algorithm>
 #include <string_view>

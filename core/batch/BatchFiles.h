@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ocr/ReplacedText.h"
+#include "core/ocr/cOCREngine.h"
 #include "core/text/FileError.h"
-#include "ocr/ReplacedText.h"
-#include "ocr/cOCREngine.h"
 
 #include <cstddef>
 #include <memory>

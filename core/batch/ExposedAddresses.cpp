@@ -1,10 +1,10 @@
 #include "core/batch/ExposedAddresses.h"
 
 #include "core/batch/HtmlPlaces.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/text/UnitSearch.h"
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
-#include "ocr/cSearchMA.h"
 
 #include <algorithm>
 #include <cstring>

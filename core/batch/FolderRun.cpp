@@ -5,12 +5,12 @@
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
 #include "core/batch/Progress.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
-#include "ocr/cSearchMA.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,12 +2,12 @@
 
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
+#include "core/ocr/LineList.h"
+#include "core/ocr/ReplacedText.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/VentleCore.h"
-#include "ocr/LineList.h"
-#include "ocr/ReplacedText.h"
-#include "ocr/cSearchMA.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/batch/PlacedRewrite.h"
 
+#include "core/ocr/ReplacedText.h"
 #include "engine/HtmlText.h"
-#include "ocr/ReplacedText.h"
 
 #include <algorithm>
 #include <cstdint>

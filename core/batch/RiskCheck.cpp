@@ -1,14 +1,14 @@
 #include "core/batch/RiskCheck.h"
 
 #include "core/batch/AddressRewrite.h"
+#include "core/ocr/LineList.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/settings/IniEntryCheck.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
-#include "ocr/LineList.h"
-#include "ocr/cSearchMA.h"
 
 #include <optional>
 

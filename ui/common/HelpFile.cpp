@@ -1,6 +1,6 @@
 #include "ui/common/HelpFile.h"
 
-#include "core/cExecute.h"
+#include "core/startup/cExecute.h"
 #include "core/text/mPath.h"
 
 namespace HelpFile {

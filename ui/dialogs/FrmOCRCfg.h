@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ocr/OcrDataFiles.h"
+#include "core/ocr/OcrDataFiles.h"
 
 #include <QDialog>
 #include <array>

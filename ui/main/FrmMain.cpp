@@ -1,8 +1,8 @@
 #include "ui/main/FrmMain.h"
 
-#include "core/cExecute.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
+#include "core/startup/cExecute.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"

@@ -1,8 +1,8 @@
 #include "ui/main/MainConversion.h"
 
+#include "core/ocr/cOCREngine.h"
 #include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
-#include "ocr/cOCREngine.h"
 
 namespace MainConversion {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModuleMain.h"
+#include "core/startup/ModuleMain.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include "core/desktop/Desktop.h"
+#include "core/ocr/cOCREngine.h"
 #include "core/settings/Settings.h"
 #include "core/text/FileError.h"
 #include "core/text/mPath.h"
-#include "ocr/cOCREngine.h"
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/MsgBox.h"

@@ -1,8 +1,8 @@
 #include "core/batch/ExposedAddresses.h"
 
 #include "core/batch/HtmlPlaces.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/text/Utf.h"
-#include "ocr/cSearchMA.h"
 #include "tests/support/PiecePages.h"
 
 #include <gtest/gtest.h>

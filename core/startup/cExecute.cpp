@@ -1,4 +1,4 @@
-#include "core/cExecute.h"
+#include "core/startup/cExecute.h"
 
 #include "core/desktop/Desktop.h"
 #include "core/text/mPath.h"

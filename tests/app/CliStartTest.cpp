@@ -1,4 +1,4 @@
-#include "core/ModuleMain.h"
+#include "core/startup/ModuleMain.h"
 #include "tests/support/CliTestSupport.h"
 #include "tests/support/LocaleEnvironment.h"
 

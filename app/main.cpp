@@ -1,5 +1,5 @@
 #include "agent/AgentStart.h"
-#include "core/ModuleMain.h"
+#include "core/startup/ModuleMain.h"
 #include "ui/main/WindowStart.h"
 
 namespace {

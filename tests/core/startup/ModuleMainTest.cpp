@@ -1,4 +1,4 @@
-#include "core/ModuleMain.h"
+#include "core/startup/ModuleMain.h"
 
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"

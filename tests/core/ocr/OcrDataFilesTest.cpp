@@ -1,4 +1,4 @@
-#include "ocr/OcrDataFiles.h"
+#include "core/ocr/OcrDataFiles.h"
 
 #include "core/text/FileError.h"
 #include "tests/support/CoreTestFiles.h"

@@ -1,4 +1,4 @@
-#include "core/cExecute.h"
+#include "core/startup/cExecute.h"
 
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"

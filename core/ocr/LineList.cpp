@@ -1,4 +1,4 @@
-#include "ocr/LineList.h"
+#include "core/ocr/LineList.h"
 
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"

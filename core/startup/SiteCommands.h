@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ModuleMain.h"
 #include "core/batch/SiteFiles.h"
+#include "core/startup/ModuleMain.h"
 
 #include <optional>
 #include <string>

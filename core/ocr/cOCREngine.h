@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ocr/ReplacedText.h"
 #include "core/settings/cIniControl.h"
-#include "ocr/ReplacedText.h"
 
 #include <string>
 #include <vector>

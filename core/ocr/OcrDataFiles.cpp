@@ -1,4 +1,4 @@
-#include "ocr/OcrDataFiles.h"
+#include "core/ocr/OcrDataFiles.h"
 
 #include "core/settings/IniEntryCheck.h"
 #include "core/text/CodePage.h"

@@ -1,4 +1,4 @@
-#include "core/SiteCommands.h"
+#include "core/startup/SiteCommands.h"
 
 #include "core/batch/BatchFiles.h"
 #include "core/batch/FolderRun.h"

@@ -1,4 +1,4 @@
-#include "ocr/cSearchMA.h"
+#include "core/ocr/cSearchMA.h"
 
 #include "core/text/UnitSearch.h"
 

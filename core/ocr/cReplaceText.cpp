@@ -1,4 +1,4 @@
-#include "ocr/cReplaceText.h"
+#include "core/ocr/cReplaceText.h"
 
 std::u16string cReplaceText::ReplaceText(const std::u16string& OrgText,
                                          const std::u16string& String1,

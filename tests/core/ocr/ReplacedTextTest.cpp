@@ -1,4 +1,4 @@
-#include "ocr/ReplacedText.h"
+#include "core/ocr/ReplacedText.h"
 
 #include <gtest/gtest.h>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "ocr/cOCREngine.h"
+#include "core/ocr/cOCREngine.h"
 
+#include "core/ocr/LineList.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "engine/Random.h"
-#include "ocr/LineList.h"
-#include "ocr/cSearchMA.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
-#include "core/ModuleMain.h"
+#include "core/startup/ModuleMain.h"
 
-#include "core/SiteCommands.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
@@ -8,6 +7,7 @@
 #include "core/batch/Progress.h"
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
+#include "core/startup/SiteCommands.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"

@@ -1,5 +1,5 @@
-#include "ocr/cReplaceText.h"
-#include "ocr/cSearchMA.h"
+#include "core/ocr/cReplaceText.h"
+#include "core/ocr/cSearchMA.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ocr/cOCREngine.h"
+#include "core/ocr/cOCREngine.h"
 
 #include "core/text/FileError.h"
 #include "core/text/Utf.h"

@@ -1,4 +1,4 @@
-#include "core/MailTagBuilder.h"
+#include "core/startup/MailTagBuilder.h"
 
 #include "core/text/Utf.h"
 #include "engine/Random.h"

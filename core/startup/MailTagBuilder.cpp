@@ -1,9 +1,9 @@
-#include "core/MailTagBuilder.h"
+#include "core/startup/MailTagBuilder.h"
 
+#include "core/ocr/cOCREngine.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
-#include "ocr/cOCREngine.h"
 
 namespace MailTagBuilder {
 
