@@ -5,6 +5,7 @@
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -112,5 +113,14 @@ long ReadSettingNumber(const SettingKey& key, const cIniControl& ini) {
 }
 
 bool WriteSetting(const SettingKey& key, const std::u16string& value, cIniControl& ini) {
-    return ini.WriteINI(key.section, key.key, value);
+    if (ini.WriteINI(key.section, key.key, value))
+        return true;
+    // A window writes its settings one by one as it closes: the file's
+    // failure is told once, not once for every key.
+    static std::string told;
+    if (!ini.LastWriteError().empty() && ini.LastWriteError() != told) {
+        told = ini.LastWriteError();
+        std::fprintf(stderr, "Ventle: %s\n", told.c_str());
+    }
+    return false;
 }

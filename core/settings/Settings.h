@@ -85,5 +85,6 @@ void OverrideSetting(const SettingKey& key, const std::u16string& value);
 std::u16string ReadSetting(const SettingKey& key, const cIniControl& ini = AppSettings());
 bool ReadSettingBool(const SettingKey& key, const cIniControl& ini = AppSettings());
 long ReadSettingNumber(const SettingKey& key, const cIniControl& ini = AppSettings());
+// A write that cannot reach its file says why on stderr, once for each reason.
 bool WriteSetting(const SettingKey& key, const std::u16string& value,
                   cIniControl& ini = AppSettings());

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,12 +54,22 @@ public:
             if (fd_ < 0 && errno == ENOENT) {
                 fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 created_ = fd_ >= 0;
-                if (fd_ < 0 && errno == EEXIST)
-                    continue;
+                // Another writer created the file in between: open it. A name
+                // that exists and still cannot be opened is a dangling link,
+                // which no retry mends.
+                if (fd_ < 0 && errno == EEXIST) {
+                    if (!IsDanglingLink())
+                        continue;
+                    error_ = "dangling symbolic link";
+                    return;
+                }
             }
-            if (fd_ < 0)
+            if (fd_ < 0) {
+                error_ = std::strerror(errno);
                 return;
+            }
             if (!Lock()) {
+                error_ = std::strerror(errno);
                 Close();
                 return;
             }
@@ -75,6 +86,8 @@ public:
     IniLock& operator=(const IniLock&) = delete;
 
     bool Held() const { return fd_ >= 0; }
+    // Why the lock is not held.
+    const std::string& Error() const { return error_; }
     // A file this lock created for nothing is taken away again.
     void DiscardIfCreated() {
         if (created_)
@@ -98,8 +111,15 @@ private:
         ::close(fd_);
         fd_ = -1;
     }
+    bool IsDanglingLink() const {
+        struct stat link {};
+        struct stat target {};
+        return ::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+               ::stat(path_.c_str(), &target) != 0 && errno == ENOENT;
+    }
 
     std::string path_;
+    std::string error_;
     int fd_ = -1;
     bool created_ = false;
 };
@@ -147,11 +167,14 @@ std::u16string cIniControl::Snapshot::ReadINI(const std::u16string& section,
 
 bool cIniControl::WriteINI(const std::u16string& section, std::optional<std::u16string> key,
                            std::optional<std::u16string> value) {
+    lastError_.clear();
     if (filename_.empty() || !CanBeStored(section, key, value))
         return false;
     IniLock lock(filename_);
-    if (!lock.Held())
+    if (!lock.Held()) {
+        lastError_ = Utf::ToUtf8(filename_) + ": " + lock.Error();
         return false;
+    }
     try {
         IniDocument document(ReadFileBytes(filename_), CodePage::Name());
         const bool changed = !key     ? document.RemoveSection(section)
@@ -162,10 +185,12 @@ bool cIniControl::WriteINI(const std::u16string& section, std::optional<std::u16
         else
             lock.DiscardIfCreated();
         return true;
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
         // Reading or replacing the file failed: the setting is not kept.
-    } catch (const CodePage::Error&) {
+        lastError_ = error.what();
+    } catch (const CodePage::Error& error) {
         // The code page cannot hold the value: the setting is not kept.
+        lastError_ = Utf::ToUtf8(filename_) + ": " + error.what();
     }
     lock.DiscardIfCreated();
     return false;

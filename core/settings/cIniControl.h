@@ -30,6 +30,9 @@ public:
     // be written.
     bool WriteINI(const std::u16string& section, std::optional<std::u16string> key,
                   std::optional<std::u16string> value);
+    // Why the last WriteINI that could not write its file failed, as
+    // "<path>: <reason>"; empty after a write that succeeded or was refused.
+    const std::string& LastWriteError() const { return lastError_; }
 
     // The file as it is now, parsed once: its reads answer as ReadINI would
     // have answered at this moment, without going to the file again. For the
@@ -56,6 +59,7 @@ public:
 
 private:
     std::u16string filename_;
+    std::string lastError_;
 };
 
 // The conversions the readers use, for callers holding a value already.

@@ -153,6 +153,26 @@ TEST_F(IniTest, AbsentValueRemovesTheKeyAndAbsentKeyTheSection) {
 TEST_F(IniTest, AFailedWriteReturnsFalse) {
     cIniControl nowhere(folder.U16("no such folder/test.ini"));
     EXPECT_FALSE(nowhere.WriteINI(u"A", u"x", u"1"));
+    EXPECT_EQ(nowhere.LastWriteError(),
+              folder.File("no such folder/test.ini") + ": No such file or directory");
+}
+
+// A settings file that is a link to a missing file cannot be created: the
+// write fails at once and says why, in a child so that a write that never
+// ends fails the test rather than hangs it.
+TEST_F(IniTest, AWriteThroughADanglingLinkFailsAtOnceWithThePathAndReason) {
+    std::filesystem::create_symlink(folder.File("missing/Ventle.ini"), file);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        const bool written = ini.WriteINI(u"A", u"x", u"1");
+        ::_exit(!written && ini.LastWriteError() == file + ": dangling symbolic link" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 TEST_F(IniTest, RefusesLineBreaksThatWouldForgeOtherSettings) {
