@@ -286,6 +286,23 @@ bool RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
     return false;
 }
 
+std::string NameOf(Switch batchSwitch) {
+    for (const auto& entry : SwitchNames)
+        if (entry.value == batchSwitch)
+            return Utf::ToUtf8(entry.name);
+    return {};
+}
+
+// A processor switch without its source or destination would do nothing and
+// look done. A source given but not there is the first fault to tell (a
+// FileError); without it the command line is incomplete.
+int MissingFiles(Switch batchSwitch, const BatchArguments& arguments) {
+    const std::u16string& source = arguments.Source;
+    if (!source.empty() && source != u"-" && !SiteCommands::IsFolder(source))
+        BatchFiles::RequireReadable(mPath::ResolvePath(source, mPath::CurrentFolder()));
+    return SiteCommands::UsageError(NameOf(batchSwitch) + " needs a source and a destination");
+}
+
 // A batch switch: a folder run ends the process with its status; a single
 // file's run goes on as its switch says.
 int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std::u16string>& args) {
@@ -296,6 +313,8 @@ int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std:
         return SiteCommands::UsageError(extracted.error);
     const BatchArguments arguments = ParseBatchArguments(batchSwitch, extracted.rest);
     try {
+        if (arguments.Source.empty() || arguments.Destination.empty())
+            return MissingFiles(batchSwitch, arguments);
         SiteCommands::UseOutputForm(extracted);
     } catch (const FileError& error) {
         ReportError(error.what());

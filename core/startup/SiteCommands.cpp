@@ -134,8 +134,6 @@ bool IsFolder(const std::u16string& path) {
 
 int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
               const Extracted& extracted) {
-    if (arguments.Destination.empty())
-        return UsageError("a folder run needs a destination folder");
     const std::string source = FolderPath(arguments.Source);
     const std::string destination = FolderPath(arguments.Destination);
     struct stat info {};

@@ -80,8 +80,8 @@ TEST(CliPage, OcrDefenceGivesTheAddressesLookAlikesAndEncodesHashOnce) {
 
 TEST(CliPage, EmptyArgumentsTouchNothingAndAnEmptyFileIsCopied) {
     Program program;
-    ASSERT_EQ(program({"/FE"}).exitCode, 0);
-    ASSERT_EQ(program({"/FE", "in.htm"}).exitCode, 0);
+    ASSERT_EQ(program({"/FE"}).exitCode, 2);
+    ASSERT_EQ(program({"/FE", "in.htm"}).exitCode, 1); // in.htm is not there
     EXPECT_FALSE(std::filesystem::exists(program.File("in.htm")));
     WriteBytes(program.File("empty.htm"), "");
     ASSERT_EQ(program({"/FE", "empty.htm", "out.htm"}).exitCode, 0);

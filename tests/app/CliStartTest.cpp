@@ -77,3 +77,34 @@ TEST(CliStart, EveryProcessorReportsAMissingSource) {
         EXPECT_EQ(run.err, "Ventle: " + program.File("gone.htm") + ": No such file or directory\n");
     }
 }
+
+// A processor switch without both of its files is a usage error, unless the
+// source it names is not there, which is told first; nothing is written.
+TEST(CliStart, AProcessorWithoutItsFilesDoesNotLookDone) {
+    Program program;
+    clitest::WriteBytes(program.File("in.htm"), "<p>a@b.c</p>\n");
+    std::filesystem::create_directory(program.File("site"));
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{"/FE"}, 2, "Ventle: /FE needs a source and a destination\n"},
+        {{"/OFE", "in.htm"}, 2, "Ventle: /OFE needs a source and a destination\n"},
+        {{"/FE", "in.htm", ""}, 2, "Ventle: /FE needs a source and a destination\n"},
+        {{"/FE", "", "out.htm"}, 2, "Ventle: /FE needs a source and a destination\n"},
+        {{"/E", "in.htm"}, 2, "Ventle: /E needs a source and a destination\n"},
+        {{"/RM"}, 2, "Ventle: /RM needs a source and a destination\n"},
+        {{"/FE", "site"}, 2, "Ventle: /FE needs a source and a destination\n"},
+        {{"/OFE", "gone.htm"},
+         1,
+         "Ventle: " + program.File("gone.htm") + ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = program(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.front() << " " << c.args.size();
+        EXPECT_EQ(run.err.substr(0, run.err.find("Try")), c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.File("site")), {}), 0);
+}
