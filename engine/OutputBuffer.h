@@ -13,7 +13,9 @@
 // Collects output in a small fixed block and hands it on in large runs, to a
 // string it appends to or to a sink: a character or a reference then costs a
 // few plain stores instead of a string append with its capacity check and
-// terminator.
+// terminator. What is still in the block when the buffer goes is dropped:
+// the writer calls Flush when it is done, so that a sink that fails (a full
+// disk) throws from there and never from a destructor.
 class OutputBuffer {
 public:
     using Sink = std::function<void(std::u16string_view)>;
@@ -21,7 +23,7 @@ public:
     explicit OutputBuffer(Sink sink) : sink_(std::move(sink)) {}
     explicit OutputBuffer(std::u16string& out)
         : sink_([&out](std::u16string_view text) { out += text; }) {}
-    ~OutputBuffer() { Flush(); }
+    ~OutputBuffer() = default;
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 

@@ -247,6 +247,7 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
     RefreshWidths();
     OutputBuffer buffer(sink);
     ScanText(text, Pass::Main, buffer);
+    buffer.Flush();
 }
 
 void VentleCore::RefreshWidths() {
@@ -262,6 +263,7 @@ void VentleCore::RefreshWidths() {
 void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& out) {
     OutputBuffer buffer(out);
     ScanText(text, pass, buffer);
+    buffer.Flush();
 }
 
 void VentleCore::ScanText(std::u16string_view text, Pass pass, OutputBuffer& out) {

@@ -176,3 +176,35 @@ TEST(CliPage, AnUnknownCodePageIsReportedWithTheSource) {
     EXPECT_EQ(run.err, "Ventle: " + program.File("in.htm") +
                            ": the code page NO-SUCH-PAGE is not known to this system\n");
 }
+
+// A write that fails half way (here past the file size limit, as on a full
+// disk) ends that page with the reason, and no temporary file is left.
+TEST(CliPage, AFailedWriteEndsThePageAndLeavesNoTemporaryFile) {
+    Program program;
+    std::string page = "<html><body>\n";
+    while (page.size() < (3 << 20))
+        page += "<p>Some text to encode, line after line, me@example.com.</p>\n";
+    page += "</body></html>\n";
+    std::filesystem::create_directories(program.File("site"));
+    WriteBytes(program.File("site/in.htm"), page);
+    program.SetFileSizeLimit(1 << 20);
+    struct Case {
+        std::vector<std::string> args;
+        std::string failed; // the file named in the error
+        std::string folder; // where no temporary file may be left
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"/FE", "site/in.htm", "out.htm"}, "site/out.htm", "site"},
+             {{"/OFE", "site/in.htm", "out.htm"}, "site/out.htm", "site"},
+             {{"/FE", "site", "copy"}, "copy/in.htm", "copy"},
+             {{"/FE", "site", "site", "-j", "2"}, "site/in.htm", "site"},
+         }) {
+        const auto run = program(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[2] << run.err;
+        EXPECT_NE(run.err.find(program.File(c.failed) + ": File too large"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadBytes(program.File("site/in.htm")), page);
+        for (const auto& entry : std::filesystem::directory_iterator(program.File(c.folder)))
+            EXPECT_EQ(entry.path().filename(), "in.htm") << c.args[2];
+    }
+}

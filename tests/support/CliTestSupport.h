@@ -12,6 +12,7 @@
 #include <fstream>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     const std::string& Exe() const { return exe_; }
     // Standard input of the next runs: the file at this path.
     void SetInput(const std::string& path) { input_ = path; }
+    // The next runs may write files of at most this many bytes: a longer
+    // write fails as on a full disk (with "File too large").
+    void SetFileSizeLimit(rlim_t bytes) { fileSizeLimit_ = bytes; }
     std::string File(const std::string& name) const { return folder_.File(name); }
 
     // Runs the program in the folder (or in cwd) without a display: a batch run
@@ -59,6 +63,11 @@ public:
                 std::freopen(input_.c_str(), "r", stdin);
             std::freopen(out.c_str(), "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
+            if (fileSizeLimit_ != RLIM_INFINITY) {
+                const rlimit limit{fileSizeLimit_, fileSizeLimit_};
+                ::signal(SIGXFSZ, SIG_IGN);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             ::unsetenv("DISPLAY");
             ::unsetenv("WAYLAND_DISPLAY");
             ::setenv("QT_QPA_PLATFORM", waitFor.empty() ? "xcb" : "offscreen", 1);
@@ -103,6 +112,7 @@ private:
     coretest::TempFolder folder_;
     std::string exe_ = folder_.File("Ventle");
     std::string input_;
+    rlim_t fileSizeLimit_ = RLIM_INFINITY;
 };
 
 inline std::string Fixture(const std::string& name) {
