@@ -34,13 +34,19 @@ int WithoutScript(int encodeType) {
 
 class AddressMender {
 public:
-    AddressMender(const std::vector<std::u16string>& targets, VentleCore& core,
-                  const AddressForms& forms)
-        : targets_(targets), core_(core), forms_(forms) {}
+    AddressMender(const std::u16string& page, const std::vector<std::u16string>& targets,
+                  VentleCore& core, const AddressForms& forms)
+        : page_(page), targets_(targets), core_(core), forms_(forms) {}
 
     std::optional<Mend> operator()(std::size_t target, const Spot& spot) {
-        if (BeyondEncoding(spot))
-            return Removable(spot) ? std::optional<Mend>(Mend{*forms_.removal}) : std::nullopt;
+        if (BeyondEncoding(spot)) {
+            if (Removable(spot))
+                return Mend{*forms_.removal};
+            if (forms_.scriptStrings && !forms_.removal &&
+                InScriptLiteral(page_, spot, targets_[target].size(), literals_))
+                return Mend{ScriptLiterals::WithoutAtSign(targets_[target])};
+            return std::nullopt;
+        }
         const HtmlPlaces::Region& region = *spot.region;
         if (forms_.removal) {
             if (spot.linkTarget)
@@ -107,9 +113,11 @@ private:
         return found->second;
     }
 
+    const std::u16string& page_;
     const std::vector<std::u16string>& targets_;
     VentleCore& core_;
     const AddressForms& forms_;
+    ScriptLiteralCache literals_;
     std::map<std::size_t, std::u16string> lookAlikes_;
     std::map<Key, std::u16string> cache_;
 };
@@ -125,7 +133,7 @@ std::u16string RewriteAddresses(const std::u16string& page,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn,
                                 PlacedRewrite::Passes* passes) {
-    AddressMender mender(targets, core, forms);
+    AddressMender mender(page, targets, core, forms);
     return PlacedRewrite::Rewrite(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
         turn, passes);
@@ -151,11 +159,30 @@ PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& t
         {}, passes);
 }
 
-std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
-                                             const std::vector<std::u16string>& targets) {
+bool InScriptLiteral(const std::u16string& page, const Spot& spot, std::u16string::size_type length,
+                     ScriptLiteralCache& literals) {
+    if (!spot.region || spot.region->kind != Kind::Raw)
+        return false;
+    const HtmlPlaces::Region& script = *spot.region;
+    if (literals.scriptStart != script.start) {
+        literals.scriptStart = script.start;
+        literals.isScript = ScriptLiterals::IsScriptContent(page, script.start);
+        literals.spans = literals.isScript
+                             ? ScriptLiterals::LiteralSpans(std::u16string_view(page).substr(
+                                   script.start, script.end - script.start))
+                             : std::vector<ScriptLiterals::Span>{};
+    }
+    return literals.isScript && ScriptLiterals::Holds(literals.spans, spot.start - script.start,
+                                                      spot.start - script.start + length);
+}
+
+std::vector<std::size_t> CountBeyondRepair(const std::u16string& page,
+                                           const std::vector<std::u16string>& targets) {
     std::vector<std::size_t> counts(targets.size());
+    ScriptLiteralCache literals;
     PlacedRewrite::Rewrite(page, targets, [&](std::size_t target, const Spot& spot) {
-        counts[target] += BeyondEncoding(spot) ? 1 : 0;
+        if (BeyondEncoding(spot) && !InScriptLiteral(page, spot, targets[target].size(), literals))
+            ++counts[target];
         return std::optional<Mend>();
     });
     return counts;

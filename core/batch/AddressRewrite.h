@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/batch/PlacedRewrite.h"
+#include "core/batch/ScriptLiterals.h"
 
 #include <functional>
 #include <optional>
@@ -8,6 +9,13 @@
 #include <vector>
 
 class VentleCore;
+
+// The literals of the script last looked at, by where its text starts.
+struct ScriptLiteralCache {
+    std::size_t scriptStart = static_cast<std::size_t>(-1);
+    bool isScript = false;
+    std::vector<ScriptLiterals::Span> spans;
+};
 
 // The rewrite of mail addresses (and other target strings) in an HTML page
 // that the address encoder and the risk repair share: each occurrence takes
@@ -32,6 +40,10 @@ struct AddressForms {
     std::optional<std::u16string> removal;
     // The look-alike step; empty for none.
     std::function<std::u16string(const std::u16string&)> lookAlike;
+    // Whether an occurrence in a string literal or a comment of a script
+    // (JavaScript or JSON) takes "\u0040" for its "@": the same value for
+    // the script, and no plain address in the source.
+    bool scriptStrings = false;
 };
 
 // passes: as for PlacedRewrite::Rewrite.
@@ -52,9 +64,16 @@ PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& t
 // Whether an occurrence there is out of the reach of encoding.
 bool BeyondEncoding(const PlacedRewrite::Spot& spot);
 
-// For each target, how many of its occurrences encoding cannot reach.
-std::vector<std::size_t> CountBeyondEncoding(const std::u16string& page,
-                                             const std::vector<std::u16string>& targets);
+// Whether an occurrence out of the reach of encoding stands in a string
+// literal or a comment of a script, where the escape of "@" reaches it.
+// literals caches the literals of the last script asked about.
+bool InScriptLiteral(const std::u16string& page, const PlacedRewrite::Spot& spot,
+                     std::u16string::size_type length, ScriptLiteralCache& literals);
+
+// For each target, how many of its occurrences neither encoding nor the
+// escape of "@" in a script's literals can reach.
+std::vector<std::size_t> CountBeyondRepair(const std::u16string& page,
+                                           const std::vector<std::u16string>& targets);
 
 // Whether a person reads the text of the region: body and title text, title
 // and alt attribute values.

@@ -2,6 +2,7 @@
 
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
+#include "core/batch/ExposedAddresses.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/ReplacedText.h"
 #include "core/ocr/cSearchMA.h"
@@ -151,4 +152,17 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     else
         ConvertAsRead(core, reader, std::move(text), progress, write);
     output.Commit();
+}
+
+std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
+                                               const std::u16string& destination) {
+    if (source.empty() || destination.empty())
+        return {};
+    const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    std::vector<std::u16string> left;
+    for (const RiskCheck::Exposed& exposed :
+         RiskCheck::ExposedAddresses(ReadTextFile(paths.Destination)))
+        if (std::find(left.begin(), left.end(), exposed.address) == left.end())
+            left.push_back(exposed.address);
+    return left;
 }

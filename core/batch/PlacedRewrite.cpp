@@ -295,6 +295,7 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
             continue;
         Spot spot;
         spot.region = match.region == Finder::Match::NoRegion ? nullptr : &held[match.region];
+        spot.start = start;
         spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
         if (spot.linkTarget)
             spot.scheme = page.substr(spot.region->start, start - spot.region->start);

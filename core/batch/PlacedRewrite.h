@@ -19,6 +19,8 @@ namespace PlacedRewrite {
 struct Spot {
     // The region holding the whole occurrence; null when it crosses regions.
     const HtmlPlaces::Region* region = nullptr;
+    // Where the occurrence starts in the page.
+    std::size_t start = 0;
     // The occurrence is the whole value of an href after "mailto:" (in any
     // letter case): a mail link's target.
     bool linkTarget = false;

@@ -1,6 +1,7 @@
 #include "core/batch/RiskCheck.h"
 
 #include "core/batch/AddressRewrite.h"
+#include "core/batch/ExposedAddresses.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/settings/IniEntryCheck.h"
@@ -10,7 +11,10 @@
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace RiskCheck {
 namespace {
@@ -55,19 +59,41 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
 
 } // namespace
 
+std::u16string BeyondRepairNote(std::size_t count) {
+    return u" (うち " + Number(count) + u" 箇所はスクリプト内などにあるため修正できません)";
+}
+
 std::vector<Entry> Scan(const std::u16string& text) {
-    const std::vector<std::u16string> targets =
-        DistinctLineListItems(cSearchMA().SearchMailAddress(text));
-    const std::vector<std::size_t> beyond = CountBeyondEncoding(text, targets);
+    const std::u16string found = cSearchMA().SearchMailAddress(text);
+    const std::vector<std::u16string> targets = DistinctLineListItems(found);
+    const std::vector<std::size_t> beyond = CountBeyondRepair(text, targets);
+    std::map<std::u16string, std::size_t> occurrences;
+    for (const std::u16string& address : LineListItems(found))
+        ++occurrences[address];
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         std::u16string display = targets[i] + FoundCause;
         if (beyond[i] > 0)
-            display += u" (うち " + Number(beyond[i]) +
-                       u" 箇所はスクリプト内などにあるため符号化では修正できません)";
-        entries.push_back({display, true, targets[i], 0});
+            display += BeyondRepairNote(beyond[i]);
+        entries.push_back(
+            {display, beyond[i]<occurrences[targets[i]], targets[i], 0, beyond[i]> 0});
     }
     return entries;
+}
+
+std::vector<std::u16string> StillPlain(const std::u16string& repaired,
+                                       const std::vector<Entry>& entries) {
+    std::set<std::u16string> plain;
+    for (const Exposed& exposed : ExposedAddresses(repaired))
+        plain.insert(exposed.address);
+    std::vector<std::u16string> still;
+    for (const Entry& entry : entries) {
+        if (entry.CustomNumber == 0 && (entry.Checked || entry.BeyondRepair) &&
+            plain.count(entry.Target) &&
+            std::find(still.begin(), still.end(), entry.Target) == still.end())
+            still.push_back(entry.Target);
+    }
+    return still;
 }
 
 std::u16string ScanSummary(std::size_t count) {
@@ -161,6 +187,7 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
         forms.removal = DeletionText;
     else
         forms.lookAlike = options.lookAlike;
+    forms.scriptStrings = true;
     PlacedRewrite::Passes passes;
     std::u16string text = RewriteAddresses(
         source, targets, core, forms,

@@ -34,15 +34,27 @@ struct Entry {
     std::u16string Target;
     // 0, or the entry's number in the custom replacement store.
     int CustomNumber = 0;
+    // A found address some of whose occurrences no repair reaches.
+    bool BeyondRepair = false;
 };
+
+// The display suffix of a found address some of whose occurrences no repair
+// reaches (count of them).
+std::u16string BeyondRepairNote(std::size_t count);
 
 enum class Method { Normal = 0, Script = 1, Delete = 2 };
 
-// One checked entry per distinct address, in the order of first occurrence
-// (letter case counts). An address some of whose occurrences stand where
-// encoding cannot reach (script, style, inside a tag name) says so in its
-// display text.
+// One entry per distinct address, in the order of first occurrence (letter
+// case counts), checked. An address some of whose occurrences stand where no
+// repair reaches (code of a script, style, inside a tag name) says so in its
+// display text; one that no repair reaches anywhere is left unchecked.
 std::vector<Entry> Scan(const std::u16string& text);
+
+// The addresses of the entries the repair was to protect (checked, or
+// found beyond repair), without a custom replacement, that the repaired
+// page still shows in plain characters, in list order.
+std::vector<std::u16string> StillPlain(const std::u16string& repaired,
+                                       const std::vector<Entry>& entries);
 
 // The results text of the scan for that many entries.
 std::u16string ScanSummary(std::size_t count);

@@ -117,6 +117,21 @@ TEST_F(FileToolDialogTest, EncodingReportsTheFileInEitherLanguage) {
     }
 }
 
+TEST_F(FileToolDialogTest, EncodingThatLeavesAnAddressNamesItInsteadOfSuccess) {
+    Write("page.htm", "<p>mail a@b.jp</p><script>var s = \"c@b.jp\";</script>\n");
+    FrmFileEncrypt dlg;
+    dlg.txtOrgFile->setText(File("page.htm"));
+    dlg.txtNewFile->setText(File("out.htm"));
+    dlg.Cmd[2]->click();
+    const std::vector<Presets::Asked> asked = dialogs.Next();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(asked[0].text.startsWith(File("page.htm")));
+    EXPECT_TRUE(asked[0].text.endsWith(QStringLiteral("\n  c@b.jp")))
+        << asked[0].text.toStdString();
+    EXPECT_FALSE(asked[0].text.contains(QStringLiteral("a@b.jp")));
+}
+
 TEST_F(FileToolDialogTest, NoAccessKeyTwiceInEitherLanguage) {
     for (bool japanese : {true, false}) {
         SetIsJapanese(japanese);

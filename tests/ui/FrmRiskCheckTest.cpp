@@ -37,6 +37,8 @@ const std::string page =
     "<form action=mailto:b@example.com><input type=hidden value='a@example.com'></form>\r\n"
     "</body></html>";
 const std::string script = "<script>var to = \"a@example.com\";</script>";
+// The script as the encoding methods leave it: the same value without a plain "@".
+const std::string scriptRepaired = "<script>var to = \"a\\u0040example.com\";</script>";
 
 class FrmRiskCheckTest : public testing::Test {
 protected:
@@ -98,13 +100,10 @@ protected:
     FrmRiskCheck frm;
 };
 
-// The page's source after the repair holds the addresses only in its script,
-// which encoding leaves as it stands and deletion does not.
-void ExpectRepaired(std::string text, bool deleted) {
-    const std::size_t at = text.find(script);
-    ASSERT_EQ(at == text.npos, deleted);
-    if (!deleted)
-        text.erase(at, script.size());
+// No address is left in the page's source: the script's literal takes an
+// escape under the encoding methods, and deletion takes it out.
+void ExpectRepaired(const std::string& text, bool deleted) {
+    EXPECT_EQ(text.find(scriptRepaired) == text.npos, deleted) << text;
     EXPECT_EQ(text.find("a@example.com"), text.npos) << text;
     EXPECT_EQ(text.find("b@example.com"), text.npos) << text;
 }
@@ -137,6 +136,8 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             EXPECT_EQ(summary[2].endsWith(QStringLiteral(" (上書き保存)")), overwrite);
             run.Cmd[1]->click();
             ASSERT_EQ(run.CurrentPage(), 8);
+            EXPECT_EQ(run.Lbl[21]->text(), QStringLiteral("作業完了！"));
+            EXPECT_TRUE(run.Lbl[19]->text().startsWith(QStringLiteral("修正作業が完了しました")));
             EXPECT_EQ(run.Cmd[1]->text(), QStringLiteral("完了(&F)"));
             EXPECT_FALSE(run.Cmd[0]->isEnabled());
             EXPECT_FALSE(run.Cmd[2]->isEnabled());
@@ -151,6 +152,38 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             EXPECT_FALSE(run.isVisible());
             std::filesystem::remove(folder.File("out.html"));
         }
+    }
+}
+
+TEST_F(FrmRiskCheckTest, AnAddressNoRepairReachesIsUncheckedAndNamedAtTheEnd) {
+    WriteBytes(source, "<p>a@example.com</p><script>x = /b@example.com/;</script>");
+    Scan(source);
+    ASSERT_EQ(frm.List->count(), 2);
+    EXPECT_EQ(frm.List->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(frm.List->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(frm.List->item(1)->text().contains(QStringLiteral("修正できません")));
+    // Asked to repair it all the same, the window still does not claim success.
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        WriteBytes(source, "<p>a@example.com</p><script>x = /b@example.com/;</script>");
+        FrmRiskCheck run;
+        run.show();
+        run.Cmd[1]->click();
+        run.TxtFileName->setText(QString::fromStdString(source));
+        run.Cmd[1]->click();
+        if (check)
+            run.List->item(1)->setCheckState(Qt::Checked);
+        run.Cmd[1]->click();
+        run.ChkFrame04->setChecked(true);
+        run.Cmd[1]->click();
+        run.Cmd[1]->click();
+        run.Cmd[1]->click();
+        ASSERT_EQ(run.CurrentPage(), 8);
+        EXPECT_NE(run.Lbl[21]->text(), QStringLiteral("作業完了！"));
+        EXPECT_TRUE(run.Lbl[19]->text().contains(QStringLiteral("\n  b@example.com\n")))
+            << run.Lbl[19]->text().toStdString();
+        EXPECT_FALSE(run.Lbl[19]->text().contains(QStringLiteral("a@example.com")));
+        EXPECT_EQ(ReadBytes(source).find("a@example.com"), std::string::npos);
     }
 }
 

@@ -144,11 +144,14 @@ void FileToolDialog::StartClick() {
     const std::u16string destination =
         Chk[0]->isChecked() ? source : QtText::FromQ(txtNewFile->text());
     const QString title = Text(Caption);
+    std::vector<std::u16string> left;
     try {
         const RunGuard guard(Cmd[2]);
         shownPercent_ = -1;
         tool_.run(source, destination, Chk[1]->isChecked(),
                   [this](std::size_t done, std::size_t total) { ShowProgress(done, total); });
+        if (tool_.leftPlain)
+            left = tool_.leftPlain(source, destination);
     } catch (const FileError& error) {
         LblProgress->clear();
         UpdateStart();
@@ -158,6 +161,14 @@ void FileToolDialog::StartClick() {
     }
     LblProgress->clear();
     UpdateStart();
+    if (!left.empty()) {
+        QString message = QtText::ToQ(source) +
+                          QtText::ToEdit(QtText::FromQ(WindowLook::Text(tool_.leftPlainText)));
+        for (const std::u16string& address : left)
+            message += QStringLiteral("\n  ") + QtText::ToQ(address);
+        MsgBox::Show(this, message, QMessageBox::Warning, QMessageBox::Ok, title);
+        return;
+    }
     MsgBox::Show(this, tool_.completion(source), QMessageBox::Information, QMessageBox::Ok, title);
 }
 

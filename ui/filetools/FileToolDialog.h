@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class FileDropEdit;
 class QCheckBox;
@@ -33,6 +34,12 @@ public:
             run;
         // The completion message of a run on source.
         std::function<QString(const std::u16string& source)> completion;
+        // What a run left unprotected that it was to protect; none when empty.
+        std::function<std::vector<std::u16string>(const std::u16string& source,
+                                                  const std::u16string& destination)>
+            leftPlain = {};
+        // The message of a run that left that: the source and the list follow.
+        int leftPlainText = 0;
     };
 
     FileToolDialog(QWidget* owner, FileTool tool);

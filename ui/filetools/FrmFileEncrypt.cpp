@@ -17,6 +17,8 @@ FrmFileEncrypt::FrmFileEncrypt(QWidget* owner)
                                      // The English text starts on a line of its own.
                                      return QtText::ToQ(source) +
                                             QtText::ToEdit(QtText::FromQ(WindowLook::Text(610)));
-                                 }}) {
+                                 },
+                             .leftPlain = AddressesLeftPlain,
+                             .leftPlainText = 613}) {
     setObjectName(QStringLiteral("FrmFileEncrypt"));
 }

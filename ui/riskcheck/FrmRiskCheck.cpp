@@ -38,6 +38,7 @@ constexpr int ClientHeight = Px(3705);
 
 constexpr int TargetRole = Qt::UserRole;
 constexpr int NumberRole = Qt::UserRole + 1;
+constexpr int BeyondRepairRole = Qt::UserRole + 2;
 
 const QString Title = QStringLiteral("HTML リスク チェッカー");
 const QString NextCaption = QStringLiteral("次へ(&N) >");
@@ -48,6 +49,14 @@ const QString FinishedText =
 
 QString Q(const std::u16string& text) {
     return QtText::ToQ(text);
+}
+
+// One item on each line, indented.
+QString Listed(const std::vector<std::u16string>& items) {
+    QStringList lines;
+    for (const std::u16string& item : items)
+        lines << QStringLiteral("  ") + QtText::ToQ(item);
+    return lines.join(u'\n');
 }
 
 QLabel* FootLabel(QVBoxLayout* page) {
@@ -243,7 +252,7 @@ std::vector<RiskCheck::Entry> FrmRiskCheck::Entries() const {
         const QListWidgetItem* item = List->item(i);
         entries.push_back({QtText::FromQ(item->text()), item->checkState() == Qt::Checked,
                            QtText::FromQ(item->data(TargetRole).toString()),
-                           item->data(NumberRole).toInt()});
+                           item->data(NumberRole).toInt(), item->data(BeyondRepairRole).toBool()});
     }
     return entries;
 }
@@ -253,6 +262,7 @@ void FrmRiskCheck::AppendEntry(const RiskCheck::Entry& entry) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setData(TargetRole, Q(entry.Target));
     item->setData(NumberRole, entry.CustomNumber);
+    item->setData(BeyondRepairRole, entry.BeyondRepair);
     item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
     List->addItem(item);
 }
@@ -484,6 +494,7 @@ bool FrmRiskCheck::OverwriteAllowed() {
 
 void FrmRiskCheck::RepairFile() {
     bool written = false;
+    std::vector<std::u16string> stillPlain;
     RunWork(7, [&] {
         RiskCheck::CustomStore(store_).SelectAs(Entries());
         RiskCheck::RepairOptions options;
@@ -508,7 +519,10 @@ void FrmRiskCheck::RepairFile() {
             step = "ファイルを書き込めませんでした。";
             WriteTextFile(OutputPath(), text, &format_, true);
             written = true;
-            Lbl[21]->setText(QStringLiteral("作業完了！"));
+            stillPlain = RiskCheck::StillPlain(text, Entries());
+            Lbl[21]->setText(stillPlain.empty()
+                                 ? QStringLiteral("作業完了！")
+                                 : QStringLiteral("作業終了 (修正できなかったアドレスがあります)"));
             Repaint(Lbl[21]);
         } catch (const FileError& error) {
             Lbl[21]->clear();
@@ -517,15 +531,23 @@ void FrmRiskCheck::RepairFile() {
                      .arg(Q(error.Path()), QString::fromStdString(error.Description())));
         }
     });
-    ShowFinish(written);
+    ShowFinish(written, stillPlain);
 }
 
-void FrmRiskCheck::ShowFinish(bool written) {
-    Lbl[19]->setText(written
-                         ? FinishedText
-                         : QStringLiteral("ファイルを書き込めなかったため、修正は保存されていませ"
-                                          "ん。\n元のファイルは変更されていません。\n「完了」を"
-                                          "クリックして終了してください。"));
+void FrmRiskCheck::ShowFinish(bool written, const std::vector<std::u16string>& stillPlain) {
+    QString prompt = FinishedText;
+    if (!written)
+        prompt = QStringLiteral("ファイルを書き込めなかったため、修正は保存されていませ"
+                                "ん。\n元のファイルは変更されていません。\n「完了」を"
+                                "クリックして終了してください。");
+    else if (!stillPlain.empty())
+        prompt = QStringLiteral("修正したファイルには、次のアドレスが符号化されずに残っていま"
+                                "す (スクリプトのコード内など、ページを変えずに修正できない場所"
+                                "にあります):\n%1\n\n「完了」をクリックして終了してください。")
+                     .arg(Listed(stillPlain));
+    PageTitle(8)->setText(written && stillPlain.empty() ? QStringLiteral("作業完了！")
+                                                        : QStringLiteral("作業終了"));
+    Lbl[19]->setText(prompt);
     CmdFrame08->setVisible(written);
     ShowPage(8);
     Cmd[0]->setEnabled(false);

@@ -73,7 +73,7 @@ private:
     bool SaveSettingsChecked();
     bool OverwriteAllowed();
     void WriteSummary();
-    void ShowFinish(bool written);
+    void ShowFinish(bool written, const std::vector<std::u16string>& stillPlain);
 
     void BrowseFile();
     void BrowseFolder();

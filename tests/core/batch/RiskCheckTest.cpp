@@ -18,6 +18,9 @@ using RiskCheck::Method;
 
 // Every place an address can stand in a page.
 const std::u16string script = u"<script>var to = \"a@example.com\"; if (1 < 2) {}</script>";
+// The script as the risk repair leaves it: the same value, no plain "@".
+const std::u16string scriptRepaired =
+    u"<script>var to = \"a\\u0040example.com\"; if (1 < 2) {}</script>";
 const std::u16string style = u"<style>/* a@example.com */ p { color: red }</style>";
 const std::u16string page =
     u"<!DOCTYPE html>\r\n<html><head><title>Mail a@example.com</title>\r\n"
@@ -42,10 +45,15 @@ const std::vector<std::u16string> addresses = {u"a@example.com", u"b@example.com
 
 using PageSeen::Seen;
 
-// The result keeps the page's script and style as they stood, and no address
-// is left elsewhere in its source.
-void ExpectExposedAddressesGone(std::u16string result) {
-    for (const std::u16string& kept : {script, style}) {
+// The page with its script as the risk repair leaves it.
+std::u16string WithScriptRepaired(std::u16string text) {
+    return text.replace(text.find(script), script.size(), scriptRepaired);
+}
+
+// The result keeps the page's style as it stood and its script as given, and
+// no address is left elsewhere in its source.
+void ExpectExposedAddressesGone(std::u16string result, const std::u16string& keptScript = script) {
+    for (const std::u16string& kept : {keptScript, style}) {
         const std::size_t at = result.find(kept);
         ASSERT_NE(at, result.npos) << Utf::ToUtf8(kept);
         result.erase(at, kept.size());
@@ -85,8 +93,8 @@ TEST_F(RiskCheckTest, EncodingMethodsKeepThePageAsTheBrowserShowsIt) {
             options.useHexCode = hex;
             const std::u16string result =
                 RiskCheck::Repair(page, Checked(addresses), options, random);
-            EXPECT_EQ(Seen(result), Seen(page));
-            ExpectExposedAddressesGone(result);
+            EXPECT_EQ(Seen(result), Seen(WithScriptRepaired(page)));
+            ExpectExposedAddressesGone(result, scriptRepaired);
             EXPECT_EQ(result.find(u"<script type") == result.npos, method == Method::Normal);
         }
     }
