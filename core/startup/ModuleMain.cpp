@@ -17,6 +17,7 @@
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -96,6 +97,7 @@ const char UsageJapanese[] =
     "  -S  追加の置換を記したカスタム置換ファイル（/E、/OE）\n"
     "  -C  設定の代わりに使うOCR辞書ファイル\n"
     "  -T  OCR対策を行う文字列のファイル（1行に1つ）\n"
+    "オプションはスイッチの前にも後にも置けます。「--」から後はすべてファイルです。\n"
     "\n"
     "相対パスの元ファイルは現在のフォルダ、出力先は元ファイルのフォルダを基準にします。\n"
     "出力先は元ファイルと同じでもかまいません。「-"
@@ -166,6 +168,7 @@ const char UsageEnglish[] =
     "  -S  custom replacement file with extra replacements to apply (/E, /OE)\n"
     "  -C  OCR dictionary file to use instead of the configured one\n"
     "  -T  file of strings to protect with the OCR defence, one per line\n"
+    "Options may stand before or after the switch; every word after \"--\" is a file.\n"
     "\n"
     "A relative source is taken against the current folder, a relative destination\n"
     "against the source's folder; the destination may be the source. \"-\" is standard\n"
@@ -329,6 +332,31 @@ int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std:
     return thenInteractive ? InteractiveStart(argc, argv) : 0;
 }
 
+struct Located {
+    Switch which = Switch::None;
+    // The words without the switch, options before it included.
+    std::vector<std::u16string> args;
+};
+
+// The switch may follow options, each with its value; a word that is neither
+// ends the search, so a page's path is never searched for a switch.
+Located LocateSwitch(const std::vector<std::u16string>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Switch which = SwitchOf(words[i]);
+        if (which != Switch::None) {
+            std::vector<std::u16string> args = words;
+            args.erase(args.begin() + static_cast<long>(i));
+            return {which, std::move(args)};
+        }
+        const SiteCommands::OptionKind kind = SiteCommands::KindOf(words[i]);
+        if (kind == SiteCommands::OptionKind::None)
+            break;
+        if (kind == SiteCommands::OptionKind::WithValue)
+            ++i;
+    }
+    return {Switch::None, words};
+}
+
 std::u16string Joined(const std::vector<std::u16string>& words) {
     std::u16string line;
     for (const auto& word : words)
@@ -382,15 +410,22 @@ Switch SwitchOf(std::u16string_view firstWord) {
 
 BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u16string>& args) {
     BatchArguments arguments;
-    auto next = args.begin();
-    auto take = [&] { return next == args.end() ? std::u16string() : *next++; };
-    arguments.Source = take();
-    arguments.Destination = take();
+    std::u16string* const files[] = {&arguments.Source, &arguments.Destination};
+    std::size_t filesTaken = 0;
     const std::u16string_view accepted = AcceptedOptions(batchSwitch);
-    while (!accepted.empty() && next != args.end()) {
-        const std::u16string word = take();
-        if (word.size() == 2 && word[0] == u'-' && accepted.find(word[1]) != accepted.npos)
-            *OptionValue(arguments, word[1]) = take();
+    bool optionsEnded = false;
+    for (auto next = args.begin(); next != args.end(); ++next) {
+        const std::u16string& word = *next;
+        if (!optionsEnded && word == u"--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.size() == 2 && word[0] == u'-' &&
+                   std::u16string_view(u"SCT").find(word[1]) != std::u16string_view::npos) {
+            const std::u16string value = next + 1 == args.end() ? u"" : *++next;
+            if (accepted.find(word[1]) != accepted.npos)
+                *OptionValue(arguments, word[1]) = value;
+        } else if (filesTaken < std::size(files)) {
+            *files[filesTaken++] = word;
+        }
     }
     return arguments;
 }
@@ -416,8 +451,7 @@ int Main(int argc, char** argv) {
     if (words.empty())
         return InteractiveStart(argc, argv);
 
-    const Switch first = SwitchOf(words.front());
-    const std::vector<std::u16string> args(words.begin() + 1, words.end());
+    const auto [first, args] = LocateSwitch(words);
     switch (first) {
     case Switch::Help:
         std::fputs(UsageText(IsJapanese()).c_str(), stdout);
@@ -426,7 +460,7 @@ int Main(int argc, char** argv) {
         std::printf("%s\n", VersionText().c_str());
         return 0;
     case Switch::Agent:
-        if (!args.empty() && args.front() == u"--quit")
+        if (std::find(args.begin(), args.end(), u"--quit") != args.end())
             return StopAgent();
         return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
     case Switch::Check:
@@ -441,7 +475,13 @@ int Main(int argc, char** argv) {
     case Switch::None:
         break;
     }
-    const std::u16string path = StripQuotes(Joined(words));
+    // Without a switch the words are a page's path; "--" before it lets the
+    // path begin with "-".
+    const bool optionsEnded = words.front() == u"--";
+    if (!optionsEnded && SiteCommands::LooksLikeOption(words.front()))
+        return SiteCommands::OptionWithoutSwitch(words.front());
+    const std::u16string path =
+        StripQuotes(Joined({words.begin() + (optionsEnded ? 1 : 0), words.end()}));
     if (mPath::FileExists(path))
         return ShowWindow(argc, argv, Window::RiskCheck, path);
     return InteractiveStart(argc, argv);

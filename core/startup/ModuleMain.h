@@ -22,8 +22,10 @@ void SetWindowHandler(WindowHandler handler);
 
 // The entry point of Ventle: decides from the command line what this process is.
 // The batch switches run without a window and end; a file error ends them with
-// "Ventle: <file>: <description>" on stderr and exit status 1. For "/B" the
-// start-up holds the agent's single-instance lock for the life of the process.
+// "Ventle: <file>: <description>" on stderr and exit status 1. Options may
+// stand before the switch as well as after it; an unknown option is a usage
+// error (exit status 2), and "--" ends the options. For "/B" the start-up
+// holds the agent's single-instance lock for the life of the process.
 int Main(int argc, char** argv);
 
 // The next argument of a command line the program builds itself; rest receives
@@ -61,8 +63,10 @@ struct BatchArguments {
     std::u16string CustomStringsFile; // "-T"
 };
 
-// Source, destination, then the options the switch accepts, each followed by
-// its value; a later repetition of an option wins, anything else is passed over.
+// The first two words that are no option are the source and the destination;
+// "-S", "-C" and "-T" may stand anywhere, each followed by its value, and are
+// kept where the switch accepts them. A later repetition of an option wins,
+// any other word is passed over. After "--" every word is a file.
 BatchArguments ParseBatchArguments(Switch batchSwitch, const std::vector<std::u16string>& args);
 
 // The usage of every switch and option, in Japanese or English.

@@ -66,7 +66,47 @@ std::string FolderPath(const std::u16string& path) {
     return text;
 }
 
+struct OptionName {
+    std::u16string_view name;
+    OptionKind kind;
+};
+
+constexpr OptionName OptionNames[] = {
+    {u"-S", OptionKind::WithValue},         {u"-C", OptionKind::WithValue},
+    {u"-T", OptionKind::WithValue},         {u"-j", OptionKind::WithValue},
+    {u"--jobs", OptionKind::WithValue},     {u"--include", OptionKind::WithValue},
+    {u"--exclude", OptionKind::WithValue},  {u"--hidden", OptionKind::Flag},
+    {u"--follow-links", OptionKind::Flag},  {u"--encode-type", OptionKind::WithValue},
+    {u"--hex-code", OptionKind::WithValue}, {u"--settings", OptionKind::WithValue},
+    {u"--format", OptionKind::WithValue},   {u"--quit", OptionKind::Flag},
+};
+
+// The look-alike options a processor switch's own parsing reads.
+bool IsFileOption(std::u16string_view word) {
+    return word == u"-S" || word == u"-C" || word == u"-T";
+}
+
+std::string UnknownOption(const std::u16string& word) {
+    return "unknown option " + Utf::ToUtf8(word);
+}
+
 } // namespace
+
+OptionKind KindOf(std::u16string_view word) {
+    for (const OptionName& option : OptionNames)
+        if (option.name == word)
+            return option.kind;
+    return OptionKind::None;
+}
+
+bool LooksLikeOption(std::u16string_view word) {
+    return word.size() > 1 && word[0] == u'-' && word != u"--";
+}
+
+int OptionWithoutSwitch(const std::u16string& word) {
+    return UsageError(KindOf(word) == OptionKind::None ? UnknownOption(word)
+                                                       : Utf::ToUtf8(word) + " needs a switch");
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "Ventle: %s\nTry 'Ventle --help' for more information.\n",
@@ -83,6 +123,12 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
                 return std::nullopt;
             return args[++i];
         };
+        // What follows "--" is files only, for the switch's own parsing.
+        if (word == u"--") {
+            extracted.rest.insert(extracted.rest.end(), args.begin() + static_cast<long>(i),
+                                  args.end());
+            break;
+        }
         if (SelectionOption(word, extracted.selection, take, extracted.error))
             continue;
         const bool encodeType = word == u"--encode-type", hexCode = word == u"--hex-code";
@@ -107,6 +153,12 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
             extracted.settings = take();
             if (!extracted.settings || extracted.settings->empty())
                 extracted.error = "--settings needs a settings file";
+        } else if (IsFileOption(word)) {
+            extracted.rest.push_back(word);
+            if (const auto value = take())
+                extracted.rest.push_back(*value);
+        } else if (LooksLikeOption(word)) {
+            extracted.error = UnknownOption(word);
         } else {
             extracted.rest.push_back(word);
         }
@@ -176,6 +228,11 @@ int Check(const std::vector<std::u16string>& args) {
                 return std::nullopt;
             return args[++i];
         };
+        if (args[i] == u"--") {
+            for (++i; i < args.size(); ++i)
+                paths.push_back(mPath::ToNative(args[i]));
+            break;
+        }
         if (SelectionOption(args[i], options.selection, take, error))
             continue;
         if (args[i] == u"--format") {
@@ -186,8 +243,8 @@ int Check(const std::vector<std::u16string>& args) {
                 options.format = SiteCheck::Format::Text;
             else
                 error = "--format takes text or json";
-        } else if (args[i].starts_with(u"--") && args[i].size() > 2) {
-            error = "unknown option " + Utf::ToUtf8(args[i]);
+        } else if (LooksLikeOption(args[i])) {
+            error = UnknownOption(args[i]);
         } else {
             paths.push_back(mPath::ToNative(args[i]));
         }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line of folder runs, of the output-form options and of the
@@ -44,6 +45,21 @@ int RunFolder(ModuleMain::Switch batchSwitch, const ModuleMain::BatchArguments& 
 
 // "--check [--format text|json] [selection options] PATH...": the exit status.
 int Check(const std::vector<std::u16string>& args);
+
+// The options of every switch, as the start-up meets them before the switch.
+enum class OptionKind {
+    None,      // no option of any switch
+    Flag,      // "--hidden"
+    WithValue, // "-j N": the next word is its value
+};
+OptionKind KindOf(std::u16string_view word);
+
+// Written as an option: "-x" or "--xyz" ("-" alone names standard input or
+// output, and "--" ends the options).
+bool LooksLikeOption(std::u16string_view word);
+
+// The usage error of an option before no switch: unknown, or of no use alone.
+int OptionWithoutSwitch(const std::u16string& word);
 
 // Writes "Ventle: <message>" and the hint to the usage on stderr.
 int UsageError(const std::string& message);

@@ -110,6 +110,21 @@ TEST(ModuleMain, LaterOptionWinsAndStrayWordsArePassedOver) {
     EXPECT_EQ(none.Destination, u"");
 }
 
+TEST(ModuleMain, OptionsMayStandBeforeTheFilesAndTwoDashesEndThem) {
+    const auto before = ParseBatchArguments(
+        Switch::OcrEncodePage, {u"-C", u"dic.dat", u"in.htm", u"-T", u"s.txt", u"out"});
+    EXPECT_EQ(before.Source, u"in.htm");
+    EXPECT_EQ(before.Destination, u"out");
+    EXPECT_EQ(before.DictionaryFile, u"dic.dat");
+    EXPECT_EQ(before.CustomStringsFile, u"s.txt");
+
+    const auto ended =
+        ParseBatchArguments(Switch::EncodeAddresses, {u"--", u"-S", u"-in.htm", u"-S", u"x"});
+    EXPECT_EQ(ended.Source, u"-S");
+    EXPECT_EQ(ended.Destination, u"-in.htm");
+    EXPECT_EQ(ended.SettingsFile, u"");
+}
+
 TEST(ModuleMain, UsageNamesEverySwitchAndOptionInBothLanguages) {
     for (bool japanese : {true, false}) {
         const std::string usage = UsageText(japanese);
@@ -197,4 +212,47 @@ TEST_F(StartUp, BatchSwitchesShowNoWindowAndRemovalGoesOn) {
 
     EXPECT_EQ(Run({"/ORM", folder_.File("gone.htm"), "x.htm"}), 1); // the error ends it
     EXPECT_EQ(shown.count, 1);
+}
+
+// Options may come before the switch; "--" lets a file begin with "-"; an
+// unknown option, or an option without a switch, is a usage error naming it.
+TEST_F(StartUp, OptionsStandAroundTheSwitch) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Path());
+    coretest::WriteBytes("in.htm", "<p>a@b.c</p>\n");
+    coretest::WriteBytes("-page.htm", "<p>a@b.c</p>\n");
+    coretest::WriteBytes("my.ini", "[Setting.Main]\nEncodeType=0\n");
+
+    EXPECT_EQ(Run({"-j", "1", "/FE", "in.htm", "fe.htm"}), 0);
+    EXPECT_EQ(Run({"--settings", "my.ini", "/E", "in.htm", "e.htm"}), 0);
+    EXPECT_EQ(coretest::ReadBytes("e.htm"), "<p>&#97;&#64;&#98;&#46;&#99;</p>\n");
+    EXPECT_EQ(Run({"/FE", "--", "-page.htm", "-out.htm"}), 0);
+    EXPECT_TRUE(std::filesystem::exists("-out.htm"));
+    EXPECT_EQ(shown.count, 0);
+
+    EXPECT_EQ(Run({"--", "-page.htm"}), 7);
+    EXPECT_EQ(shown.window, Window::RiskCheck);
+    EXPECT_EQ(shown.file, u"-page.htm");
+    EXPECT_EQ(Run({"in.htm"}), 7);
+    EXPECT_EQ(shown.file, u"in.htm");
+
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+    } usageErrors[] = {
+        {{"--chekc", "site"}, "unknown option --chekc"},
+        {{"-j", "4", "in.htm"}, "-j needs a switch"},
+        {{"/FE", "-x", "in.htm", "x.htm"}, "unknown option -x"},
+        {{"--check", "-x", "in.htm"}, "unknown option -x"},
+    };
+    for (const auto& c : usageErrors) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(c.words), 2) << c.error;
+        EXPECT_TRUE(
+            ::testing::internal::GetCapturedStderr().starts_with("Ventle: " + c.error + "\n"))
+            << c.error;
+    }
+    EXPECT_EQ(shown.count, 2);
+    EXPECT_FALSE(std::filesystem::exists("x.htm"));
+    std::filesystem::current_path(cwd);
 }
