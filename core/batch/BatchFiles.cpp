@@ -21,6 +21,10 @@ std::u16string Resolved(const std::u16string& path, const std::u16string& base) 
 
 } // namespace
 
+PageReading ReadingOfPage(const std::u16string& path) {
+    return PageReadingOf(path, CodePage::Name());
+}
+
 Paths Resolve(const std::u16string& source, const std::u16string& destination) {
     Paths paths;
     paths.Source = Resolved(source, mPath::CurrentFolder());

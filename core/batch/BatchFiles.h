@@ -3,6 +3,7 @@
 #include "core/ocr/ReplacedText.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/text/FileError.h"
+#include "core/text/TextFile.h"
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +24,10 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination);
 // Replaces the destination by a byte-for-byte copy of the source, atomically;
 // nothing is done when both are the same path. Throws FileError.
 void CopyOver(const Paths& paths);
+
+// How a page of the run is read: in its own encoding, the program's code
+// page where the page declares none.
+PageReading ReadingOfPage(const std::u16string& path);
 
 // Throws FileError when the file named on the command line cannot be read.
 void RequireReadable(const std::u16string& path);

@@ -1,5 +1,6 @@
 #include "core/batch/FolderRun.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
@@ -156,7 +157,8 @@ PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
     std::string bytes = ReadFileBytes(name);
     if (!RiskCheck::MayHoldAddress(bytes))
         return plain;
-    const std::u16string text = TextOfFileBytes(name, std::move(bytes));
+    const PageReading reading = BatchFiles::ReadingOfPage(name);
+    const std::u16string text = TextOfFileBytes(name, std::move(bytes), &reading);
     plain.count = cSearchMA::AddressPlaces(text).size();
     plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
     return plain;

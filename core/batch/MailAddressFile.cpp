@@ -69,7 +69,8 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
                                const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
-    std::u16string page = ReadTextFile(paths.Source, &format);
+    std::u16string page =
+        ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!settingsFile.empty())
         BatchFiles::RequireReadable(settingsFile);

@@ -156,7 +156,8 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
                              const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
-    const std::u16string text = ReadTextFile(paths.Source, &format);
+    const std::u16string text =
+        ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
     // An empty page has no link to remove either: the destination gets its copy.
     if (!ContainsMailto(text)) {
         BatchFiles::CopyOver(paths);

@@ -112,7 +112,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     if (source.empty() || destination.empty())
         return;
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
-    TextFileReader reader(paths.Source);
+    TextFileReader reader(paths.Source, BatchFiles::ReadingOfPage(paths.Source));
     std::u16string text;
     // The look-alike step needs the whole page; without it the page is
     // converted as it is read, and is never whole in memory.

@@ -58,12 +58,13 @@ private:
             if (!RiskCheck::MayHoldAddress(bytes))
                 return;
             // A UTF-8 page is scanned with its lines as they stand; any other
-            // as ReadTextFile reads it, without the empty lines it drops.
+            // as ReadPageFile reads it, without the empty lines it drops.
+            const PageReading reading = PageReadingOf(name, options_.codePage);
             std::u16string text;
             std::size_t dropped = 0;
-            if (!TextAsStored(bytes, text)) {
+            if (!TextAsStored(bytes, reading, text)) {
                 dropped = RiskCheck::DroppedLeadingLines(bytes);
-                text = TextOfFileBytes(name, std::move(bytes));
+                text = TextOfFileBytes(name, std::move(bytes), &reading);
             }
             for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
                 exposed.line += dropped;

@@ -17,6 +17,8 @@ enum class Format { Text, Json };
 struct Options {
     Format format = Format::Text;
     SiteFiles::Selection selection;
+    // The code page of a page that declares no encoding.
+    std::string codePage = "UTF-8";
 };
 
 // The exit status: 0 when no page exposes an address, 1 when one does, 2

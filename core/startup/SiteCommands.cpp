@@ -4,6 +4,7 @@
 #include "core/batch/FolderRun.h"
 #include "core/batch/SiteCheck.h"
 #include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
@@ -220,6 +221,7 @@ int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
 
 int Check(const std::vector<std::u16string>& args) {
     SiteCheck::Options options;
+    std::optional<std::u16string> settings;
     std::vector<std::string> paths;
     std::string error;
     for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
@@ -235,7 +237,13 @@ int Check(const std::vector<std::u16string>& args) {
         }
         if (SelectionOption(args[i], options.selection, take, error))
             continue;
-        if (args[i] == u"--format") {
+        if (args[i] == u"--settings") {
+            const auto value = take();
+            if (!value || value->empty())
+                error = "--settings needs a settings file";
+            else
+                settings = mPath::ResolvePath(*value, mPath::CurrentFolder());
+        } else if (args[i] == u"--format") {
             const auto value = take();
             if (value == u"json")
                 options.format = SiteCheck::Format::Json;
@@ -253,6 +261,17 @@ int Check(const std::vector<std::u16string>& args) {
         error = "--check needs a file or folder to check";
     if (!error.empty())
         return UsageError(error);
+    // The settings give the code page of the pages that declare none.
+    if (settings) {
+        try {
+            BatchFiles::RequireReadable(*settings);
+        } catch (const FileError& unreadable) {
+            std::fprintf(stderr, "Ventle: %s\n", unreadable.what());
+            return 2;
+        }
+        UseSettingsFile(*settings);
+    }
+    options.codePage = CodePage::Name();
     return SiteCheck::Run(paths, options, stdout, stderr);
 }
 

@@ -215,38 +215,58 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
     return text;
 }
 
-std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes) {
-    TextFileReader reader(path, std::move(bytes));
+PageReading PageReadingOf(const std::u16string& path, const std::string& fallback) {
+    return {fallback, PageEncoding::IsXmlFileName(path)};
+}
+
+std::u16string ReadPageFile(const std::u16string& path, const PageReading& page,
+                            TextFormat* format) {
+    TextFileReader reader(path, page);
+    std::u16string text = AllOf(reader);
+    if (format)
+        *format = reader.Format();
+    return text;
+}
+
+std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes,
+                               const PageReading* page) {
+    TextFileReader reader(path, std::move(bytes), page);
     return AllOf(reader);
 }
 
-bool TextAsStored(std::string_view bytes, std::u16string& text) {
-    if (bytes.starts_with(Utf8Signature))
+bool TextAsStored(std::string_view bytes, const PageReading& page, std::u16string& text) {
+    if (LooksLikeUtf16(bytes))
+        return false;
+    const std::string encoding = PageEncoding::Decide(bytes, page.fallback, page.xml).encoding;
+    if (encoding == Utf8SignatureName)
         bytes.remove_prefix(Utf8Signature.size());
-    else if (bytes.starts_with(Utf16Signature) || !CodePage::IsUtf8(CodePage::Name()) ||
-             LooksLikeUtf16(bytes))
+    else if (!CodePage::IsUtf8(encoding))
         return false;
     text.clear();
     return Utf::AppendFromUtf8(bytes, text, false) == std::string_view::npos;
 }
 
-TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes)
+TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes,
+                               const PageReading* page)
     : path_(path), file_(OpenForReading(path)), chunkBytes_(chunkBytes) {
     struct stat info {};
     if (::fstat(file_.Get(), &info) == 0 && S_ISREG(info.st_mode))
         size_ = static_cast<size_t>(info.st_size);
-    while (raw_.size() < ProbeBytes && Fill()) {
+    // A page declares its encoding in its first 1,024 bytes.
+    const size_t probe = page ? std::max<size_t>(ProbeBytes, 1024) : ProbeBytes;
+    while (raw_.size() < probe && Fill()) {
     }
-    ReadSignature();
+    ReadSignature(page);
 }
 
-TextFileReader::TextFileReader(const std::u16string& path, std::string bytes)
+TextFileReader::TextFileReader(const std::u16string& path, std::string bytes,
+                               const PageReading* page)
     : path_(path), file_(-1), chunkBytes_(0), size_(bytes.size()), read_(bytes.size()),
       atEnd_(true), raw_(std::move(bytes)) {
-    ReadSignature();
+    ReadSignature(page);
 }
 
-void TextFileReader::ReadSignature() {
+void TextFileReader::ReadSignature(const PageReading* page) {
     const std::string_view start = raw_;
     codePage_ = CodePage::Name();
     format_.encoding = codePage_;
@@ -261,10 +281,26 @@ void TextFileReader::ReadSignature() {
         format_.encoding = Utf8SignatureName;
     } else if (LooksLikeUtf16(start)) {
         throw FileError(path_, "the file looks like UTF-16 without a byte-order mark");
+    } else if (page) {
+        DecidePageEncoding(*page);
     }
     raw_.erase(0, signature_);
     if (codePage_ != Utf16Name && !CodePage::IsUtf8(codePage_))
         decoder_ = std::make_unique<CodePage::Decoder>(codePage_);
+}
+
+// A page without a signature: the encoding it declares, else the fallback.
+void TextFileReader::DecidePageEncoding(const PageReading& page) {
+    const PageEncoding::Decision decision = PageEncoding::Decide(raw_, page.fallback, page.xml);
+    codePage_ = format_.encoding = decision.encoding;
+    reason_ = PageEncoding::Reason(decision);
+}
+
+FileError TextFileReader::Undecodable(size_t offset) const {
+    std::string what = CodePage::Undecodable(StoredBytes(), offset, codePage_).what();
+    if (!reason_.empty())
+        what += " (" + reason_ + ")";
+    return FileError(path_, what);
 }
 
 bool TextFileReader::Fill() {
@@ -336,8 +372,7 @@ void TextFileReader::DecodeRaw(std::u16string& text) {
     if (failed != std::string_view::npos) {
         // A UTF-8 sequence is at most four bytes long.
         if (atEnd_ || now.size() - failed >= 4)
-            throw FileError(
-                path_, CodePage::Undecodable(StoredBytes(), decoded_ + failed, codePage_).what());
+            throw Undecodable(decoded_ + failed);
         used = failed;
     }
     decoded_ += used;
@@ -350,9 +385,7 @@ void TextFileReader::DecodeUnits(std::u16string& text) {
     if (decoder_) {
         const CodePage::Decoder::Result result = decoder_->Append(raw_, atEnd_, units_);
         if (result.failed)
-            throw FileError(
-                path_,
-                CodePage::Undecodable(StoredBytes(), decoded_ + result.used, codePage_).what());
+            throw Undecodable(decoded_ + result.used);
         decoded_ += result.used;
         raw_.erase(0, result.used);
     } else {

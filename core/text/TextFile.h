@@ -2,6 +2,8 @@
 
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
+#include "core/text/FileError.h"
+#include "core/text/PageEncoding.h"
 
 #include <memory>
 #include <string>
@@ -14,6 +16,17 @@ struct TextFormat {
     std::u16string lineBreak; // u"\r\n", u"\r" or u"\n"
 };
 
+// How a page is read: in the encoding PageEncoding decides for it, fallback
+// being the code page of a page that declares none. A page that does not
+// decode in that encoding is an error that says why it was chosen.
+struct PageReading {
+    std::string fallback;
+    bool xml = false; // the page is parsed as XML (an .xhtml file)
+};
+
+// The reading of the page at path with that fallback code page.
+PageReading PageReadingOf(const std::u16string& path, const std::string& fallback);
+
 // The whole text of a file, line breaks as CR LF, no line break after the last
 // line. FF FE: UTF-16LE; EF BB BF: UTF-8; otherwise the program's code page.
 // A line ends at CR LF, CR or LF. Empty lines before the first non-empty line
@@ -22,16 +35,22 @@ struct TextFormat {
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
 
-// What ReadTextFile gives for a file of these bytes, read already; path
-// names it in errors.
-std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes);
+// ReadTextFile for a page, read in its own encoding.
+std::u16string ReadPageFile(const std::u16string& path, const PageReading& page,
+                            TextFormat* format = nullptr);
 
-// The text of a file of these bytes, read already, with its line breaks and
-// its leading empty lines as they stand, when the file is read as UTF-8 (by
-// its signature or the program's code page) and decodes; false otherwise,
-// and then ReadTextFile's reading tells the text or the error. For a scan
-// that counts the file's own lines, without the work of making them CR LF.
-bool TextAsStored(std::string_view bytes, std::u16string& text);
+// What ReadTextFile (with a page reading: ReadPageFile) gives for a file of
+// these bytes, read already; path names it in errors.
+std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes,
+                               const PageReading* page = nullptr);
+
+// The text of a page of these bytes, read already, with its line breaks and
+// its leading empty lines as they stand, when the page is read as UTF-8 (by
+// its signature, its declaration or the fallback code page) and decodes;
+// false otherwise, and then ReadPageFile's reading tells the text or the
+// error. For a scan that counts the file's own lines, without the work of
+// making them CR LF.
+bool TextAsStored(std::string_view bytes, const PageReading& page, std::u16string& text);
 
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
@@ -59,11 +78,16 @@ int OpenForReading(const std::u16string& path);
 // and decoded a chunk at a time, whatever its encoding.
 class TextFileReader {
 public:
-    // Opens the file and reads its signature; throws FileError.
-    explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20);
+    // Opens the file and reads its signature (a page: what decides its
+    // encoding); throws FileError.
+    explicit TextFileReader(const std::u16string& path, std::size_t chunkBytes = 1 << 20,
+                            const PageReading* page = nullptr);
+    TextFileReader(const std::u16string& path, const PageReading& page)
+        : TextFileReader(path, 1 << 20, &page) {}
     // A reader of a file whose bytes have all been read already; path names
     // it in errors.
-    TextFileReader(const std::u16string& path, std::string bytes);
+    TextFileReader(const std::u16string& path, std::string bytes,
+                   const PageReading* page = nullptr);
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -77,8 +101,10 @@ public:
     std::size_t FileSize() const { return size_; }
 
 private:
-    void ReadSignature();
+    void ReadSignature(const PageReading* page);
+    void DecidePageEncoding(const PageReading& page);
     bool Fill();
+    FileError Undecodable(std::size_t offset) const;
     void DecodeRaw(std::u16string& text);
     void DecodeUnits(std::u16string& text);
     std::string StoredBytes() const;
@@ -92,6 +118,8 @@ private:
     std::size_t signature_ = 0;
     std::string codePage_;
     TextFormat format_;
+    // Why a page is read in its encoding; empty for other files.
+    std::string reason_;
     // The decoder of a code page other than UTF-8.
     std::unique_ptr<CodePage::Decoder> decoder_;
     // Bytes read and not decoded yet.

@@ -1,5 +1,6 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/desktop/Desktop.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/settings/Settings.h"
@@ -375,7 +376,7 @@ void FrmRiskCheck::ScanFile() {
 bool FrmRiskCheck::ReadSource() {
     const std::u16string path = QtText::FromQ(TxtFileName->text());
     try {
-        SourceText = ReadTextFile(path, &format_);
+        SourceText = ReadPageFile(path, BatchFiles::ReadingOfPage(path), &format_);
         scanned_ = RiskCheck::StampOf(path);
         return true;
     } catch (const FileError& error) {

@@ -1,0 +1,154 @@
+#include "core/text/CodePage.h"
+#include "tests/support/CliTestSupport.h"
+#include "tests/support/PageSeen.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+
+using clitest::Program;
+using clitest::ReadBytes;
+using clitest::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A page of a site in one encoding: how it declares it, and the code page its
+// bytes are in.
+struct SitePage {
+    const char* name;
+    const char* head; // what comes before the body, declaration included
+    const char* codePage;
+    const char* signature;
+};
+
+const SitePage Site[] = {
+    {"utf8.html", "<html><head><title>日本語のページ</title>", "UTF-8", ""},
+    {"utf8-signature.html", "<html><head>", "UTF-8", "\xEF\xBB\xBF"},
+    {"shift-jis.html", "<html><head><meta charset=\"Shift_JIS\">", "CP932", ""},
+    {"euc-jp.html",
+     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">",
+     "EUC-JP", ""},
+    {"jis.html", "<html><head><meta charset=iso-2022-jp>", "ISO-2022-JP", ""},
+    {"jis-undeclared.html", "<html><head><title>接続</title>", "ISO-2022-JP", ""},
+    {"latin.html", "<html><head><meta charset=windows-1252><title>Café</title>", "CP1252", ""},
+    {"page.xhtml",
+     "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>",
+     "CP932", ""},
+};
+
+std::u16string Body(const SitePage& page) {
+    const bool latin = std::string(page.codePage) == "CP1252";
+    const std::u16string text =
+        latin ? u"Écrivez-nous, s'il vous plaît" : u"接続を切られる前にどうぞ";
+    return Utf::FromUtf8(page.head) + u"</head><body>\n<p>" + text +
+           u": <a href=\"mailto:info@example.com\">info@example.com</a></p>\n"
+           u"<p>" +
+           (latin ? u"Contact: Zoë" : u"担当: 山田") +
+           u" (sales@example.org)</p>\n</body></html>\n";
+}
+
+std::string Bytes(const SitePage& page) {
+    return page.signature +
+           CodePage::Encode(Body(page), page.codePage, CodePage::Unencodable::Error);
+}
+
+std::u16string Decoded(const SitePage& page, std::string bytes) {
+    bytes.erase(0, std::string(page.signature).size());
+    return CodePage::Decode(bytes, page.codePage);
+}
+
+bool HasPlainAddress(const std::u16string& page) {
+    return std::regex_search(Utf::ToUtf8(page), std::regex("[A-Za-z0-9._-]@[A-Za-z0-9._-]"));
+}
+
+// A folder of pages in mixed encodings, and a Shift_JIS page that declares
+// nothing, which no reader can tell from bytes that are merely not UTF-8.
+fs::path MakeSite(const Program& program) {
+    fs::path site = program.Folder().Path() / "site";
+    fs::create_directory(site);
+    for (const SitePage& page : Site)
+        WriteBytes((site / page.name).string(), Bytes(page));
+    const SitePage undeclared{"undeclared.html", "<html><head>", "CP932", ""};
+    WriteBytes((site / undeclared.name).string(), Bytes(undeclared));
+    return site;
+}
+
+// One folder run with the default settings protects every page that says its
+// encoding (or is UTF-8), writes each back in its own encoding, garbles none,
+// and reports the page it cannot decide without writing it.
+TEST(CliPageEncodings, AFolderOfMixedEncodingsIsProtectedPageByPage) {
+    for (const char* batchSwitch : {"/E", "/FE"}) {
+        SCOPED_TRACE(batchSwitch);
+        Program program;
+        const fs::path site = MakeSite(program);
+        const auto run = program({batchSwitch, "site", "out"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find("1 failed"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find((site / "undeclared.html").string() + ": line 2"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("the page declares no encoding"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(program.Folder().Path() / "out/undeclared.html"));
+        for (const SitePage& page : Site) {
+            SCOPED_TRACE(page.name);
+            const std::string written =
+                ReadBytes((program.Folder().Path() / "out" / page.name).string());
+            ASSERT_FALSE(written.empty());
+            EXPECT_TRUE(written.starts_with(page.signature));
+            const std::u16string out = Decoded(page, written);
+            EXPECT_FALSE(HasPlainAddress(out));
+            EXPECT_EQ(PageSeen::Seen(out), PageSeen::Seen(Body(page)));
+        }
+        const auto check = program({"--check", "out"});
+        EXPECT_EQ(check.out, "");
+        EXPECT_EQ(check.exitCode, 0) << check.err;
+    }
+}
+
+// The check reads each page as the folder run does: the real addresses of
+// each page, none from the bytes of JIS text, and the undecided page as an
+// error unless the settings give its code page.
+TEST(CliPageEncodings, TheCheckDecidesAsTheRunAndTakesTheSettings) {
+    Program program;
+    MakeSite(program);
+    const auto check = program({"--check", "site"});
+    EXPECT_EQ(check.exitCode, 2);
+    for (const SitePage& page : Site) {
+        const std::regex found("site/" + std::string(page.name) + ":[0-9]+:[0-9]+: " +
+                               "(info@example.com|sales@example.org) \\(where");
+        EXPECT_EQ(std::distance(std::sregex_iterator(check.out.begin(), check.out.end(), found),
+                                std::sregex_iterator()),
+                  3)
+            << page.name;
+    }
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 3 * std::size(Site))
+        << check.out;
+    EXPECT_NE(check.err.find("site/undeclared.html: line 2"), std::string::npos) << check.err;
+
+    WriteBytes(program.File("sjis.ini"), "[Setting.Main]\nCodePage=CP932\n");
+    const auto withSettings =
+        program({"--check", "--settings", "sjis.ini", "site/undeclared.html"});
+    EXPECT_EQ(withSettings.err, "");
+    EXPECT_EQ(withSettings.out, "site/undeclared.html:2:34: info@example.com (where: link target)\n"
+                                "site/undeclared.html:2:52: info@example.com (where: text)\n"
+                                "site/undeclared.html:3:12: sales@example.org (where: text)\n");
+    const auto missing = program({"--check", "--settings", "none.ini", "site"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("none.ini"), std::string::npos) << missing.err;
+}
+
+// A page that does not decode in the encoding it declares is an error naming
+// the page and the reason, and nothing is written.
+TEST(CliPageEncodings, APageThatDoesNotDecodeAsDeclaredIsAnError) {
+    Program program;
+    WriteBytes(program.File("in.html"),
+               "<meta charset=euc-jp>\n<p>\xE6\x97\xA5 \x8E info@example.com</p>\n");
+    const auto run = program({"/E", "in.html", "out.html"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(program.File("in.html") + ": line 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("its meta element declares euc-jp"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(program.File("out.html")));
+}
+
+} // namespace
