@@ -54,8 +54,9 @@ constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
     std::array<std::uint8_t, 128> kinds{};
     for (char16_t c : std::u16string_view(u"mhf/"))
         kinds[c] |= PrefixStart;
-    // CR LF, the quotes, markup, "@", "#", references and percent escapes.
-    for (char16_t c : std::u16string_view(u"\r\"'<>@#&%"))
+    // CR LF, the quotes, markup, "@", "#", references, percent escapes and
+    // the "?" that ends the address of a mailto: target.
+    for (char16_t c : std::u16string_view(u"\r\"'<>@#&%?"))
         kinds[c] |= Special;
     for (std::size_t c = 0; c < kinds.size(); ++c)
         if (HtmlText::IsAsciiLetter(static_cast<char16_t>(c)) || (c >= u'0' && c <= u'9'))
@@ -78,38 +79,6 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
-// Whether a start tag (the text after its "<") is one of the elements whose
-// contents a browser reads in a way of their own: svg, math, raw text, the
-// text of a title or textarea, plaintext.
-bool IsContentTag(std::u16string_view tag) {
-    // The second letter tells most names apart before any full test.
-    const char16_t second = tag.size() > 1 ? (tag[1] | 0x20) : 0;
-    const auto is = [tag, second](std::initializer_list<std::u16string_view> names) {
-        for (std::u16string_view name : names)
-            if (name[1] == second && HtmlText::StartsWithTagName(tag, name))
-                return true;
-        return false;
-    };
-    // Tests, not a jump table: the letters of one page's tags are a mix no
-    // jump would foresee.
-    const char16_t first = tag[0] | 0x20;
-    if (first == u's')
-        return is({u"script"sv, u"style"sv, u"svg"sv});
-    if (first == u't')
-        return is({u"title"sv, u"textarea"sv});
-    if (first == u'p')
-        return is({u"plaintext"sv});
-    if (first == u'i')
-        return is({u"iframe"sv});
-    if (first == u'm')
-        return is({u"math"sv});
-    if (first == u'n')
-        return is({u"noembed"sv, u"noframes"sv});
-    if (first == u'x')
-        return is({u"xmp"sv});
-    return false;
-}
-
 bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
     return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
 }
@@ -123,6 +92,12 @@ bool IsVoidElement(std::u16string_view name) {
     return IsOneOf(name, {u"area"sv, u"base"sv, u"basefont"sv, u"bgsound"sv, u"br"sv, u"col"sv,
                           u"embed"sv, u"frame"sv, u"hr"sv, u"img"sv, u"input"sv, u"keygen"sv,
                           u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
+}
+
+// The elements a table holds, which open nowhere else.
+bool IsTablePart(std::u16string_view name) {
+    return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
+                          u"thead"sv, u"tr"sv});
 }
 
 // The start tags that end svg or math content where they stand: a browser
@@ -185,12 +160,13 @@ int NextCommentState(int state, char16_t c) {
 }
 
 // The length of the URL scheme at the front of a link target, and whether it
-// is javascript:.
-std::size_t SchemeOf(std::u16string_view target, bool& script) {
+// is mailto:, the one scheme whose address mail programs read with its
+// percent escapes decoded.
+std::size_t SchemeOf(std::u16string_view target, bool& mailto) {
     const std::size_t length = HtmlText::SchemeLength(target);
-    const std::size_t name = u"javascript:"sv.size();
-    script = length >= name &&
-             HtmlText::StartsWithIgnoringCase(target.substr(length - name), u"javascript:"sv) &&
+    const std::size_t name = u"mailto:"sv.size();
+    mailto = length >= name &&
+             HtmlText::StartsWithIgnoringCase(target.substr(length - name), u"mailto:"sv) &&
              (length == name || target[length - name - 1] <= u' ');
     return length;
 }
@@ -289,16 +265,20 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
     // form would turn "%20" into "%" "%32" "0": the escape would be lost.
     if (inHrefValue_ && HtmlText::StartsWithPercentEscape(rest))
         countdown = std::max(countdown, 3);
+    // The headers of a mailto: target are read as they stand.
+    if (inHrefValue_ && rest[0] == u'?')
+        mailAddress_ = false;
     if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
         hrefArmed_ = true;
     // The quote that opens an armed link target: no character of a URL scheme
     // takes the percent form, which would make the link relative; the quote
-    // itself counts one down.
+    // itself counts one down. Only the address of a mailto: target may take
+    // the percent form at all.
     const bool opensValue = hrefArmed_ && !inHrefValue_;
     const std::size_t used = ScanChar(rest, countdown > 0, out);
     if (opensValue && inHrefValue_)
         countdown =
-            std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), scriptUrl_)));
+            std::max(countdown, 1 + static_cast<int>(SchemeOf(rest.substr(used), mailAddress_)));
     return used;
 }
 
@@ -587,7 +567,7 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
                               (TracksMarkup() && tagDepth_ > 0 && !InAttributeValue())))
             out.Put(c);
         else
-            EncodeChar(c, 1, scriptUrl_, out);
+            EncodeChar(c, 1, PercentBarred(), out);
         return 1;
     case u'#':
         if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
@@ -627,7 +607,7 @@ void VentleCore::AppendLineBreak(OutputBuffer& out) const {
 
 void VentleCore::ToggleHrefValue() {
     if (inHrefValue_) {
-        inHrefValue_ = hrefArmed_ = afterFragment_ = scriptUrl_ = false;
+        inHrefValue_ = hrefArmed_ = afterFragment_ = mailAddress_ = false;
         attribute_ = Attribute::BeforeName;
     } else {
         inHrefValue_ = true;
@@ -741,13 +721,9 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     if (HtmlText::IsAsciiLetter(next) ||
         (endTag && rest.size() > 2 && HtmlText::IsAsciiLetter(rest[2]))) {
         markup_ = Markup::Tag;
-        // Outside svg and math only the start tags that change how the text
-        // after them is read matter (and, for break tags, where the flowing
-        // text is): most tags are never read by name.
-        nameMatters_ =
-            options_.insertBRTag || !foreign_.empty() || (!endTag && IsContentTag(rest.substr(1)));
-        if (nameMatters_)
-            ReadTagName(rest, endTag);
+        // Every tag is read by name: the HTML elements open around svg or
+        // math decide which end tags inside them close them.
+        ReadTagName(rest, endTag);
     } else if (StartsWith(rest, u"<!--"sv)) {
         markup_ = Markup::Comment;
         opening = 4;
@@ -807,7 +783,7 @@ void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
 // The ">" of markup: 1 when it closes it, else 0.
 std::size_t VentleCore::CloseTag(const OutputBuffer& out) {
     // A tag closes itself with "/>", where the "/" ends no attribute value.
-    if (nameMatters_ && markup_ == Markup::Tag)
+    if (markup_ == Markup::Tag)
         selfClosing_ =
             out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
     return CloseMarkup() ? 1 : 0;
@@ -824,7 +800,7 @@ bool VentleCore::CloseMarkup() {
     if ((markup_ == Markup::Comment || markup_ == Markup::CData) && commentState_ < 2)
         return false;
     --tagDepth_;
-    if (tagDepth_ == 0 && markup_ == Markup::Tag && nameMatters_)
+    if (tagDepth_ == 0 && markup_ == Markup::Tag)
         TagEnded();
     return true;
 }
@@ -960,6 +936,39 @@ void VentleCore::TagEnded() {
         EndTag();
     else
         StartTag();
+    if (foreign_.empty())
+        FollowHtmlOpen();
+}
+
+// The HTML elements open outside svg and math, counted by name: an end tag
+// closes one of its name when there is one, a browser's implied end tags
+// aside. The parts of a table open only inside one, and its end closes them.
+void VentleCore::FollowHtmlOpen() {
+    const std::u16string_view name = TagName();
+    const auto count = [this](std::u16string_view element) -> int& {
+        return htmlOpen_[std::u16string(element)];
+    };
+    if (endTag_) {
+        int& open = count(name);
+        open = std::max(open - 1, 0);
+        if (name == u"table"sv && open == 0)
+            for (auto& [element, elementOpen] : htmlOpen_)
+                if (IsTablePart(element))
+                    elementOpen = 0;
+    } else if (!IsVoidElement(name) && name != u"svg"sv && name != u"math"sv &&
+               (!IsTablePart(name) || count(u"table"sv) > 0)) {
+        ++count(name);
+    }
+}
+
+// Whether an HTML element of the name is open around the svg or math
+// content; a table holds its row group and row even where no tag opened them.
+bool VentleCore::OpenAroundForeign(std::u16string_view name) const {
+    const auto count = [this](std::u16string_view element) {
+        const auto open = htmlOpen_.find(std::u16string(element));
+        return open == htmlOpen_.end() ? 0 : open->second;
+    };
+    return count(name) > 0 || ((name == u"tbody"sv || name == u"tr"sv) && count(u"table"sv) > 0);
 }
 
 // Where the text of an HTML page flows, for the break tags: not in the head,
@@ -1054,7 +1063,7 @@ void VentleCore::EndTag() {
         return;
     if (TagName() == u"br"sv || TagName() == u"p"sv)
         PopToHtml();
-    else if (MayCloseAroundForeign(TagName()) && OnlyForeignOpen())
+    else if (MayCloseAroundForeign(TagName()) && OnlyForeignOpen() && OpenAroundForeign(TagName()))
         foreign_.clear();
 }
 

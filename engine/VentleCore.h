@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class OutputBuffer;
@@ -83,7 +84,7 @@ private:
     bool KeptAsItIs(char16_t c);
     void RefreshWidths();
     std::size_t EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out);
-    bool PercentBarred() const { return afterFragment_ || scriptUrl_; }
+    bool PercentBarred() const { return afterFragment_ || !mailAddress_; }
 
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
     void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
@@ -146,6 +147,8 @@ private:
     std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
     void TagEnded();
+    void FollowHtmlOpen();
+    bool OpenAroundForeign(std::u16string_view name) const;
     void FollowFlow();
     void StartTag();
     void EndTag();
@@ -177,14 +180,12 @@ private:
     // end of a CDATA section.
     int commentState_ = 0;
     // The tag being read: its name in lower case, whether it ends an element,
-    // whether it closes itself ("/>"), whether its name changes anything
-    // (else the name is left unread), and the attribute read ahead for the
+    // whether it closes itself ("/>"), and the attribute read ahead for the
     // elements that need one (annotation-xml, font).
     std::array<char16_t, 16> tagName_{};
     std::uint8_t tagNameLength_ = 0;
     bool endTag_ = false;
     bool selfClosing_ = false;
-    bool nameMatters_ = false;
     bool htmlEncoding_ = false;
     Content content_ = Content::Data;
     // The end tag name that ends RcData or RawText.
@@ -194,13 +195,17 @@ private:
     // The elements open since the outermost svg or math, innermost last;
     // empty in HTML content.
     std::vector<OpenElement> foreign_;
+    // The HTML elements open outside svg and math, by name (FollowHtmlOpen).
+    std::unordered_map<std::u16string, int> htmlOpen_;
     // Where the flowing text of a page is, followed while break tags are
     // inserted: the part of the page, and the open tables (T) with their
     // cells (C), select lists (S) and preformatted texts (P), innermost last.
     enum class Page : std::uint8_t { Body, BeforeBody, AfterBody };
     Page page_ = Page::Body;
     std::u16string flow_;
-    // The link target being converted is a javascript: URL, which no
-    // percent escape may touch.
-    bool scriptUrl_ = false;
+    // The scanner is in the address of a mailto: link target (before its
+    // "?"), the only part of a URL whose characters may take the percent
+    // form: a mail program decodes it, while any other URL would be another
+    // string to scripts, selectors and crawlers.
+    bool mailAddress_ = false;
 };

@@ -50,20 +50,27 @@ TEST(HtmlTree, ForeignElementsKeepTheirNamespaceAndCase) {
 
 namespace {
 
-// Link targets read as a URL reader reads them: an escape of a character that
-// means the same escaped or not is that character, but not in the scheme, and
-// not in a javascript: URL.
-TEST(HtmlTree, LinkTargetsAsUrls) {
+// A URL-valued attribute is compared as its exact string, but for the
+// percent escapes of a mailto: target's address, which a mail program decodes.
+TEST(HtmlTree, OnlyMailAddressesAreReadDecoded) {
     const auto same = [](std::u16string_view left, std::u16string_view right) {
-        return HtmlTree::Dump(left, HtmlTree::Links::AsUrls) ==
-               HtmlTree::Dump(right, HtmlTree::Links::AsUrls);
+        return HtmlTree::Dump(left, HtmlTree::Links::MailAddressesDecoded) ==
+               HtmlTree::Dump(right, HtmlTree::Links::MailAddressesDecoded);
     };
     EXPECT_TRUE(same(u"<a href=\"mailto:a%40b%2Ec\">", u"<a href=\"mailto:a@b.c\">"));
-    EXPECT_TRUE(same(u"<a href=\"p%61th\">", u"<a href=\"path\">"));
-    EXPECT_FALSE(same(u"<a href=\"m%61ilto:a\">", u"<a href=\"mailto:a\">"));
-    EXPECT_FALSE(same(u"<a href=\"javascript:%61()\">", u"<a href=\"javascript:a()\">"));
-    EXPECT_FALSE(same(u"<a href=\"x%2Fy\">", u"<a href=\"x/y\">"));
-    EXPECT_FALSE(same(u"<a title=\"%61\">", u"<a title=\"a\">"));
+    EXPECT_TRUE(same(u"<form action=\" MAILTO:a%40b\">", u"<form action=\" MAILTO:a@b\">"));
+    EXPECT_TRUE(same(u"<a href=\"&#109;ailto:a&#64;b\">", u"<a href=\"mailto:a@b\">"));
+    const std::pair<std::u16string_view, std::u16string_view> different[] = {
+        {u"<a href=\"m%61ilto:a\">", u"<a href=\"mailto:a\">"},
+        {u"<a href=\"mailto:a?subject=%61\">", u"<a href=\"mailto:a?subject=a\">"},
+        {u"<a href=\"xmailto:%61\">", u"<a href=\"xmailto:a\">"},
+        {u"<a href=\"p%61th\">", u"<a href=\"path\">"},
+        {u"<a href=\"http://%61.b/\">", u"<a href=\"http://a.b/\">"},
+        {u"<img src=\"data:image/pn%67,x\">", u"<img src=\"data:image/png,x\">"},
+        {u"<a title=\"mailto:%61\">", u"<a title=\"mailto:a\">"},
+    };
+    for (const auto& [left, right] : different)
+        EXPECT_FALSE(same(left, right)) << HtmlTree::ToUtf8(left);
 }
 
 } // namespace

@@ -40,7 +40,8 @@ std::string Describe(const Options& o) {
 
 void ExpectSameTree(const std::u16string& page, const Options& options) {
     const std::u16string out = EngineTest::Convert(options, page);
-    ASSERT_EQ(HtmlTree::Dump(out, Links::AsUrls), HtmlTree::Dump(page, Links::AsUrls))
+    ASSERT_EQ(HtmlTree::Dump(out, Links::MailAddressesDecoded),
+              HtmlTree::Dump(page, Links::MailAddressesDecoded))
         << "page " << HtmlTree::ToUtf8(page) << "\nout  " << HtmlTree::ToUtf8(out) << "\n"
         << Describe(options);
 }
@@ -90,6 +91,9 @@ const Fixture fixtures[] = {
     {"an end tag past an integration point is ignored",
      u"<span><math><mi></span></mi><![CDATA[a>b&amp;]]></math>"
      u"<b><svg><foreignObject><svg></b></svg></foreignObject><![CDATA[c>d&amp;]]></svg>"},
+    {"an end tag of a cell that is not open leaves svg",
+     u"a<b<table><tr><td><svg><g></td><title>a&amp;<b>c</b></title><style>&amp;</style></svg>"},
+    {"plaintext in foreignObject", u"<svg><foreignObject><plaintext>a&amp;<b>u@v</b>"},
     {"font with a colour ends svg", u"<svg><font color=red><style>&amp;</style></svg>"},
     {"self-closing svg holds nothing", u"<svg/><style>&amp;</style><svg><circle/>"
                                        u"<style>&amp;</style></svg>"},
@@ -104,6 +108,11 @@ const Fixture fixtures[] = {
                     u"<a href=\" JavaScript:go(1)\">y</a>"},
     {"other schemes", u"<a href=\"tel:+1-234\">t</a><a href=\"HTTP://Ex.com/a\">h</a>"
                       u"<a href=\"Mailto:u@v\">m</a><a href=\"x-y.z+w:q@r\">o</a>"},
+    {"URLs keep every character but a mail address's",
+     u"<a href=\"http://user@ex.org:8080/~u/%7Ex?q=a.b#f\">x</a><link rel=icon "
+     u"href=\"data:image/png;base64,iVBO\"><a href=\"tel:+81-3-1234\">t</a>"
+     u"<a href=\" MAILTO:info@ex.org?subject=a.b&amp;cc=c@d.jp\">m</a>"
+     u"<a href=\"mailto:%7Eu@ex.jp#top\">n</a><a href=\"xmailto:a@b\">o</a>"},
     {"@ in names", u"<div @click=\"go('u@v')\" :x@y=u@v>a@b</div>"},
     {"comment ends", u"<!-- a --!> b&amp; <!--!> c --> d&amp; <!----> e <!-- f -- g --> h"},
     {"what follows a comment's end", u"<!-- a --!><xmp> --> u@v </xmp>"},
@@ -191,6 +200,8 @@ std::u16string GeneratePage(std::mt19937& random) {
         u"<a href=\"mailto:a.b@example.com\">a.b@example.com</a>",
         u"<a href=\"http://ex.jp/p?a=1&amp;b=2#top\">link</a>",
         u"<A HREF='https://ex.jp/~u/%20x'>x</A>",
+        u"<a href=\"http://localhost:8080/a@b?x=y.z\">p</a>",
+        u"<a href=\"mailto:%7Eu.v@ex.jp?cc=a@b.jp\">",
         u"<a title=\"t\" href=\"/path/f.html?q=a&b\">",
         u"<img alt=\"a>b\" src=x.png>",
         u"<p class = 'c>d'>",

@@ -81,8 +81,8 @@ TEST(Scanner, ArmingNeedsSixCharactersOfOutput) {
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
-    EXPECT_EQ(written(u"href='a@b'"), u"href='a&#64;b'");
-    EXPECT_EQ(written(u" href='a@b'"), u" href='a%40b'");
+    EXPECT_EQ(written(u"href='mailto:a@b'"), u"href='mailto:a&#64;b'");
+    EXPECT_EQ(written(u" href='mailto:a@b'"), u" href='mailto:a%40b'");
 }
 
 // The output is collected in blocks and handed on: an "href=" that the end of
@@ -91,8 +91,8 @@ TEST(Scanner, ArmingAcrossTheEndOfAnOutputBlock) {
     const Options options{.encodeType = 3, .useHexCode = 1, .convertINQuotes = true};
     for (std::size_t prefix = 4080; prefix < 4100; ++prefix) {
         const std::u16string x(prefix, u'x');
-        EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert(options, x + u"href='a@b'")),
-                  x + u"href='a%40b'")
+        EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert(options, x + u"href='mailto:a@b'")),
+                  x + u"href='mailto:a%40b'")
             << prefix;
     }
 }
@@ -123,8 +123,8 @@ TEST(Scanner, WhileMarkupIsTrackedOnlyTagsHaveLinkTargets) {
     const auto written = [&](const std::u16string& text) {
         return EngineTest::JoinDocumentWrites(Convert(options, text));
     };
-    EXPECT_EQ(written(u"<a href='a@b'>"), u"<a href='a%40b'>");
-    EXPECT_EQ(written(u"see href='a@b'"), u"see href='a&#64;b'");
+    EXPECT_EQ(written(u"<a href='mailto:a@b'>"), u"<a href='mailto:a%40b'>");
+    EXPECT_EQ(written(u"see href='mailto:a@b'"), u"see href='mailto:a&#64;b'");
     EXPECT_EQ(written(u"<a title='href='>x@y'"), u"<a title='href='>x&#64;y'");
 }
 
@@ -146,38 +146,73 @@ TEST(Scanner, PercentFormInsideLinkTargets) {
     EXPECT_NEAR(percent - runs, runs * 15 / 2.0, 150);
 }
 
-// In the mixed form a character of a link target is kept, a decimal
+// In the mixed form a character of a mail link's address is kept, a decimal
 // reference or a percent escape, a third of the time each.
 TEST(Scanner, MixedFormInsideLinkTargets) {
     Random::FixedSeed seed(11);
     const Options options{
         .encodeType = 2, .useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
-    const std::u16string out =
-        Convert(options, u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
-    ASSERT_EQ(DecodeReferences(out, true), u"<a href=\"?" + std::u16string(3000, u'x') + u"\">");
+    const std::u16string link = u"<a href=\"mailto:" + std::u16string(3000, u'x') + u"\">";
+    const std::u16string out = Convert(options, link);
+    ASSERT_EQ(DecodeReferences(out, true), link);
     for (std::u16string_view form : {u"x", u"&#120;", u"%78"})
         EXPECT_NEAR(static_cast<int>(Count(out, form)), 1000, 100)
             << testing::PrintToString(std::string(form.begin(), form.end()));
 }
 
-TEST(Scanner, PercentFormOnlyWhereItKeepsTheUrlsMeaning) {
+// Where in the target, once its references are read, each percent escape of
+// a converted link target stands.
+std::vector<std::size_t> EscapedPlaces(std::u16string_view value) {
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0, read = 0; at < value.size(); ++read) {
+        if (value[at] == u'%') {
+            places.push_back(read);
+            at += 3;
+        } else if (const auto reference = HtmlDecode::Detail::Reference(value.substr(at))) {
+            at += reference->second;
+        } else {
+            ++at;
+        }
+    }
+    return places;
+}
+
+// Only the address of a mailto: target, before its "?" and "#", takes the
+// percent form, and there only characters that mean the same escaped: any
+// other URL would be another string to scripts, selectors and crawlers.
+TEST(Scanner, PercentFormOnlyInTheAddressOfAMailLink) {
     Random::FixedSeed seed(4);
     const Options options{.useHexCode = 1, .notConvertHTMLTag = true, .convertINQuotes = true};
-    const std::u16string target = u"https://ex.jp/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u";
-    std::u16string escaped;
-    for (int run = 0; run < 100; ++run) {
-        const std::u16string out = Convert(options, u"<a href=\"" + target + u"\">");
-        const std::u16string value = out.substr(9, out.size() - 11);
-        ASSERT_EQ(DecodeReferences(value, true), target);
-        // After "#" only "@" takes the percent form.
-        EXPECT_TRUE(value.ends_with(Decimal(u"#t") + u"%40" + Decimal(u"u")));
-        for (std::size_t at = value.find(u'%'); at != std::u16string::npos;
-             at = value.find(u'%', at + 1))
-            escaped += DecodeReferences(value.substr(at, 3), true);
+    struct Target {
+        std::u16string url;
+        // Where the address starts and ends; empty when no escape may stand.
+        std::size_t from = 0, to = 0;
+    };
+    const Target targets[] = {
+        {u"https://user@ex.jp:8080/a?b=c+d&e=:f,g;h'i(j)k!l*m$n~o_p-q.r@s#t@u"},
+        {u"tel:+81-3-1234"},
+        {u"data:image/png;base64,iVBO"},
+        {u"/~user/p@q.html"},
+        {u"mailto:a.b-c_d~e@ex.jp?subject=x.y&cc=f@g#t@u", 7, 22},
+        {u" MAILTO:(x)!y@z.jp#u@v", 8, 18},
+    };
+    for (const Target& target : targets) {
+        std::u16string escaped;
+        for (int run = 0; run < 100; ++run) {
+            const std::u16string out = Convert(options, u"<a href=\"" + target.url + u"\">");
+            const std::u16string value = out.substr(9, out.size() - 11);
+            ASSERT_EQ(DecodeReferences(value, true), target.url);
+            for (std::size_t place : EscapedPlaces(value)) {
+                EXPECT_TRUE(place >= target.from && place < target.to)
+                    << HtmlTree::ToUtf8(value) << " at " << place;
+                escaped += target.url[place];
+            }
+        }
+        EXPECT_EQ(escaped.empty(), target.to == 0) << HtmlTree::ToUtf8(target.url);
+        EXPECT_EQ(escaped.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz.-_~@"),
+                  std::u16string::npos)
+            << "percent form of a URL delimiter";
     }
-    EXPECT_FALSE(escaped.empty());
-    EXPECT_EQ(escaped.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz.-_~@"), std::u16string::npos)
-        << "percent form of a URL delimiter";
 }
 
 // The browser decodes the references of a link target first and the URL

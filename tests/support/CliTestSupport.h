@@ -119,8 +119,9 @@ inline std::string Fixture(const std::string& name) {
     return ReadBytes(std::string(VENTLE_SOURCE_DIR) + "/tests/fixtures/batch/" + name);
 }
 
-// What a browser makes of a page: references decoded, and href targets
-// percent-decoded as a link is followed. Script and style contents are
+// What a browser makes of a page: references decoded, and the address of a
+// mailto: href percent-decoded as a mail program reads it; any other URL
+// stands as it is. Script and style contents are
 // compared as they stand (see RawContents).
 inline std::u16string AsBrowserReadsIt(const std::u16string& page) {
     std::u16string decoded = HtmlDecode::DecodeReferences(page, false);
@@ -132,8 +133,14 @@ inline std::u16string AsBrowserReadsIt(const std::u16string& page) {
         const size_t end = decoded.find(u'"', start);
         if (end == std::u16string::npos)
             break;
+        const std::u16string target = decoded.substr(start, end - start);
+        std::u16string scheme = target.substr(0, 7);
+        for (char16_t& c : scheme)
+            c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        const std::size_t address =
+            scheme == u"mailto:" ? std::min(target.find(u'?'), target.size()) : 0;
         out += decoded.substr(at, start - at) +
-               HtmlDecode::DecodePercent(decoded.substr(start, end - start));
+               HtmlDecode::DecodePercent(target.substr(0, address)) + target.substr(address);
         at = end;
     }
     return out + decoded.substr(at);

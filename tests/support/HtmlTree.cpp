@@ -76,30 +76,38 @@ std::string_view SchemeOf(std::string_view url) {
     return {};
 }
 
-// A link target as a URL reader reads it (see Links::AsUrls).
-std::string UrlAsRead(std::string_view url) {
+// The attributes whose values are URLs.
+bool IsUrlValued(const GumboAttribute& attribute) {
+    static constexpr std::string_view names[] = {
+        "action", "background", "cite",     "codebase", "data",   "formaction", "href",
+        "icon",   "longdesc",   "manifest", "ping",     "poster", "src",        "usemap"};
+    const std::string_view name = attribute.name;
+    if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_XLINK)
+        return name == "href";
+    return attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
+           std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// A mailto: target with the percent escapes of its address (up to its "?")
+// decoded, as a mail program reads it; any other URL exactly as it stands.
+std::string MailAddressDecoded(std::string_view url) {
     const std::string_view scheme = SchemeOf(url);
-    const std::size_t rest = scheme.size();
-    if (Lower(scheme).ends_with("javascript:") &&
-        (scheme.size() == 11 || static_cast<unsigned char>(scheme[scheme.size() - 12]) <= ' '))
+    const std::string lower = Lower(scheme);
+    if (!lower.ends_with("mailto:") ||
+        (scheme.size() > 7 && static_cast<unsigned char>(scheme[scheme.size() - 8]) > ' '))
         return std::string(url);
-    std::string read(url.substr(0, rest));
-    for (std::size_t i = rest; i < url.size(); ++i) {
+    std::string read(scheme);
+    std::size_t i = scheme.size();
+    for (; i < url.size() && url[i] != '?'; ++i) {
         if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 &&
             HexValue(url[i + 2]) >= 0) {
-            const char c = static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
-            if (std::isalnum(static_cast<unsigned char>(c)) ||
-                std::string_view("-._~@").find(c) != std::string_view::npos) {
-                read += c;
-                i += 2;
-                continue;
-            }
+            read += static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
+            i += 2;
+        } else {
+            read += url[i];
         }
-        read += url[i];
     }
-    // A relative target whose escapes would read as a scheme is another URL.
-    if (scheme.empty() && !SchemeOf(read).empty())
-        return std::string(url);
+    read += url.substr(i);
     return read;
 }
 
@@ -120,10 +128,8 @@ std::string AttributeLine(const GumboAttribute& attribute, Links links) {
     }
     line += attribute.name;
     line += '=';
-    const bool link = links == Links::AsUrls &&
-                      attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
-                      std::string_view(attribute.name) == "href";
-    AppendQuoted(link ? UrlAsRead(attribute.value) : std::string(attribute.value), line);
+    const bool mailto = links == Links::MailAddressesDecoded && IsUrlValued(attribute);
+    AppendQuoted(mailto ? MailAddressDecoded(attribute.value) : std::string(attribute.value), line);
     return line;
 }
 

@@ -27,11 +27,12 @@ namespace HtmlTree {
 // characters below U+0020 are escaped, so that the dump holds each text
 // unambiguously on one line.
 //
-// Links::AsUrls writes link targets (href values) as a URL reader reads them:
-// after the scheme, which must stand as it is, a percent escape of a letter,
-// a digit, "-", ".", "_", "~" or "@" is the character itself; a javascript:
-// URL is written exactly.
-enum class Links { Exact, AsUrls };
+// Every attribute is written as its exact decoded value. Links::
+// MailAddressesDecoded writes a mailto: target of a URL-valued attribute
+// (href, src, action and the like) with the percent escapes of its address,
+// up to its "?", decoded, as a mail program reads it; the scheme and any
+// other URL stand exactly as the DOM holds them.
+enum class Links { Exact, MailAddressesDecoded };
 std::string Dump(std::string_view utf8Page, Links links = Links::Exact);
 // The same for a page held in UTF-16 (an unpaired surrogate reads as U+FFFD,
 // as it would once written to a file).

@@ -29,16 +29,16 @@ inline std::u16string RunScripts(std::u16string text) {
 }
 
 // The parsed tree after the scripts ran, with the references of comments and
-// the percent escapes of link targets read too.
+// the percent escapes of mail addresses in link targets read too; every other
+// attribute, URLs included, stands as its exact string.
 inline std::string Seen(const std::u16string& text) {
-    std::istringstream lines(HtmlTree::Dump(RunScripts(text)));
+    std::istringstream lines(
+        HtmlTree::Dump(RunScripts(text), HtmlTree::Links::MailAddressesDecoded));
     std::string seen;
     for (std::string line; std::getline(lines, line);) {
         std::u16string wide = Utf::FromUtf8(line);
         if (wide.find(u"<!-- ") != wide.npos)
             wide = HtmlDecode::DecodeReferences(wide, false);
-        if (wide.find(u"href=\"") != wide.npos)
-            wide = HtmlDecode::DecodePercent(wide);
         seen += Utf::ToUtf8(wide) + "\n";
     }
     return seen;
