@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a reachable address is told as on the whole parse");
 
     for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(page))
-        Require(page.compare(exposed.offset, exposed.address.size(), exposed.address) == 0 &&
+        Require(exposed.offset < exposed.end && exposed.end <= page.size() &&
+                    (exposed.protection != RiskCheck::Protection::None ||
+                     page.compare(exposed.offset, exposed.end - exposed.offset, exposed.address) ==
+                         0) &&
                     exposed.line >= 1 && exposed.column >= 1,
                 "a finding stands where it says");
     return 0;

@@ -1,5 +1,6 @@
 #include "core/batch/ExposedAddresses.h"
 
+#include "core/batch/HarvesterView.h"
 #include "core/batch/HtmlPlaces.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/UnitSearch.h"
@@ -27,7 +28,8 @@ bool IsVoidElement(const std::u16string& name) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// The marker word of a comment's text, or nothing when it is no marker.
+// The marker word of a comment's text, or nothing when it is no marker. The
+// CDN's markers read as the program's own start and end.
 std::optional<std::u16string> MarkerOf(std::u16string_view comment) {
     std::u16string text;
     for (char16_t c : comment)
@@ -38,14 +40,19 @@ std::optional<std::u16string> MarkerOf(std::u16string_view comment) {
             ++at;
     };
     skipBlanks();
-    constexpr std::u16string_view prefix = u"ventlecraft:";
-    if (std::u16string_view(text).substr(at, prefix.size()) != prefix)
-        return std::nullopt;
-    at += prefix.size();
-    skipBlanks();
     std::size_t end = text.size();
     while (end > at && HtmlText::IsBlank(text[end - 1]))
         --end;
+    const std::u16string_view word = std::u16string_view(text).substr(at, end - at);
+    if (word == u"email_off")
+        return u"ignore-start";
+    if (word == u"/email_off")
+        return u"ignore-end";
+    constexpr std::u16string_view prefix = u"ventlecraft:";
+    if (!word.starts_with(prefix))
+        return std::nullopt;
+    at += prefix.size();
+    skipBlanks();
     return text.substr(at, end - at);
 }
 
@@ -188,7 +195,10 @@ bool HoldsMarker(std::u16string_view page, const HtmlPlaces::Parsed& parsed) {
         std::size_t at = 0;
         while (at < comment.size() && HtmlText::IsBlank(comment[at]))
             ++at;
-        return at < comment.size() && (comment[at] | 0x20) == u'v' && MarkerOf(comment);
+        return at < comment.size() &&
+               ((comment[at] | 0x20) == u'v' || (comment[at] | 0x20) == u'e' ||
+                comment[at] == u'/') &&
+               MarkerOf(comment);
     });
 }
 
@@ -203,6 +213,56 @@ bool MayHoldFileMarker(std::u16string_view text, std::size_t from) {
             return true;
     }
     return false;
+}
+
+// An address found before the opt-outs and the rule of what is an address
+// are applied.
+struct Found {
+    std::size_t start;
+    std::size_t end;
+    std::u16string address;
+    Protection protection;
+};
+
+bool Overlaps(const std::vector<Range>& ranges, std::size_t start, std::size_t end) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const Range& r) { return r.start < end && start < r.end; });
+}
+
+// The addresses a decoding harvester reads where the plain search finds
+// none, in page order.
+std::vector<Found> WeakAddresses(const std::u16string& text, const std::vector<Range>& plain) {
+    std::vector<Found> weak;
+    const HarvesterView::Mapped decoded = HarvesterView::Decoded(text);
+    if (decoded.text.size() != text.size()) {
+        for (const auto [start, end] : cSearchMA::AddressPlaces(decoded.text)) {
+            const std::size_t from = decoded.from[start], to = decoded.from[end];
+            // Nothing decoded inside: the plain search has it.
+            if (to - from == end - start || Overlaps(plain, from, to))
+                continue;
+            weak.push_back({from, to, decoded.text.substr(start, end - start), Protection::Weak});
+        }
+    }
+    for (const HarvesterView::HiddenText& form : HarvesterView::CloudflareForms(text))
+        for (const auto [start, end] : cSearchMA::AddressPlaces(form.text))
+            weak.push_back(
+                {form.start, form.end, form.text.substr(start, end - start), Protection::Weak});
+    return weak;
+}
+
+// The region of a found address: the one that holds it, or else the first
+// it meets that is no reference (which a weak address is cut by).
+const HtmlPlaces::Region* PlaceOf(const std::vector<HtmlPlaces::Region>& regions, std::size_t start,
+                                  std::size_t end) {
+    if (const HtmlPlaces::Region* region = HtmlPlaces::Holding(regions, start, end))
+        return region;
+    auto region =
+        std::lower_bound(regions.begin(), regions.end(), start,
+                         [](const HtmlPlaces::Region& r, std::size_t at) { return r.end <= at; });
+    for (; region != regions.end() && region->start < end; ++region)
+        if (region->kind != Kind::Markup)
+            return &*region;
+    return nullptr;
 }
 
 bool Reachable(const HtmlPlaces::Region* region) {
@@ -233,38 +293,73 @@ bool HoldsReachableAddress(const std::u16string& text) {
 }
 
 std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
-    const std::vector<Range> ranges = cSearchMA::AddressPlaces(text);
-    if (ranges.empty())
+    // A handle's address counts: a harvester takes it.
+    const std::optional<std::u16string> opened = HarvesterView::HandlesOpened(text);
+    const std::vector<Range> plain = cSearchMA::AddressPlaces(opened ? *opened : text);
+    std::vector<Found> found = WeakAddresses(text, plain);
+    if (plain.empty() && found.empty())
         return {};
-    // Without a marker only the places of the addresses are asked about;
-    // a marker asks for the elements after it, so for the whole page.
-    std::vector<HtmlPlaces::Span> spans;
-    for (const auto [start, end] : ranges)
-        spans.push_back({start, end});
-    // After the last address only an ignore-file marker changes what is
-    // reported; where none may stand there, the rest is not read.
-    HtmlPlaces::Parsed parsed = MayHoldFileMarker(text, ranges.back().end)
-                                    ? HtmlPlaces::ParseAround(text, spans)
-                                    : HtmlPlaces::ParseThroughSpans(text, spans);
-    const bool markers = HoldsMarker(text, parsed);
-    if (markers)
+    HtmlPlaces::Parsed parsed;
+    bool markers = false;
+    if (found.empty()) {
+        // Without a marker only the places of the addresses are asked about;
+        // a marker asks for the elements after it, so for the whole page.
+        std::vector<HtmlPlaces::Span> spans;
+        for (const auto [start, end] : plain)
+            spans.push_back({start, end});
+        // After the last address only an ignore-file marker changes what is
+        // reported; where none may stand there, the rest is not read.
+        parsed = MayHoldFileMarker(text, plain.back().end)
+                     ? HtmlPlaces::ParseAround(text, spans)
+                     : HtmlPlaces::ParseThroughSpans(text, spans);
+        markers = HoldsMarker(text, parsed);
+        if (markers)
+            parsed = HtmlPlaces::Parse(text);
+    } else {
         parsed = HtmlPlaces::Parse(text);
+        markers = HoldsMarker(text, parsed);
+    }
+    for (const auto [start, end] : plain)
+        found.push_back({start, end, text.substr(start, end - start), Protection::None});
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.start < b.start; });
     const std::vector<Range> ignored = markers ? IgnoredRanges(text, parsed) : std::vector<Range>{};
     std::vector<Exposed> exposed;
     Position position(text);
-    for (const auto [start, end] : ranges) {
-        if (Ignored(ignored, start, end))
+    for (Found& address : found) {
+        if (Ignored(ignored, address.start, address.end) ||
+            !HarvesterView::IsAddress(address.address))
             continue;
-        position.MoveTo(start);
-        const HtmlPlaces::Region* region = HtmlPlaces::Holding(parsed.regions, start, end);
-        exposed.push_back({text.substr(start, end - start), start, position.Line(),
-                           position.Column(), WhereOf(text, parsed, region)});
+        position.MoveTo(address.start);
+        const HtmlPlaces::Region* region = PlaceOf(parsed.regions, address.start, address.end);
+        exposed.push_back({std::move(address.address), address.start, address.end,
+                           address.protection, position.Line(), position.Column(),
+                           WhereOf(text, parsed, region)});
     }
     return exposed;
 }
 
+const char* ProtectionName(Protection protection) {
+    switch (protection) {
+    case Protection::None:
+        return "none";
+    case Protection::Weak:
+        return "weak";
+    default:
+        return "strong";
+    }
+}
+
 bool MayHoldAddress(std::string_view bytes) {
-    return std::memchr(bytes.data(), '@', bytes.size()) != nullptr;
+    if (std::memchr(bytes.data(), '@', bytes.size()) != nullptr ||
+        std::memchr(bytes.data(), '\0', bytes.size()) != nullptr)
+        return true;
+    // The weak forms of "@" ("&#64;", "&#x40;", "%40", "\u0040", "&commat;")
+    // and the CDN's hex form, which may hide one anywhere.
+    for (const std::string_view form : {"64", "40", "commat", "cfemail", "email-protection"})
+        if (bytes.find(form) != bytes.npos)
+            return true;
+    return false;
 }
 
 std::size_t DroppedLeadingLines(std::string_view bytes) {

@@ -1,21 +1,23 @@
 #include "core/batch/SiteCheck.h"
 
+#include "core/batch/CheckReports.h"
 #include "core/batch/ExposedAddresses.h"
+#include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 
+#include <map>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace SiteCheck {
 namespace {
 
-struct Finding {
-    std::string path;
-    RiskCheck::Exposed exposed;
-};
+using CheckReports::Finding;
 
 class Checker {
 public:
@@ -31,9 +33,24 @@ public:
         File(path);
     }
 
+    // False when the baseline cannot be read.
+    bool ReadBaseline() {
+        if (options_.baseline.empty())
+            return true;
+        try {
+            baseline_ = CheckReports::BaselineFingerprints(
+                ReadFileBytes(mPath::FromNative(options_.baseline)));
+            return true;
+        } catch (const FileError& error) {
+            Error(error.what());
+            return false;
+        }
+    }
+
     int Finish() {
-        if (options_.format == Format::Json)
-            PrintJson();
+        if (!options_.writeBaseline.empty())
+            return WriteBaseline();
+        Print(Report());
         if (!errors_.empty())
             return 2;
         return findings_.empty() ? 0 : 1;
@@ -66,9 +83,18 @@ private:
                 dropped = RiskCheck::DroppedLeadingLines(bytes);
                 text = TextOfFileBytes(name, std::move(bytes), &reading);
             }
+            const std::string relative = CheckReports::RelativePath(path);
+            // How often each address stood in each place before, which tells
+            // repeated findings apart without their lines.
+            std::map<std::pair<std::u16string, std::string>, std::size_t> seen;
             for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
+                if (exposed.protection >= options_.minProtection)
+                    continue;
                 exposed.line += dropped;
-                Found({path, std::move(exposed)});
+                const std::size_t occurrence = seen[{exposed.address, exposed.where}]++;
+                std::string fingerprint = CheckReports::Fingerprint(relative, exposed, occurrence);
+                if (!baseline_.contains(fingerprint))
+                    Found({path, relative, std::move(exposed), std::move(fingerprint)});
             }
         } catch (const FileError& error) {
             Error(error.what());
@@ -78,11 +104,8 @@ private:
     }
 
     void Found(Finding finding) {
-        if (options_.format == Format::Text) {
-            const RiskCheck::Exposed& e = finding.exposed;
-            std::fprintf(out_, "%s:%zu:%zu: %s (where: %s)\n", finding.path.c_str(), e.line,
-                         e.column, Utf::ToUtf8(e.address).c_str(), e.where.c_str());
-        }
+        if (options_.format == Format::Text && options_.writeBaseline.empty())
+            Print(CheckReports::TextLine(finding));
         findings_.push_back(std::move(finding));
     }
 
@@ -91,24 +114,38 @@ private:
         errors_.push_back(error);
     }
 
-    void PrintJson() {
-        std::string json = "{\n  \"findings\": [";
-        for (std::size_t i = 0; i < findings_.size(); ++i) {
-            const RiskCheck::Exposed& e = findings_[i].exposed;
-            json += std::string(i ? "," : "") +
-                    "\n    {\"path\": " + JsonString(findings_[i].path) +
-                    ", \"line\": " + std::to_string(e.line) +
-                    ", \"column\": " + std::to_string(e.column) +
-                    ", \"address\": " + JsonString(Utf::ToUtf8(e.address)) +
-                    ", \"where\": " + JsonString(e.where) + "}";
+    void Print(const std::string& text) { std::fputs(text.c_str(), out_); }
+
+    // What stands on out after the pages: text reports as they go.
+    std::string Report() const {
+        switch (options_.format) {
+        case Format::Json:
+            return CheckReports::Json(findings_, errors_, files_);
+        case Format::Sarif:
+            return CheckReports::Sarif(findings_);
+        case Format::Github:
+            return CheckReports::Github(findings_);
+        case Format::Gitlab:
+            return CheckReports::Gitlab(findings_);
+        default:
+            return {};
         }
-        json += findings_.empty() ? "]" : "\n  ]";
-        json += ",\n  \"errors\": [";
-        for (std::size_t i = 0; i < errors_.size(); ++i)
-            json += std::string(i ? ", " : "") + JsonString(errors_[i]);
-        json += "],\n  \"files\": " + std::to_string(files_) +
-                ",\n  \"exposed\": " + std::to_string(findings_.size()) + "\n}\n";
-        std::fputs(json.c_str(), out_);
+    }
+
+    int WriteBaseline() {
+        if (!errors_.empty())
+            return 2;
+        try {
+            AtomicFile file(mPath::FromNative(options_.writeBaseline));
+            file.Write(CheckReports::Baseline(findings_));
+            file.Commit();
+        } catch (const FileError& error) {
+            Error(error.what());
+            return 2;
+        }
+        std::fprintf(err_, "Ventle: %zu findings recorded in %s\n", findings_.size(),
+                     options_.writeBaseline.c_str());
+        return 0;
     }
 
     const Options& options_;
@@ -117,6 +154,7 @@ private:
     std::size_t files_ = 0;
     std::vector<Finding> findings_;
     std::vector<std::string> errors_;
+    std::set<std::string> baseline_;
 };
 
 } // namespace
@@ -124,6 +162,8 @@ private:
 int Run(const std::vector<std::string>& paths, const Options& options, std::FILE* out,
         std::FILE* err) {
     Checker checker(options, out, err);
+    if (!checker.ReadBaseline())
+        return 2;
     for (const std::string& path : paths)
         checker.Path(path);
     return checker.Finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/ExposedAddresses.h"
 #include "core/batch/SiteFiles.h"
 
 #include <cstdio>
@@ -8,22 +9,28 @@
 
 // The check mode: every page named, or found under a folder named, is
 // scanned for exposed mail addresses, which are reported the way compilers
-// report, "path:line:column: address (where: place)", or as one JSON
-// document.
+// report, "path:line:column: address (where: place)", as one JSON document,
+// or in the forms CI systems read (CheckReports).
 namespace SiteCheck {
 
-enum class Format { Text, Json };
+enum class Format { Text, Json, Sarif, Github, Gitlab };
 
 struct Options {
     Format format = Format::Text;
     SiteFiles::Selection selection;
     // The code page of a page that declares no encoding.
     std::string codePage = "UTF-8";
+    // An address protected less than this is a finding.
+    RiskCheck::Protection minProtection = RiskCheck::Protection::Weak;
+    // Findings whose fingerprints this file holds are not reported.
+    std::string baseline;
+    // Where to record the findings as a baseline instead of failing on them.
+    std::string writeBaseline;
 };
 
-// The exit status: 0 when no page exposes an address, 1 when one does, 2
-// when a file or folder could not be read (each reported on err as
-// "Ventle: path: reason"). Native paths, as given.
+// The exit status: 0 when no page exposes an address (or the baseline was
+// written), 1 when one does, 2 when a file or folder could not be read
+// (each reported on err as "Ventle: path: reason"). Native paths, as given.
 int Run(const std::vector<std::string>& paths, const Options& options, std::FILE* out,
         std::FILE* err);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 
 namespace SiteCommands {
 namespace {
@@ -51,6 +52,26 @@ bool SelectionOption(const std::u16string& word, SiteFiles::Selection& selection
     } else
         return false;
     return true;
+}
+
+std::optional<SiteCheck::Format> FormatNamed(const std::optional<std::u16string>& name) {
+    using SiteCheck::Format;
+    static constexpr std::pair<std::u16string_view, Format> formats[] = {
+        {u"text", Format::Text},     {u"json", Format::Json},     {u"sarif", Format::Sarif},
+        {u"github", Format::Github}, {u"gitlab", Format::Gitlab},
+    };
+    for (const auto& [word, format] : formats)
+        if (name == word)
+            return format;
+    return std::nullopt;
+}
+
+std::optional<RiskCheck::Protection> ProtectionNamed(const std::optional<std::u16string>& name) {
+    using RiskCheck::Protection;
+    for (const Protection protection : {Protection::None, Protection::Weak, Protection::Strong})
+        if (name && Utf::ToUtf8(*name) == RiskCheck::ProtectionName(protection))
+            return protection;
+    return std::nullopt;
 }
 
 bool IsAddressSwitch(Switch s) {
@@ -244,13 +265,25 @@ int Check(const std::vector<std::u16string>& args) {
             else
                 settings = mPath::ResolvePath(*value, mPath::CurrentFolder());
         } else if (args[i] == u"--format") {
-            const auto value = take();
-            if (value == u"json")
-                options.format = SiteCheck::Format::Json;
-            else if (value == u"text")
-                options.format = SiteCheck::Format::Text;
+            const auto format = FormatNamed(take());
+            if (format)
+                options.format = *format;
             else
-                error = "--format takes text or json";
+                error = "--format takes text, json, sarif, github or gitlab";
+        } else if (args[i] == u"--min-protection") {
+            const auto protection = ProtectionNamed(take());
+            if (protection)
+                options.minProtection = *protection;
+            else
+                error = "--min-protection takes none, weak or strong";
+        } else if (args[i] == u"--baseline" || args[i] == u"--write-baseline") {
+            std::string& file = args[i] == u"--baseline" ? options.baseline : options.writeBaseline;
+            const std::string option = Utf::ToUtf8(args[i]);
+            const auto value = take();
+            if (!value || value->empty())
+                error = option + " needs a file";
+            else
+                file = mPath::ToNative(*value);
         } else if (LooksLikeOption(args[i])) {
             error = UnknownOption(args[i]);
         } else {

@@ -1,13 +1,27 @@
+#include "core/batch/CheckReports.h"
 #include "tests/support/CliTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 
 using clitest::Program;
 using clitest::ReadBytes;
 using clitest::WriteBytes;
 
 namespace {
+
+std::string Fingerprint(const std::string& path, const char16_t* address,
+                        const char* where = "text", std::size_t occurrence = 0) {
+    RiskCheck::Exposed exposed;
+    exposed.address = address;
+    exposed.where = where;
+    return CheckReports::Fingerprint(path, exposed, occurrence);
+}
 
 struct Page {
     const char* name;
@@ -63,6 +77,12 @@ const Page Pages[] = {
      "<!-- ventlecraft: ignore-end -->c@example.com\n",
      "page.html:1:107: c@example.com (where: text)\n"},
     {"ignore the file", "<!-- ventlecraft: ignore-file -->\n<p>a@example.com</p>\n", ""},
+    {"the CDN's markers", "<!--email_off--><p>a@example.com</p><!--/email_off-->b@example.com\n",
+     "page.html:1:54: b@example.com (where: text)\n"},
+    {"names that only hold an @",
+     "<img src=\"logo@2x.png\"><p>npm i @scope/pkg@1.2.3 and Tetr@pod</p>\n", ""},
+    {"a handle's address", "<p>Follow @alice@example.social</p>\n",
+     "page.html:1:12: alice@example.social (where: text)\n"},
     {"ignore the file from its end", "<p>a@example.com</p>\n<!-- VentleCraft: Ignore-File -->\n",
      ""},
     {"a marker's word that is no marker",
@@ -136,8 +156,11 @@ TEST(CliCheck, FoldersJsonAndExitStatus) {
     const auto json = program({"--check", "--format", "json", "site", "--exclude", "docs"});
     EXPECT_EQ(json.out, "{\n  \"findings\": [\n"
                         "    {\"path\": \"site/index.html\", \"line\": 1, \"column\": 4, "
-                        "\"address\": \"a@example.com\", \"where\": \"text\"}\n  ],\n"
-                        "  \"errors\": [],\n  \"files\": 2,\n  \"exposed\": 1\n}\n");
+                        "\"address\": \"a@example.com\", \"where\": \"text\", "
+                        "\"protection\": \"none\", \"fingerprint\": \"" +
+                            Fingerprint("site/index.html", u"a@example.com") +
+                            "\"}\n  ],\n"
+                            "  \"errors\": [],\n  \"files\": 2,\n  \"exposed\": 1\n}\n");
     EXPECT_EQ(json.exitCode, 1);
 
     EXPECT_EQ(program({"--check", "site/clean.xhtml"}).exitCode, 0);
@@ -157,6 +180,141 @@ TEST(CliCheck, FoldersJsonAndExitStatus) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("Ventle: "), std::string::npos);
     }
+}
+
+// Weak forms are findings only below the minimum asked for.
+TEST(CliCheck, MinimumProtection) {
+    Program program;
+    WriteBytes(program.File("weak.html"), "<p>a&#64;example.com</p>\n");
+    WriteBytes(program.File("plain.html"), "<p>b@example.com</p>\n");
+    EXPECT_EQ(program({"--check", "weak.html"}).exitCode, 0);
+    const auto strong = program({"--check", "--min-protection", "strong", "weak.html"});
+    EXPECT_EQ(strong.out, "weak.html:1:4: a@example.com (where: text; protection: weak)\n");
+    EXPECT_EQ(strong.exitCode, 1);
+    EXPECT_EQ(program({"--check", "--min-protection", "none", "plain.html"}).exitCode, 0);
+    EXPECT_EQ(program({"--check", "--min-protection", "good", "plain.html"}).exitCode, 2);
+}
+
+QJsonDocument ParsedJson(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
+    return document;
+}
+
+// A site with a plain and a weak finding, in a folder named with a blank
+// and a comma, which the formats must carry intact.
+struct CiSite {
+    Program program;
+    CiSite() {
+        std::filesystem::create_directories(program.Folder().Path() / "my site");
+        WriteBytes(program.File("my site/a,b.html"),
+                   "<p>a@example.com</p>\n<p>b&#64;example.org</p>\n");
+    }
+    clitest::Run Check(const char* format) const {
+        return program({"--check", "--min-protection", "strong", "--format", format, "my site"});
+    }
+};
+
+TEST(CliCheck, GithubAndGitlabFormats) {
+    const CiSite site;
+    const auto github = site.Check("github");
+    EXPECT_EQ(github.exitCode, 1);
+    const std::regex line(R"(::(error|warning) file=([^,]+),line=(\d+),col=(\d+),title=\w+::(.+))");
+    std::smatch match;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < github.out.size();) {
+        const std::size_t end = github.out.find('\n', at);
+        const std::string text = github.out.substr(at, end - at);
+        at = end + 1;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        fields.push_back(match[1].str() + " " + match[2].str() + " " + match[3].str() + ":" +
+                         match[4].str());
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"error my site/a%2Cb.html 1:4",
+                                                "warning my site/a%2Cb.html 2:4"}));
+
+    const auto gitlab = site.Check("gitlab");
+    EXPECT_EQ(gitlab.exitCode, 1);
+    const QJsonArray issues = ParsedJson(gitlab.out).array();
+    ASSERT_EQ(issues.size(), 2);
+    const QJsonObject first = issues[0].toObject();
+    EXPECT_EQ(first["severity"].toString(), "major");
+    EXPECT_EQ(first["location"]["path"].toString(), "my site/a,b.html");
+    EXPECT_EQ(first["location"]["lines"]["begin"].toInt(), 1);
+    EXPECT_EQ(first["fingerprint"].toString().toStdString(),
+              Fingerprint("my site/a,b.html", u"a@example.com"));
+    EXPECT_FALSE(first["description"].toString().isEmpty());
+    EXPECT_FALSE(first["check_name"].toString().isEmpty());
+    EXPECT_EQ(issues[1]["severity"].toString(), "minor");
+    EXPECT_EQ(issues[1]["location"]["lines"]["begin"].toInt(), 2);
+}
+
+// The SARIF log as the multitool validates it, read back: one rule per
+// protection level reported, relative URIs, fingerprints that do not move
+// with the lines.
+TEST(CliCheck, SarifValidatesAndKeepsFingerprintsAcrossLines) {
+    const CiSite site;
+    const auto sarif = site.Check("sarif");
+    EXPECT_EQ(sarif.exitCode, 1);
+    const QJsonObject run = ParsedJson(sarif.out)["runs"][0].toObject();
+    const QJsonArray results = run["results"].toArray();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0]["ruleId"].toString(), "VC001");
+    EXPECT_EQ(results[1]["ruleId"].toString(), "VC002");
+    EXPECT_EQ(results[1]["properties"]["protection"].toString(), "weak");
+    const QJsonObject location = results[1]["locations"][0]["physicalLocation"].toObject();
+    EXPECT_EQ(location["artifactLocation"]["uri"].toString(), "my%20site/a%2Cb.html");
+    EXPECT_EQ(location["region"]["startLine"].toInt(), 2);
+    const QString fingerprint =
+        results[1]["partialFingerprints"]["ventlecraftFinding/v1"].toString();
+
+    WriteBytes(site.program.File("my site/a,b.html"),
+               "<h1>News</h1>\n<p>a@example.com</p>\n<p>b&#64;example.org</p>\n");
+    const QJsonArray moved = ParsedJson(site.Check("sarif").out)["runs"][0]["results"].toArray();
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[1]["locations"][0]["physicalLocation"]["region"]["startLine"].toInt(), 3);
+    EXPECT_EQ(moved[1]["partialFingerprints"]["ventlecraftFinding/v1"].toString(), fingerprint);
+
+    const std::string log = site.program.File("check.sarif");
+    WriteBytes(log, site.Check("sarif").out);
+    const std::string cache = std::string(VENTLE_BIN_DIR) + "/../cache/sarif-multitool";
+    const std::string toolPath = site.program.File("tool.txt");
+    const int installed = std::system(
+        ("'" VENTLE_SOURCE_DIR "/scripts/sarif-tool' '" + cache + "' > '" + toolPath + "'")
+            .c_str());
+    if (WIFEXITED(installed) && WEXITSTATUS(installed) == 77)
+        GTEST_SKIP() << "npm cannot reach the registry to install @microsoft/sarif-multitool";
+    ASSERT_EQ(installed, 0);
+    std::string tool = ReadBytes(toolPath);
+    tool.erase(tool.find_last_not_of('\n') + 1);
+    const std::string report = site.program.File("validation.txt");
+    const int valid =
+        std::system(("'" + tool + "' validate '" + log + "' -o '" +
+                     site.program.File("validation.sarif") + "' > '" + report + "' 2>&1")
+                        .c_str());
+    const std::string said = ReadBytes(report);
+    EXPECT_EQ(valid, 0) << said;
+    EXPECT_EQ(said.find(": error "), std::string::npos) << said;
+}
+
+// A site adopts the check with its known exposures; only new ones fail it.
+TEST(CliCheck, BaselineReportsOnlyNewFindings) {
+    Program program;
+    WriteBytes(program.File("index.html"), "<p>a@example.com</p>\n<p>a@example.com</p>\n");
+    const auto written = program({"--check", "--write-baseline", "known.txt", "index.html"});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(program({"--check", "--baseline", "known.txt", "index.html"}).exitCode, 0);
+
+    WriteBytes(program.File("index.html"),
+               "<h1>x</h1>\n<p>a@example.com</p>\n<p>a@example.com</p>\n"
+               "<p>a@example.com b@example.com</p>\n");
+    const auto run = program({"--check", "--baseline", "known.txt", "index.html"});
+    EXPECT_EQ(run.out, "index.html:4:4: a@example.com (where: text)\n"
+                       "index.html:4:18: b@example.com (where: text)\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(program({"--check", "--baseline", "missing.txt", "index.html"}).exitCode, 2);
 }
 
 } // namespace

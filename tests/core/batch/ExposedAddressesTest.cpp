@@ -5,9 +5,110 @@
 #include "core/text/Utf.h"
 #include "tests/support/PiecePages.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
+
+using RiskCheck::Protection;
+
+// What a decoding harvester reads is weak, what a plain search reads none.
+TEST(ExposedAddresses, GradesEachFormItsHarvesterReads) {
+    const struct {
+        const char16_t* page;
+        const char16_t* address; // nullptr: nothing reported
+        Protection protection;
+        const char* where;
+    } cases[] = {
+        {u"<p>a@example.com</p>", u"a@example.com", Protection::None, "text"},
+        {u"<p>a&#64;example.com</p>", u"a@example.com", Protection::Weak, "text"},
+        {u"<p>&#97;&#x40;&#101;xample&period;com</p>", u"a@example.com", Protection::Weak, "text"},
+        {u"<p>a&commat;example.com</p>", u"a@example.com", Protection::Weak, "text"},
+        {u"<a href=\"mailto:a%40example.com\">x</a>", u"a@example.com", Protection::Weak,
+         "link target"},
+        {u"<script type=\"application/ld+json\">{\"email\": \"a\\u0040example.com\"}</script>",
+         u"a@example.com", Protection::Weak, "script"},
+        // The CDN's hex form: key 0x42, then each byte XORed with it.
+        {u"<a href=\"/cdn-cgi/l/email-protection\" data-cfemail=\"422302273a232f322e276c212d2f\">"
+         u"[email&#160;protected]</a>",
+         u"a@example.com", Protection::Weak, "attribute data-cfemail"},
+        {u"<a href=\"/cdn-cgi/l/email-protection#422302273a232f322e276c212d2f\">x</a>",
+         u"a@example.com", Protection::Weak, "link target"},
+        // A plain part of an address whose rest is encoded stays a plain finding.
+        {u"<p>&#97;b@example.com</p>", u"b@example.com", Protection::None, "text"},
+        {u"<p>a<b>&#64;</b>example.com</p>", nullptr, Protection::None, ""},
+        {u"<p>a&amp;#64;example.com</p>", nullptr, Protection::None, ""},
+        {u"<script>document.write(\"a&#64;ex\");document.write(\"ample.com\");</script>", nullptr,
+         Protection::None, ""},
+        {u"<!--email_off--><p>a@example.com a&#64;example.org</p><!--/email_off-->", nullptr,
+         Protection::None, ""},
+        {u"<!-- email_off --><p>a@example.com</p><!-- /email_off --><p>b&#64;example.com</p>",
+         u"b@example.com", Protection::Weak, "text"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const std::vector<RiskCheck::Exposed> found = RiskCheck::ExposedAddresses(cases[i].page);
+        if (!cases[i].address) {
+            EXPECT_TRUE(found.empty()) << Utf::ToUtf8(found[0].address);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].address, cases[i].address);
+        EXPECT_EQ(found[0].protection, cases[i].protection);
+        EXPECT_EQ(found[0].where, cases[i].where);
+    }
+}
+
+std::vector<std::vector<std::string>> CorpusRows(const char* name) {
+    std::ifstream file(std::string(VENTLE_SOURCE_DIR) + "/tests/fixtures/check/" + name);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        for (std::string field; std::getline(stream, field, '\t');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// Real addresses and names that only hold an "@", each in its place in a
+// page: every address is found, and next to no name is taken for one.
+TEST(ExposedAddresses, CorpusPrecisionAndRecall) {
+    const auto addresses = CorpusRows("addresses.tsv");
+    const auto others = CorpusRows("non-addresses.tsv");
+    ASSERT_GE(addresses.size(), 200u);
+    ASSERT_GE(others.size(), 200u);
+    std::size_t found = 0, missed = 0, false_reports = 0;
+    for (const auto& row : addresses) {
+        ASSERT_EQ(row.size(), 3u);
+        const auto exposed = RiskCheck::ExposedAddresses(Utf::FromUtf8(row[1] + "\n"));
+        const bool hit = std::any_of(exposed.begin(), exposed.end(), [&](const auto& e) {
+            return e.address == Utf::FromUtf8(row[2]);
+        });
+        (hit ? found : missed)++;
+        EXPECT_TRUE(hit) << row[0] << ": " << row[1];
+    }
+    for (const auto& row : others) {
+        const auto exposed = RiskCheck::ExposedAddresses(Utf::FromUtf8(row[1] + "\n"));
+        if (!exposed.empty()) {
+            ++false_reports;
+            std::printf("false report %s in %s: %s\n", Utf::ToUtf8(exposed[0].address).c_str(),
+                        row[0].c_str(), row[1].c_str());
+        }
+    }
+    const double precision =
+        static_cast<double>(found) / static_cast<double>(found + false_reports);
+    const double recall = static_cast<double>(found) / static_cast<double>(found + missed);
+    std::printf("corpus: %zu addresses, %zu non-addresses; precision %.2f %%, recall %.2f %%\n",
+                addresses.size(), others.size(), precision * 100, recall * 100);
+    EXPECT_GE(precision, 0.99);
+    EXPECT_EQ(recall, 1.0);
+}
 
 // Whether encoding can reach an address of the page decides whether the
 // whole-page encoding of a folder run touches it.

@@ -1,0 +1,262 @@
+#include "core/batch/CheckReports.h"
+
+#include "core/batch/SiteCheck.h"
+#include "core/text/Utf.h"
+#include "core/texts/Version.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace CheckReports {
+namespace {
+
+using RiskCheck::Protection;
+
+struct Rule {
+    const char* id;
+    const char* name;
+    const char* summary;
+    // SARIF's level, GitLab's severity and GitHub's command.
+    const char* level;
+    const char* severity;
+    const char* command;
+};
+
+// Indexed by Protection; the ids stay as they are so that alerts keep their
+// history.
+constexpr Rule Rules[] = {
+    {"VC001", "PlainMailAddress", "A mail address stands in plain characters.", "error", "major",
+     "error"},
+    {"VC002", "WeaklyProtectedMailAddress",
+     "A mail address is protected only by character references or escapes, which a "
+     "harvester that decodes the page reads.",
+     "warning", "minor", "warning"},
+};
+
+const Rule& RuleOf(const RiskCheck::Exposed& exposed) {
+    return Rules[exposed.protection == Protection::None ? 0 : 1];
+}
+
+std::string Address(const Finding& finding) {
+    return Utf::ToUtf8(finding.exposed.address);
+}
+
+std::string Message(const Finding& finding) {
+    const std::string where = " (where: " + finding.exposed.where + ")";
+    if (finding.exposed.protection == Protection::None)
+        return "Mail address " + Address(finding) + " stands in plain characters" + where + ".";
+    return "Mail address " + Address(finding) + " is only weakly protected" + where + ".";
+}
+
+using SiteCheck::JsonString;
+
+// A relative path as a URI reference: every byte but the unreserved ones
+// and "/" percent-encoded.
+std::string UriOf(const std::string& path) {
+    std::string uri;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+            c == '/') {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+// GitHub's workflow commands end a value at a line break, and a property's
+// value also at "," and ":".
+std::string CommandEscaped(const std::string& text, bool property) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '%')
+            escaped += "%25";
+        else if (c == '\r')
+            escaped += "%0D";
+        else if (c == '\n')
+            escaped += "%0A";
+        else if (property && c == ':')
+            escaped += "%3A";
+        else if (property && c == ',')
+            escaped += "%2C";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string VersionNumber() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.%d", Version::Major, Version::Minor,
+                  Version::Revision);
+    return text;
+}
+
+} // namespace
+
+std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& exposed,
+                        std::size_t occurrence) {
+    std::string key = relative;
+    key += '\0';
+    key += Utf::ToUtf8(exposed.address);
+    key += '\0';
+    key += exposed.where;
+    key += '\0';
+    key += std::to_string(occurrence);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+    return text;
+}
+
+std::string RelativePath(const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_absolute()) {
+        std::error_code error;
+        const std::filesystem::path current = std::filesystem::current_path(error);
+        if (!error)
+            p = p.lexically_relative(current);
+    }
+    std::string relative = p.lexically_normal().generic_string();
+    return relative.empty() ? path : relative;
+}
+
+std::string TextLine(const Finding& finding) {
+    const RiskCheck::Exposed& e = finding.exposed;
+    std::string protection;
+    if (e.protection != Protection::None)
+        protection = std::string("; protection: ") + RiskCheck::ProtectionName(e.protection);
+    return finding.path + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+           Address(finding) + " (where: " + e.where + protection + ")\n";
+}
+
+std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,
+                 std::size_t files) {
+    std::string json = "{\n  \"findings\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const RiskCheck::Exposed& e = findings[i].exposed;
+        json += std::string(i ? "," : "") + "\n    {\"path\": " + JsonString(findings[i].path) +
+                ", \"line\": " + std::to_string(e.line) +
+                ", \"column\": " + std::to_string(e.column) +
+                ", \"address\": " + JsonString(Address(findings[i])) +
+                ", \"where\": " + JsonString(e.where) + ", \"protection\": \"" +
+                RiskCheck::ProtectionName(e.protection) + "\", \"fingerprint\": \"" +
+                findings[i].fingerprint + "\"}";
+    }
+    json += findings.empty() ? "]" : "\n  ]";
+    json += ",\n  \"errors\": [";
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        json += std::string(i ? ", " : "") + JsonString(errors[i]);
+    json += "],\n  \"files\": " + std::to_string(files) +
+            ",\n  \"exposed\": " + std::to_string(findings.size()) + "\n}\n";
+    return json;
+}
+
+std::string Sarif(const std::vector<Finding>& findings) {
+    std::string sarif = "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
+                        "  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n"
+                        "      \"tool\": {\n        \"driver\": {\n"
+                        "          \"name\": \"Ventlecraft\",\n"
+                        "          \"version\": \"" +
+                        VersionNumber() + "\",\n          \"rules\": [";
+    for (std::size_t i = 0; i < std::size(Rules); ++i) {
+        const Rule& rule = Rules[i];
+        sarif += std::string(i ? "," : "") + "\n            {\"id\": \"" + rule.id +
+                 "\", \"name\": \"" + rule.name +
+                 "\", \"shortDescription\": {\"text\": " + JsonString(rule.summary) +
+                 "}, \"fullDescription\": {\"text\": " + JsonString(rule.summary) +
+                 "}, \"defaultConfiguration\": {\"level\": \"" + rule.level + "\"}}";
+    }
+    sarif += "\n          ]\n        }\n      },\n"
+             "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& finding = findings[i];
+        const RiskCheck::Exposed& e = finding.exposed;
+        const Rule& rule = RuleOf(e);
+        sarif += std::string(i ? "," : "") + "\n        {\"ruleId\": \"" + rule.id +
+                 "\", \"ruleIndex\": " + std::to_string(&rule - Rules) + ", \"level\": \"" +
+                 rule.level + "\", \"message\": {\"text\": " + JsonString(Message(finding)) +
+                 "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": " +
+                 JsonString(UriOf(finding.relative)) +
+                 "}, \"region\": {\"startLine\": " + std::to_string(e.line) +
+                 ", \"startColumn\": " + std::to_string(e.column) +
+                 "}}}], \"partialFingerprints\": {\"ventlecraftFinding/v1\": \"" +
+                 finding.fingerprint + "\"}, \"properties\": {\"protection\": \"" +
+                 RiskCheck::ProtectionName(e.protection) + "\", \"where\": " + JsonString(e.where) +
+                 "}}";
+    }
+    sarif += findings.empty() ? "]\n" : "\n      ]\n";
+    sarif += "    }\n  ]\n}\n";
+    return sarif;
+}
+
+std::string Github(const std::vector<Finding>& findings) {
+    std::string lines;
+    for (const Finding& finding : findings) {
+        const RiskCheck::Exposed& e = finding.exposed;
+        const Rule& rule = RuleOf(e);
+        lines += std::string("::") + rule.command +
+                 " file=" + CommandEscaped(finding.relative, true) +
+                 ",line=" + std::to_string(e.line) + ",col=" + std::to_string(e.column) +
+                 ",title=" + CommandEscaped(rule.name, true) +
+                 "::" + CommandEscaped(Message(finding), false) + "\n";
+    }
+    return lines;
+}
+
+std::string Gitlab(const std::vector<Finding>& findings) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& finding = findings[i];
+        const Rule& rule = RuleOf(finding.exposed);
+        json += std::string(i ? "," : "") +
+                "\n  {\"description\": " + JsonString(Message(finding)) + ", \"check_name\": \"" +
+                rule.name + "\", \"fingerprint\": \"" + finding.fingerprint +
+                "\", \"severity\": \"" + rule.severity +
+                "\", \"location\": {\"path\": " + JsonString(finding.relative) +
+                ", \"lines\": {\"begin\": " + std::to_string(finding.exposed.line) + "}}}";
+    }
+    json += findings.empty() ? "]\n" : "\n]\n";
+    return json;
+}
+
+std::string Baseline(const std::vector<Finding>& findings) {
+    std::string text = "# Ventle --check baseline: the findings to accept, by fingerprint\n";
+    for (const Finding& finding : findings)
+        text += finding.fingerprint + "\t" + finding.relative + "\t" + Address(finding) + "\n";
+    return text;
+}
+
+std::set<std::string> BaselineFingerprints(const std::string& bytes) {
+    std::set<std::string> fingerprints;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == bytes.npos)
+            end = bytes.size();
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        const std::size_t field = line.find_first_of("\t \r");
+        const std::string fingerprint = line.substr(0, field);
+        if (!fingerprint.empty() && fingerprint[0] != '#')
+            fingerprints.insert(fingerprint);
+    }
+    return fingerprints;
+}
+
+} // namespace CheckReports

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/batch/ExposedAddresses.h"
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+// The check's findings written in the forms people and CI systems read.
+namespace CheckReports {
+
+struct Finding {
+    // The page's path as given on the command line.
+    std::string path;
+    // The same path relative to the current folder, "/"-separated.
+    std::string relative;
+    RiskCheck::Exposed exposed;
+    // Stable across edits elsewhere in the page: from the relative path,
+    // the address, its place and how many times the same address stood in
+    // the same place before it in the page, never from its line.
+    std::string fingerprint;
+};
+
+// The fingerprint of a finding; occurrence counts the earlier findings of
+// the page with the same address and place.
+std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& exposed,
+                        std::size_t occurrence);
+
+// A path relative to the current folder, in its shortest form.
+std::string RelativePath(const std::string& path);
+
+// "path:line:column: address (where: place)", with "; protection: weak"
+// before the ")" for an address that is not plain.
+std::string TextLine(const Finding& finding);
+
+// The program's own JSON document.
+std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,
+                 std::size_t files);
+
+// A SARIF 2.1.0 log with one run, one rule per protection level that can
+// be a finding.
+std::string Sarif(const std::vector<Finding>& findings);
+
+// One "::error file=...,line=...,col=...::message" line a finding (a
+// "::warning" for a weak one), as GitHub Actions shows annotations.
+std::string Github(const std::vector<Finding>& findings);
+
+// A GitLab code-quality report: a JSON array of issues.
+std::string Gitlab(const std::vector<Finding>& findings);
+
+// A baseline file: a heading comment, then per finding its fingerprint, its
+// path and its address, separated by tabs.
+std::string Baseline(const std::vector<Finding>& findings);
+
+// The fingerprints a baseline file holds. Lines starting with "#" and empty
+// lines are passed over; the fingerprint is a line's first field.
+std::set<std::string> BaselineFingerprints(const std::string& bytes);
+
+} // namespace CheckReports

@@ -1,0 +1,218 @@
+#include "core/batch/HarvesterView.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace HarvesterView {
+namespace {
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// A decoded unit and how many units of the page it takes.
+struct Escape {
+    char32_t code;
+    std::size_t length;
+};
+
+// "&#64;", "&#x40;" (";" optional, as browsers read them) and the names of
+// the characters an address is made of.
+std::optional<Escape> Reference(std::u16string_view rest) {
+    if (rest.size() < 3)
+        return std::nullopt;
+    if (rest[1] != u'#') {
+        static constexpr struct {
+            std::u16string_view name;
+            char16_t code;
+        } names[] = {
+            {u"&commat;", u'@'}, {u"&period;", u'.'}, {u"&lowbar;", u'_'}, {u"&UnderBar;", u'_'}};
+        for (const auto& named : names)
+            if (rest.starts_with(named.name))
+                return Escape{named.code, named.name.size()};
+        return std::nullopt;
+    }
+    const bool hex = rest[2] == u'x' || rest[2] == u'X';
+    std::size_t at = hex ? 3 : 2;
+    const std::size_t digits = at;
+    char32_t code = 0;
+    for (; at < rest.size(); ++at) {
+        const int digit = HexDigit(rest[at]);
+        if (digit < 0 || (!hex && digit > 9))
+            break;
+        code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        if (code > 0x10FFFF)
+            return std::nullopt;
+    }
+    if (at == digits || code == 0)
+        return std::nullopt;
+    if (at < rest.size() && rest[at] == u';')
+        ++at;
+    return Escape{code, at};
+}
+
+// "%40" and "\u0040": escapes of ASCII characters only, the ones that can
+// make up an address.
+std::optional<Escape> AsciiEscape(std::u16string_view rest) {
+    const std::size_t digits = rest[0] == u'%' ? 1 : 2;
+    if (rest[0] == u'\\' && (rest.size() < 2 || rest[1] != u'u'))
+        return std::nullopt;
+    const std::size_t count = rest[0] == u'%' ? 2 : 4;
+    if (rest.size() < digits + count)
+        return std::nullopt;
+    char32_t code = 0;
+    for (std::size_t i = digits; i < digits + count; ++i) {
+        const int digit = HexDigit(rest[i]);
+        if (digit < 0)
+            return std::nullopt;
+        code = code * 16 + static_cast<char32_t>(digit);
+    }
+    if (code < 0x20 || code > 0x7E)
+        return std::nullopt;
+    return Escape{code, digits + count};
+}
+
+void Append(Mapped& mapped, char32_t code, std::size_t from) {
+    if (code > 0xFFFF) {
+        code -= 0x10000;
+        mapped.text += static_cast<char16_t>(0xD800 + (code >> 10));
+        mapped.from.push_back(from);
+        code = 0xDC00 + (code & 0x3FF);
+    }
+    mapped.text += static_cast<char16_t>(code);
+    mapped.from.push_back(from);
+}
+
+// The resource files a page names, whose extensions no top-level domain
+// shares.
+bool IsResourceExtension(std::u16string_view label) {
+    static constexpr std::u16string_view extensions[] = {
+        u"png", u"jpg",  u"jpeg", u"gif", u"webp", u"svg", u"avif", u"ico",  u"bmp",
+        u"tif", u"tiff", u"css",  u"js",  u"mjs",  u"cjs", u"map",  u"json", u"xml",
+        u"txt", u"pdf",  u"html", u"htm", u"php",  u"ogg", u"wav",  u"webm", u"woff",
+        u"ttf", u"otf",  u"eot",  u"gz",  u"tgz",  u"yml", u"yaml", u"toml", u"lock"};
+    std::u16string lower(label);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return std::find(std::begin(extensions), std::end(extensions), lower) != std::end(extensions);
+}
+
+bool IsLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The hex digits from at on, up to the first unit that is none.
+std::u16string_view HexRun(std::u16string_view page, std::size_t at) {
+    std::size_t end = at;
+    while (end < page.size() && HexDigit(page[end]) >= 0)
+        ++end;
+    return page.substr(at, end - at);
+}
+
+std::optional<std::u16string> Unmasked(std::u16string_view hex) {
+    if (hex.size() < 4 || hex.size() % 2 != 0)
+        return std::nullopt;
+    const auto byte = [&](std::size_t i) { return HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]); };
+    const int key = byte(0);
+    std::u16string text;
+    for (std::size_t i = 2; i < hex.size(); i += 2) {
+        const int c = byte(i) ^ key;
+        // The addresses it hides are ASCII; anything else is no such form.
+        if (c < 0x20 || c > 0x7E)
+            return std::nullopt;
+        text += static_cast<char16_t>(c);
+    }
+    return text;
+}
+
+} // namespace
+
+Mapped Decoded(std::u16string_view page) {
+    Mapped mapped;
+    mapped.text.reserve(page.size());
+    mapped.from.reserve(page.size() + 1);
+    for (std::size_t at = 0; at < page.size();) {
+        const char16_t c = page[at];
+        std::optional<Escape> escape;
+        if (c == u'&')
+            escape = Reference(page.substr(at));
+        else if (c == u'%' || c == u'\\')
+            escape = AsciiEscape(page.substr(at));
+        if (escape) {
+            Append(mapped, escape->code, at);
+            at += escape->length;
+        } else {
+            mapped.text += c;
+            mapped.from.push_back(at++);
+        }
+    }
+    mapped.from.push_back(page.size());
+    return mapped;
+}
+
+std::vector<HiddenText> CloudflareForms(std::u16string_view page) {
+    std::vector<HiddenText> forms;
+    constexpr std::u16string_view attribute = u"data-cfemail=";
+    constexpr std::u16string_view link = u"/cdn-cgi/l/email-protection#";
+    for (std::size_t at = 0; at < page.size();) {
+        const std::size_t byAttribute = page.find(attribute, at);
+        const std::size_t byLink = page.find(link, at);
+        const std::size_t found = std::min(byAttribute, byLink);
+        if (found == page.npos)
+            break;
+        std::size_t start = found + (found == byAttribute ? attribute.size() : link.size());
+        if (found == byAttribute && start < page.size() &&
+            (page[start] == u'"' || page[start] == u'\''))
+            ++start;
+        const std::u16string_view hex = HexRun(page, start);
+        if (const auto text = Unmasked(hex))
+            forms.push_back({start, start + hex.size(), *text});
+        at = start + hex.size();
+    }
+    return forms;
+}
+
+std::optional<std::u16string> HandlesOpened(std::u16string_view page) {
+    const auto isAddressChar = [](char16_t c) {
+        return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_';
+    };
+    std::optional<std::u16string> opened;
+    for (std::size_t at = page.find(u'@'); at != page.npos; at = page.find(u'@', at + 1)) {
+        if (at > 0 && isAddressChar(page[at - 1]))
+            continue;
+        std::size_t end = at + 1;
+        while (end < page.size() && isAddressChar(page[end]))
+            ++end;
+        if (end == at + 1 || end == page.size() || page[end] != u'@')
+            continue;
+        if (!opened)
+            opened.emplace(page);
+        (*opened)[at] = u' ';
+    }
+    return opened;
+}
+
+bool IsAddress(std::u16string_view address) {
+    const std::size_t at = address.rfind(u'@');
+    std::u16string_view domain = address.substr(at + 1);
+    // The search takes a sentence's full stop into the domain.
+    while (!domain.empty() && (domain.back() == u'.' || domain.back() == u'-'))
+        domain.remove_suffix(1);
+    const std::size_t dot = domain.rfind(u'.');
+    if (dot == domain.npos || dot == 0)
+        return false;
+    const std::u16string_view last = domain.substr(dot + 1);
+    if (last.starts_with(u"xn--") && last.size() > 4)
+        return true;
+    return last.size() >= 2 && std::all_of(last.begin(), last.end(), IsLetter) &&
+           !IsResourceExtension(last);
+}
+
+} // namespace HarvesterView
