@@ -162,7 +162,8 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
     std::vector<std::u16string> left;
     for (const RiskCheck::Exposed& exposed :
          RiskCheck::ExposedAddresses(ReadTextFile(paths.Destination)))
-        if (std::find(left.begin(), left.end(), exposed.address) == left.end())
+        if (exposed.protection == RiskCheck::Protection::None &&
+            std::find(left.begin(), left.end(), exposed.address) == left.end())
             left.push_back(exposed.address);
     return left;
 }

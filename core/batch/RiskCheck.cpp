@@ -85,7 +85,8 @@ std::vector<std::u16string> StillPlain(const std::u16string& repaired,
                                        const std::vector<Entry>& entries) {
     std::set<std::u16string> plain;
     for (const Exposed& exposed : ExposedAddresses(repaired))
-        plain.insert(exposed.address);
+        if (exposed.protection == Protection::None)
+            plain.insert(exposed.address);
     std::vector<std::u16string> still;
     for (const Entry& entry : entries) {
         if (entry.CustomNumber == 0 && (entry.Checked || entry.BeyondRepair) &&
