@@ -8,6 +8,7 @@
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
+#include "core/texts/Texts.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 
@@ -21,6 +22,13 @@ namespace {
 
 std::u16string Number(std::size_t n) {
     return Utf::FromUtf8(std::to_string(n));
+}
+
+// The text with its "%1" replaced by the value.
+std::u16string Filled(std::u16string text, const std::u16string& value) {
+    if (const std::size_t at = text.find(u"%1"); at != std::u16string::npos)
+        text.replace(at, 2, value);
+    return text;
 }
 
 constexpr int MixedForm = 2;
@@ -60,7 +68,7 @@ std::u16string ApplyCustom(const std::u16string& page, const std::u16string& tar
 } // namespace
 
 std::u16string BeyondRepairNote(std::size_t count) {
-    return u" (うち " + Number(count) + u" 箇所はスクリプト内などにあるため修正できません)";
+    return Filled(GetText(1180), Number(count));
 }
 
 std::vector<Entry> Scan(const std::u16string& text) {
@@ -72,7 +80,7 @@ std::vector<Entry> Scan(const std::u16string& text) {
         ++occurrences[address];
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        std::u16string display = targets[i] + FoundCause;
+        std::u16string display = targets[i] + FoundCause();
         if (beyond[i] > 0)
             display += BeyondRepairNote(beyond[i]);
         entries.push_back(
@@ -97,14 +105,20 @@ std::vector<std::u16string> StillPlain(const std::u16string& repaired,
     return still;
 }
 
+std::u16string FoundCause() {
+    return GetText(1185);
+}
+
+std::u16string CustomSuffix() {
+    return GetText(1186);
+}
+
+std::u16string EditedSuffix() {
+    return GetText(1187);
+}
+
 std::u16string ScanSummary(std::size_t count) {
-    if (count == 0)
-        return u"スキャンの結果、非安全要素は発見されませんでした。\r\n"
-               u"修正を行う項目を「追加」ボタンを使用して追加してください。";
-    return u"スキャンの結果、" + Number(count) +
-           u" 個の非安全要素が発見されました。\r\n"
-           u"以下のリストに発見された非安全要素、原因を表示します。\r\n"
-           u"修正を行う項目にはチェックを入れてください。";
+    return count == 0 ? GetText(1181) : Filled(GetText(1182), Number(count));
 }
 
 cIniControl& CustomStore::Writable() {
@@ -194,14 +208,14 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
         source, targets, core, forms,
         [&](std::size_t t) {
             if (options.status)
-                options.status(u"実行中の作業：" + targets[t] + u"の修正");
+                options.status(Filled(GetText(1183), targets[t]));
         },
         &passes);
 
     if (options.store && !options.store->INIFilename().empty())
         text = ApplyCustomReplacements(std::move(text), *options.store, core, textType, &passes);
     if (options.status)
-        options.status(u"実行中の作業：ファイルの書き出し");
+        options.status(GetText(1184));
     return text;
 }
 

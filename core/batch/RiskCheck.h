@@ -16,10 +16,10 @@ class VentleCore;
 // page, the custom replacement store and the repaired text.
 namespace RiskCheck {
 
-// The display suffixes of the entry kinds.
-inline constexpr char16_t FoundCause[] = u" - メールアドレスを符号化せずに掲載";
-inline constexpr char16_t CustomSuffix[] = u" - 特定の文字列に置換";
-inline constexpr char16_t EditedSuffix[] = u" - ユーザーによる修正済";
+// The display suffixes of the entry kinds, in the current language.
+std::u16string FoundCause();
+std::u16string CustomSuffix();
+std::u16string EditedSuffix();
 // What replaces a deleted text; a browser shows the sentence in brackets.
 inline constexpr char16_t DeletionText[] =
     u"&lt;&#32;情報保護のため、この部分の情報は削除されました。&#32;&gt;";

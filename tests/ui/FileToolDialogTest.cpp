@@ -148,20 +148,20 @@ TEST_F(FileToolDialogTest, NoAccessKeyTwiceInEitherLanguage) {
     }
 }
 
-TEST_F(FileToolDialogTest, MailtoRemovalOverwritesAndSpeaksJapaneseInBothLanguages) {
+TEST_F(FileToolDialogTest, MailtoRemovalOverwritesInEitherLanguage) {
     SetIsJapanese(false);
     Write("page.htm", "<a href=\"mailto:a@b.jp\">write</a>\n");
     FrmRemoveMailtoLink dlg;
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("mailtoリンクの解除"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Remove mailto Links"));
     const std::pair<QString, const char*> shown[] = {
-        {dlg.Lbl[0]->text(), "処理を行うファイル(&F) :"},
-        {dlg.Cmd[0]->text(), "参照(&E)..."},
-        {dlg.Lbl[1]->text(), "保存先(&S) :"},
-        {dlg.Cmd[1]->text(), "参照(&A)..."},
-        {dlg.Chk[0]->text(), "元のファイルに上書きする(&R)"},
-        {dlg.Chk[1]->text(), "OCR対策機能を使用する(&P)"},
-        {dlg.Cmd[2]->text(), "開始(&T)"},
-        {dlg.Cmd[3]->text(), "終了(&Q)"},
+        {dlg.Lbl[0]->text(), "File to process(&F) :"},
+        {dlg.Cmd[0]->text(), "Select File(&E)..."},
+        {dlg.Lbl[1]->text(), "Save Path(&S) :"},
+        {dlg.Cmd[1]->text(), "Select File(&A)..."},
+        {dlg.Chk[0]->text(), "Overwrite the original file(&R)"},
+        {dlg.Chk[1]->text(), "Use the OCR defence(&P)"},
+        {dlg.Cmd[2]->text(), "Start(&T)"},
+        {dlg.Cmd[3]->text(), "Quit(&Q)"},
     };
     for (const auto& [text, expected] : shown)
         EXPECT_EQ(text, QString::fromUtf8(expected));
@@ -171,7 +171,7 @@ TEST_F(FileToolDialogTest, MailtoRemovalOverwritesAndSpeaksJapaneseInBothLanguag
     dlg.Cmd[2]->click();
     const std::vector<Presets::Asked> asked = dialogs.Next();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, QStringLiteral("mailtoリンクの除去作業が完了しました。"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("The mailto links have been removed."));
     EXPECT_EQ(Read("page.htm").find("mailto:"), std::string::npos);
     EXPECT_NE(Read("page.htm").find("write"), std::string::npos);
 }

@@ -95,8 +95,6 @@ TEST_F(FrmAgentTest, TheMenuShowsAndSetsTheSwitchesOnce) {
         EXPECT_EQ(sub.MPopupSub[i]->text(), WindowLook::Text(texts[i])) << i;
         EXPECT_TRUE(sub.MPopupSub[i]->isVisible()) << i;
     }
-    // Entry 2 has no English text of its own.
-    EXPECT_EQ(sub.MPopupSub[2]->text(), WindowLook::JapaneseText(408));
     EXPECT_EQ(sub.MPopupSub[4]->text(), WindowLook::Text(406));
     EXPECT_EQ(sub.MPopupSub[6]->text(), WindowLook::Text(407));
     EXPECT_TRUE(sub.MPopupSub[3]->isSeparator());

@@ -134,8 +134,8 @@ TEST_F(FrmMenuTest, TheStoredLanguageIsShownAndWrittenBackAsTwoValues) {
         EXPECT_EQ(m.Cbo->currentIndex(), c.japanese ? 0 : 1);
         EXPECT_EQ(m.windowTitle(), c.japanese ? QStringLiteral("実行する作業の選択")
                                               : QStringLiteral("Choice of work to carry out"));
-        // Entries without English keep their Japanese text.
-        EXPECT_EQ(m.List->item(8)->text(), QStringLiteral("mailtoリンクの解除"));
+        EXPECT_EQ(m.List->item(8)->text(), c.japanese ? QStringLiteral("mailtoリンクの解除")
+                                                      : QStringLiteral("Remove mailto Links"));
         m.Cmd[1]->click();
         EXPECT_EQ(Stored(Keys::Language), c.written);
     }

@@ -5,6 +5,7 @@
 #include "core/batch/RiskCheck.h"
 #include "core/settings/cIniControl.h"
 #include "core/text/Utf.h"
+#include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
 #include "ui/common/FileDropEdit.h"
@@ -94,6 +95,8 @@ protected:
         Next();
     }
 
+    // The window's texts as a Japanese user reads them.
+    const bool japanese = (SetIsJapanese(true), true);
     coretest::TemporarySettings settings;
     coretest::TempFolder folder;
     std::string source = folder.File("page.html");

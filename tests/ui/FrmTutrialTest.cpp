@@ -11,15 +11,18 @@
 
 namespace {
 
-TEST(FrmTutrial, JapaneseReadOnlySelectableAndScrollableInEitherLanguage) {
+TEST(FrmTutrial, ReadOnlySelectableAndScrollableInEitherLanguage) {
     for (bool japanese : {true, false}) {
         SetIsJapanese(japanese);
         FrmTutrial box;
         box.show();
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("このソフトについて"));
+        EXPECT_EQ(box.windowTitle(), japanese ? QStringLiteral("このソフトについて")
+                                              : QStringLiteral("About This Program"));
         const std::u16string text = QtText::TextOf(box.Txt);
-        EXPECT_TRUE(text.starts_with(u"このソフトウェアは、HTMLファイル上に"));
-        EXPECT_TRUE(text.ends_with(u"もご覧ください。\r\n"));
+        EXPECT_TRUE(text.starts_with(japanese ? u"このソフトウェアは、HTMLファイル上に"
+                                              : u"This program turns the characters"));
+        EXPECT_TRUE(text.ends_with(japanese ? u"もご覧ください。\r\n"
+                                            : u"see the help page (Ventle.html) too.\r\n"));
         // Eleven lines, each ended by a line break.
         std::size_t breaks = 0;
         for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;

@@ -21,6 +21,7 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,8 +39,10 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -144,6 +147,81 @@ std::vector<std::string> LinksNotInThePaletteColour(QWidget* window) {
     return wrong;
 }
 
+bool HoldsJapanese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x3000 && u <= 0x30ff) || (u >= 0x4e00 && u <= 0x9fff) ||
+               (u >= 0xff00 && u <= 0xffef);
+    });
+}
+
+// Every text the window shows: its title, its captions, the entries of its
+// lists and the contents of boxes the user cannot type into.
+std::vector<std::pair<QString, QString>> ShownTexts(QWidget* window) {
+    std::vector<std::pair<QString, QString>> shown{
+        {QStringLiteral("title"), window->windowTitle()}};
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        const QString name = widget->objectName().isEmpty()
+                                 ? QString::fromLatin1(widget->metaObject()->className())
+                                 : widget->objectName();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown.emplace_back(name, label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown.emplace_back(name, button->text());
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                shown.emplace_back(name, combo->itemText(i));
+        else if (auto* list = qobject_cast<QListWidget*>(widget))
+            for (int i = 0; i < list->count(); ++i)
+                shown.emplace_back(name, list->item(i)->text());
+        else if (auto* box = qobject_cast<QPlainTextEdit*>(widget); box && box->isReadOnly())
+            shown.emplace_back(name, box->toPlainText());
+    }
+    return shown;
+}
+
+std::vector<std::string> JapaneseInEnglishMode(QWidget* window) {
+    std::vector<std::string> japanese;
+    if (IsJapanese())
+        return japanese;
+    for (const auto& [name, text] : ShownTexts(window))
+        if (HoldsJapanese(text))
+            japanese.push_back(QStringLiteral("%1 shows \"%2\"").arg(name, text).toStdString());
+    return japanese;
+}
+
+// The access key of a caption ("&Open", "開く(&O)"), or none.
+QChar AccessKey(const QString& text) {
+    for (qsizetype at = text.indexOf(u'&'); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(u'&', at + 2))
+        if (text[at + 1] != u'&')
+            return text[at + 1].toUpper();
+    return {};
+}
+
+// Access keys that two visible controls of the window share.
+std::vector<std::string> SharedAccessKeys(QWidget* window) {
+    std::map<QChar, QString> owners;
+    std::vector<std::string> shared;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool captioned =
+            qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget);
+        if (!captioned || !widget->isVisible())
+            continue;
+        const QString text = TextOf(widget);
+        const QChar key = AccessKey(text);
+        if (key.isNull())
+            continue;
+        if (const auto [owner, added] = owners.emplace(key, text); !added)
+            shared.push_back(QStringLiteral("\"%1\" and \"%2\" share %3")
+                                 .arg(owner->second, text, key)
+                                 .toStdString());
+    }
+    return shared;
+}
+
 // Pictures are named after the language, the palette and the scale they were taken in.
 QString GalleryFile(const QString& name) {
     QDir().mkpath(QStringLiteral(VENTLE_GALLERY_DIR));
@@ -166,6 +244,10 @@ void Photograph(QWidget* window, const QString& name) {
     for (const std::string& problem : ControlsOffScreen(window))
         ADD_FAILURE() << where << problem;
     for (const std::string& problem : LinksNotInThePaletteColour(window))
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : JapaneseInEnglishMode(window))
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : SharedAccessKeys(window))
         ADD_FAILURE() << where << problem;
 }
 
@@ -194,6 +276,15 @@ void PhotographMenu(QMenu* menu, const QString& name) {
     QApplication::processEvents();
     ASSERT_TRUE(menu->grab().save(GalleryFile(name)));
     EXPECT_GE(menu->width(), menu->sizeHint().width()) << name.toStdString();
+    std::map<QChar, QString> keys;
+    for (const QAction* action : menu->actions()) {
+        EXPECT_FALSE(!IsJapanese() && HoldsJapanese(action->text()))
+            << name.toStdString() << ": " << action->text().toStdString();
+        const QChar key = AccessKey(action->text());
+        if (!key.isNull() && !keys.emplace(key, action->text()).second)
+            ADD_FAILURE() << name.toStdString() << ": \"" << keys[key].toStdString() << "\" and \""
+                          << action->text().toStdString() << "\" share a key";
+    }
     menu->hide();
 }
 
@@ -259,7 +350,8 @@ TEST_P(GalleryTest, MailTagWizard) {
         shoot(QStringLiteral("4-%1").arg(style));
     }
     next();
-    wizard.Txt04->setPlainText(QStringLiteral("お問い合わせは<b>こちら</b>"));
+    wizard.Txt04->setPlainText(IsJapanese() ? QStringLiteral("お問い合わせは<b>こちら</b>")
+                                            : QStringLiteral("Write to <b>us</b>"));
     shoot(QStringLiteral("5"));
     next();
     shoot(QStringLiteral("6"));

@@ -27,6 +27,10 @@ QString Text(int id) {
     return QtText::ToQ(GetText(id));
 }
 
+QString Lines(int id) {
+    return QtText::ToEdit(GetText(id));
+}
+
 QString JapaneseText(int id) {
     return QtText::ToQ(GetJapaneseText(id));
 }

@@ -24,6 +24,8 @@ QString ArrayName(const char* base, int index);
 
 // The text of the current language.
 QString Text(int id);
+// The text of the current language with the line breaks labels and message boxes show.
+QString Lines(int id);
 // The Japanese text, whatever the language (texts a window always shows in Japanese).
 QString JapaneseText(int id);
 

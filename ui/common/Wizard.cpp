@@ -57,8 +57,8 @@ Wizard::Wizard(QWidget* owner, const QString& caption, int clientWidth, int clie
       pages_(new QStackedWidget) {
     setWindowTitle(caption);
     setMinimumSize(clientWidth, clientHeight);
-    const QStringList captions = {QStringLiteral("< 戻る(&B)"), QStringLiteral("次へ(&N) >"),
-                                  QStringLiteral("キャンセル(&C)")};
+    const QStringList captions = {WindowLook::Text(990), WindowLook::Text(991),
+                                  WindowLook::Text(81)};
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(captions[i]);
         Cmd[i]->setObjectName(ArrayName("Cmd", i));

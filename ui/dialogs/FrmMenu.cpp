@@ -84,8 +84,7 @@ FrmMenu::FrmMenu(QWidget* owner)
     List->setMinimumSize(Px(2895), Px(1860));
     Cbo = new QComboBox;
     Cbo->setObjectName(QStringLiteral("Cbo"));
-    Cbo->addItems(
-        {QStringLiteral("日本語 (Japanese)"), QStringLiteral("英語 (English, Partial Support)")});
+    Cbo->addItems({QString(), QString()});
     Cbo->setVisible(false);
     Chk = new QCheckBox;
     Chk->setObjectName(QStringLiteral("Chk"));
@@ -121,6 +120,8 @@ void FrmMenu::SelectLanguage() {
     Chk->setText(WindowLook::Text(303));
     Cmd[0]->setText(WindowLook::Text(80));
     Cmd[1]->setText(WindowLook::Text(81));
+    for (int language = 0; language < 2; ++language)
+        Cbo->setItemText(language, WindowLook::Text(1220 + language));
     const QSignalBlocker quiet(List);
     List->clear();
     for (const TaskTexts& texts : taskTexts)

@@ -284,8 +284,8 @@ void FrmOCRCfg::ListClick() {
 }
 
 void FrmOCRCfg::AddEntryClick() {
-    const std::u16string entry = QtText::FromQ(MsgBox::InputBox(
-        this, QStringLiteral("追加する語句を入力してください"), WindowLook::Text(630)));
+    const std::u16string entry =
+        QtText::FromQ(MsgBox::InputBox(this, WindowLook::Text(1210), WindowLook::Text(630)));
     if (entry.empty())
         return;
     // A name the dictionary file could not give back would break the entry list.
@@ -323,8 +323,7 @@ void FrmOCRCfg::DeleteEntryClick() {
 std::u16string FrmOCRCfg::AskFile(bool save, bool dataFiles, bool anyFile) {
     cCommonDlg dialog;
     dialog.Form(this);
-    dialog.Filter(dataFiles ? u"データファイル(*.dat)|*.dat|すべてのファイル(*.*)|*.*"
-                            : u"テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
+    dialog.Filter(GetText(dataFiles ? 1211 : 103));
     dialog.MaxFileSize(4097);
     dialog.AnyFile(anyFile);
     save ? dialog.ShowSave() : dialog.ShowOpen();
@@ -406,7 +405,7 @@ void FrmOCRCfg::OkClick() {
         WriteSetting(Keys::CustomCharDicFileDialog, StoredDataPath(dictionary, program)) &&
         WriteSetting(Keys::CustomStrDataFileDialog, StoredDataPath(strings, program));
     if (!stored) {
-        Warn(QtText::ToQ(u"設定ファイルに書き込めませんでした: " + AppSettings().INIFilename()));
+        Warn(WindowLook::Text(1212).arg(QtText::ToQ(AppSettings().INIFilename())));
         return;
     }
     accept();

@@ -10,6 +10,7 @@
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
+#include "core/texts/Texts.h"
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
@@ -35,37 +36,20 @@ using WindowLook::Px;
 
 namespace {
 
-const QString Caption = QStringLiteral("メール送信タグの作成");
+QString Caption() {
+    return WindowLook::Text(1000);
+}
 
 constexpr int ClientWidth = Px(5535);
 constexpr int ClientHeight = Px(3705);
 
 enum Page { Welcome, Method, Address, Format, Style, Text, Ready, Working, Done };
 
-struct FormatEntry {
-    const char16_t* name;
-    const char16_t* explanation; // lines joined with CR LF
-};
-
-const FormatEntry formats[] = {
-    {u"通常のコード", u"通常の10進数コードに変換して出力します。"},
-    {u"名前付きエンティティ使用",
-     u"通常の10進数コードに加え、一部の文字には特有のコードを使用します。"},
-    {u"混合コード",
-     u"通常の10進数コード、名前付きエンティティ、無変換の3種類をランダムに混ぜて変換します。"},
-    {u"JavaScript使用コード", u"JavaScriptを使用するコードに変換します。\r\n"
-                              u"そのため、古いブラウザでは表示できない可能性があります。"},
-    {u"JavaScript＋混合コード",
-     u"JavaScriptを使用する上に、混合コードモードでの二重符号化を行って出力します。\r\n"
-     u"このソフトで作成できるコードの内、最も強力なコードとなります。\r\n"
-     u"なお、JavaScriptを使用するため、古いブラウザでは表示できない可能性があります。"},
-};
-constexpr int FormatCount = int(std::size(formats));
+// The formats' names and explanations (lines joined with CR LF) are the
+// texts FormatText + 2 * format and the one after it.
+constexpr int FormatText = 1001;
+constexpr int FormatCount = 5;
 constexpr int DefaultFormat = 2;
-
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
 
 // A multi-line edit box with both scroll bars.
 SafeTextEdit* NewEditBox(const QString& name) {
@@ -95,7 +79,7 @@ int StoredFormat() {
 
 } // namespace
 
-FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption, ClientWidth, ClientHeight) {
+FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption(), ClientWidth, ClientHeight) {
     setObjectName(QStringLiteral("FrmCreMA"));
     CreatePages();
     WindowLook::ApplyFont(this);
@@ -108,7 +92,7 @@ FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption, ClientWidth, ClientH
 FrmCreMA::~FrmCreMA() = default;
 
 std::u16string FrmCreMA::FormatExplanation(int format) {
-    return formats[format].explanation;
+    return GetText(FormatText + 2 * format + 1);
 }
 
 void FrmCreMA::CreatePages() {
@@ -118,44 +102,35 @@ void FrmCreMA::CreatePages() {
     CreateFormatPage();
     CreateStylePage();
     CreateTextPage();
-    AddPage(QStringLiteral("作成の準備が完了しました"),
-            QStringLiteral("[次へ]をクリックしてください。\n変換を開始します。"))
-        ->addStretch();
-    AddPage(QStringLiteral("作成中..."),
-            QStringLiteral("作成が完了するまで、しばらくお待ちください。"))
-        ->addStretch();
+    AddPage(WindowLook::Text(1011), WindowLook::Lines(1012))->addStretch();
+    AddPage(WindowLook::Text(1013), WindowLook::Text(1014))->addStretch();
     CreateResultPage();
 }
 
 void FrmCreMA::CreateWelcomePage() {
-    AddPage(Caption, QStringLiteral("このウィザードで、インターネットを巡回してメールアドレスを収集"
-                                    "するプログラムなどから読み取られにくいメール送信のための"
-                                    "HTMLタグを作成できます。\n[次へ]をクリックしてください。"))
-        ->addStretch();
+    AddPage(Caption(), WindowLook::Lines(1015))->addStretch();
     SetWhitePage(Welcome);
 }
 
 void FrmCreMA::CreateMethodPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("出力方法"),
-                                QStringLiteral("作成後のタグの出力方法を選択してください。"));
-    Opt01[0] =
-        new QRadioButton(QStringLiteral("作成したタグを表示 (ファイルとして保存しない)(&V)"));
-    Opt01[1] = new QRadioButton(QStringLiteral("ファイルとして保存(&S)"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1016), WindowLook::Text(1017));
+    Opt01[0] = new QRadioButton(WindowLook::Text(1018));
+    Opt01[1] = new QRadioButton(WindowLook::Text(1019));
     Frame[0] = new RFrame(ArrayName("Frame", 0));
     Frame[0]->Caption(QString());
     Txt[0] = NewLineBox(ArrayName("Txt", 0));
     Txt[1] = NewLineBox(ArrayName("Txt", 1));
-    Cmd01 = new QPushButton(QStringLiteral("参照(&F)"));
+    Cmd01 = new QPushButton(WindowLook::Text(1020));
     Cmd01->setObjectName(QStringLiteral("Cmd01"));
     LblNameError = new QLabel;
     LblNameError->setObjectName(QStringLiteral("LblNameError"));
     LblNameError->setStyleSheet(QStringLiteral("color: red"));
     LblNameError->setWordWrap(true);
     auto* grid = new QGridLayout(Frame[0]);
-    grid->addWidget(NewLabel(QStringLiteral("保存先(&P)"), Txt[0]), 0, 0);
+    grid->addWidget(NewLabel(WindowLook::Text(1021), Txt[0]), 0, 0);
     grid->addWidget(Txt[0], 0, 1);
     grid->addWidget(Cmd01, 0, 2);
-    grid->addWidget(NewLabel(QStringLiteral("ファイル名(&F)"), Txt[1]), 1, 0);
+    grid->addWidget(NewLabel(WindowLook::Text(1022), Txt[1]), 1, 0);
     grid->addWidget(Txt[1], 1, 1, 1, 2);
     grid->addWidget(LblNameError, 2, 0, 1, 3);
     for (int i = 0; i < 2; ++i) {
@@ -169,42 +144,39 @@ void FrmCreMA::CreateMethodPage() {
     connect(Opt01[1], &QRadioButton::toggled, Frame[0], &QWidget::setVisible);
     connect(Txt[1], &QLineEdit::textChanged, LblNameError, &QLabel::clear);
     connect(Cmd01, &QPushButton::clicked, this, [this] {
-        const std::u16string folder =
-            BrowseForFolder(this, u"保存先を選択してください。", mPath::AppFolder());
+        const std::u16string folder = BrowseForFolder(this, GetText(1023), mPath::AppFolder());
         if (!folder.empty())
             Txt[0]->setText(QtText::ToQ(folder));
     });
 }
 
 void FrmCreMA::CreateAddressPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("送信先メールアドレスの入力"),
-                                QStringLiteral("送信先のメールアドレスを入力してください。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1024), WindowLook::Text(1025));
     Txt02 = NewLineBox(QStringLiteral("Txt02"));
     page->addWidget(Txt02);
     // Header fields the link target may carry; each is optional.
     auto* fields = new RFrame(QStringLiteral("FraHeaders"));
-    fields->Caption(QStringLiteral("追加の項目 (省略可)"));
+    fields->Caption(WindowLook::Text(1026));
     TxtSubject = NewLineBox(QStringLiteral("TxtSubject"));
     TxtCc = NewLineBox(QStringLiteral("TxtCc"));
     TxtBody = NewEditBox(QStringLiteral("TxtBody"));
     TxtBody->setFixedHeight(TxtBody->fontMetrics().lineSpacing() * 3 + 12);
     auto* form = new QFormLayout(fields);
-    form->addRow(NewLabel(QStringLiteral("件名(&J):"), TxtSubject), TxtSubject);
+    form->addRow(NewLabel(WindowLook::Text(1027), TxtSubject), TxtSubject);
     form->addRow(NewLabel(QStringLiteral("CC(&O):"), TxtCc), TxtCc);
-    form->addRow(NewLabel(QStringLiteral("本文(&Y):"), TxtBody), TxtBody);
+    form->addRow(NewLabel(WindowLook::Text(1028), TxtBody), TxtBody);
     page->addWidget(fields);
     page->addStretch();
 }
 
 void FrmCreMA::CreateFormatPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("出力形式の選択"),
-                                QStringLiteral("作成されたタグの出力形式を選択してください。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1029), WindowLook::Text(1030));
     Frame[1] = new RFrame(ArrayName("Frame", 1));
     Frame[1]->Caption(QString());
     Combo = new QComboBox;
     Combo->setObjectName(QStringLiteral("Combo"));
-    for (const FormatEntry& entry : formats)
-        Combo->addItem(Q(entry.name));
+    for (int format = 0; format < FormatCount; ++format)
+        Combo->addItem(WindowLook::Text(FormatText + 2 * format));
     Lbl[21] = new QLabel;
     Lbl[21]->setObjectName(ArrayName("Lbl", 21));
     Lbl[21]->setWordWrap(true);
@@ -220,12 +192,9 @@ void FrmCreMA::CreateFormatPage() {
 }
 
 void FrmCreMA::CreateStylePage() {
-    QVBoxLayout* page = AddPage(
-        QStringLiteral("スタイルの選択"),
-        QStringLiteral("作成するタグが、ブラウザで表示されるときのスタイルを選択してください。"));
-    const QString captions[] = {QStringLiteral("送信先メールアドレスを表示(&M)"),
-                                QStringLiteral("任意の文章を表示(HTMLタグを含まない)(&O)"),
-                                QStringLiteral("任意の文章を表示(HTMLタグを含む)(&H)")};
+    QVBoxLayout* page = AddPage(WindowLook::Text(1031), WindowLook::Text(1032));
+    const QString captions[] = {WindowLook::Text(1033), WindowLook::Text(1034),
+                                WindowLook::Text(1035)};
     for (int i = 0; i < 3; ++i) {
         Opt03[i] = new QRadioButton(captions[i]);
         Opt03[i]->setObjectName(ArrayName("Opt03", i));
@@ -235,7 +204,7 @@ void FrmCreMA::CreateStylePage() {
                 StyleClick(i);
         });
     }
-    Chk03 = new QCheckBox(QStringLiteral("OCR対策機能を使用する(&R)"));
+    Chk03 = new QCheckBox(WindowLook::Text(1036));
     Chk03->setObjectName(QStringLiteral("Chk03"));
     page->addWidget(Chk03);
     Img03 = new QLabel;
@@ -248,20 +217,19 @@ void FrmCreMA::CreateStylePage() {
 }
 
 void FrmCreMA::CreateTextPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("表示する文章の入力"),
-                                QStringLiteral("ブラウザ上で表示したい文章を入力してください。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1037), WindowLook::Text(1038));
     Txt04 = NewEditBox(QStringLiteral("Txt04"));
     page->addWidget(Txt04, 1);
 }
 
 void FrmCreMA::CreateResultPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("作成が完了しました"), QString());
+    QVBoxLayout* page = AddPage(WindowLook::Text(1039), QString());
     Lbl[17] = new QLabel;
     Lbl[18] = new QLabel;
     Lbl[17]->setWordWrap(true);
     Txt07 = NewEditBox(QStringLiteral("Txt07"));
-    Cmd07[0] = new QPushButton(QStringLiteral("コピー(&C)"));
-    Cmd07[1] = new QPushButton(QStringLiteral("プレビュー(&P)"));
+    Cmd07[0] = new QPushButton(WindowLook::Text(1040));
+    Cmd07[1] = new QPushButton(WindowLook::Text(1041));
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (int i = 0; i < 2; ++i) {
@@ -280,8 +248,8 @@ void FrmCreMA::CreateResultPage() {
 
 int FrmCreMA::Warn(const QString& text, bool question) {
     return question ? MsgBox::Show(this, text, QMessageBox::Question,
-                                   QMessageBox::Yes | QMessageBox::No, Caption)
-                    : MsgBox::Show(this, text, QMessageBox::Warning, QMessageBox::Ok, Caption);
+                                   QMessageBox::Yes | QMessageBox::No, Caption())
+                    : MsgBox::Show(this, text, QMessageBox::Warning, QMessageBox::Ok, Caption());
 }
 
 void FrmCreMA::NextClick() {
@@ -308,7 +276,7 @@ void FrmCreMA::NextClick() {
         if (Opt03[0]->isChecked() || !Txt04->document()->isEmpty())
             ShowPage(Ready);
         else
-            Warn(QStringLiteral("表示する文章が入力されていません。"));
+            Warn(WindowLook::Text(1042));
         break;
     case Ready:
         StartBuild();
@@ -337,20 +305,19 @@ bool FrmCreMA::CheckMethodPage() {
     if (!Opt01[1]->isChecked())
         return true;
     if (Txt[0]->text().isEmpty()) {
-        Warn(QStringLiteral("保存先が入力されていません"));
+        Warn(WindowLook::Text(1043));
         return false;
     }
     const QString name = Txt[1]->text();
     if (name.isEmpty()) {
-        Warn(QStringLiteral("ファイル名が入力されていません"));
+        Warn(WindowLook::Text(1044));
         return false;
     }
     // The name is a name in the folder above: it may not lead elsewhere.
     if (name.contains(QChar(u'/')))
-        LblNameError->setText(QStringLiteral("ファイル名に「/」は使えません。フォルダは保存先に"
-                                             "入力してください。"));
+        LblNameError->setText(WindowLook::Text(1045));
     else if (name == QStringLiteral(".") || name == QStringLiteral(".."))
-        LblNameError->setText(QStringLiteral("「.」と「..」はファイル名に使えません。"));
+        LblNameError->setText(WindowLook::Text(1046));
     return LblNameError->text().isEmpty();
 }
 
@@ -364,17 +331,12 @@ bool FrmCreMA::LooksLikeAddress(const QString& text, const QString& question) {
 
 bool FrmCreMA::CheckAddressPage() {
     if (Txt02->text().isEmpty()) {
-        Warn(QStringLiteral("送信先メールアドレスを入力してください。"));
+        Warn(WindowLook::Text(1047));
         return false;
     }
-    if (!LooksLikeAddress(Txt02->text(),
-                          QStringLiteral("入力された文字列はメールアドレスでない可能性"
-                                         "があります。\n続行しますか？")))
+    if (!LooksLikeAddress(Txt02->text(), WindowLook::Lines(1048)))
         return false;
-    return TxtCc->text().isEmpty() ||
-           LooksLikeAddress(TxtCc->text(),
-                            QStringLiteral("CCに入力された文字列はメールアドレスでない"
-                                           "可能性があります。\n続行しますか？"));
+    return TxtCc->text().isEmpty() || LooksLikeAddress(TxtCc->text(), WindowLook::Lines(1049));
 }
 
 std::u16string FrmCreMA::SavePath() const {
@@ -385,9 +347,7 @@ std::u16string FrmCreMA::SavePath() const {
 
 void FrmCreMA::StartBuild() {
     if (Opt01[1]->isChecked() && mPath::FileExists(SavePath()) &&
-        Warn(
-            QStringLiteral("｢%1｣は既に存在します。\n置き換えますか？").arg(QtText::ToQ(SavePath())),
-            true) != QMessageBox::Yes)
+        Warn(WindowLook::Lines(1050).arg(QtText::ToQ(SavePath())), true) != QMessageBox::Yes)
         return;
     try {
         RunWork(Working, [this] { BuildMailTag(); });
@@ -401,14 +361,14 @@ void FrmCreMA::StartBuild() {
         return;
     }
     ShowPage(Done);
-    Cmd[1]->setText(QStringLiteral("完了(&E)"));
+    Cmd[1]->setText(WindowLook::Text(1051));
     Cmd[0]->setEnabled(false);
     Cmd[2]->setEnabled(false);
 }
 
 void FrmCreMA::CannotBuild(const std::exception& error) {
     ShowPage(Ready);
-    Warn(QStringLiteral("タグを作成できませんでした。\n%1").arg(QString::fromUtf8(error.what())));
+    Warn(WindowLook::Lines(1052).arg(QString::fromUtf8(error.what())));
 }
 
 void FrmCreMA::BuildMailTag() {
@@ -425,18 +385,14 @@ void FrmCreMA::BuildMailTag() {
     request.body = QtText::TextOf(TxtBody);
     QtText::SetText(Txt07, MailTagBuilder::Build(request));
     if (!Opt01[1]->isChecked()) {
-        Lbl[17]->setText(
-            QStringLiteral("以下のタグをHTMLファイル内の使用したい部分に貼り付けてください。"));
+        Lbl[17]->setText(WindowLook::Text(1053));
         return;
     }
     const std::u16string path = SavePath();
     saved_ = SaveTagFile(path);
     // The file as the system names it, with no "." or ".." steps or links on the way.
     const QString written = QFileInfo(QtText::ToQ(path)).canonicalFilePath();
-    Lbl[17]->setText(saved_ ? QStringLiteral("作成されたメール送信タグは｢%1｣に保存されました。\n"
-                                             "以下はそのファイルの内容です。")
-                                  .arg(written)
-                            : QStringLiteral("作成したタグのセーブに失敗しました。"));
+    Lbl[17]->setText(saved_ ? WindowLook::Lines(1054).arg(written) : WindowLook::Text(1055));
 }
 
 bool FrmCreMA::SaveTagFile(const std::u16string& path) {
@@ -458,7 +414,7 @@ void FrmCreMA::StyleClick(int style) {
 
 void FrmCreMA::CopyClick() {
     if (Desktop::Current().SetClipboardText(QtText::TextOf(Txt07)))
-        Lbl[18]->setText(QStringLiteral("作成したタグはコピーされました。"));
+        Lbl[18]->setText(WindowLook::Text(1056));
 }
 
 void FrmCreMA::PreviewClick() {
@@ -475,12 +431,10 @@ void FrmCreMA::PreviewClick() {
 
 bool FrmCreMA::QueryClose() {
     if (Txt07->document()->isEmpty())
-        return Warn(QStringLiteral("メール送信タグの作成を中断しますか？"), true) ==
-               QMessageBox::Yes;
+        return Warn(WindowLook::Text(1057), true) == QMessageBox::Yes;
     // A tag neither copied nor safely in a file would be lost.
     if (Lbl[18]->text().isEmpty() && !saved_ &&
-        Warn(QStringLiteral("作成したメール送信タグをコピーしないで終了しますか？"), true) !=
-            QMessageBox::Yes)
+        Warn(WindowLook::Text(1058), true) != QMessageBox::Yes)
         return false;
     WriteSetting(Keys::EncodeTypeMainWindow, Utf::FromUtf8(std::to_string(Combo->currentIndex())));
     return true;

@@ -34,17 +34,17 @@ DlgAddRiskCheck::DlgAddRiskCheck(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       txtAddData(new QLineEdit), txtAfter(new QLineEdit),
-      chk(new QCheckBox(QStringLiteral("エンティティ化を行う(&E)"))) {
+      chk(new QCheckBox(WindowLook::Text(1170))) {
     setObjectName(QStringLiteral("DlgAddRiskCheck"));
-    setWindowTitle(QStringLiteral("項目名"));
-    Lbl[0] = new QLabel(QStringLiteral("追加で修正を行う項目名を入力してください : "));
+    setWindowTitle(WindowLook::Text(1171));
+    Lbl[0] = new QLabel(WindowLook::Text(1172));
     Lbl[0]->setBuddy(txtAddData);
     RFrame1[0] = new RFrame(QStringLiteral("RFrame1(0)"));
-    RFrame1[0]->Caption(QStringLiteral("修正方法(&H)"));
+    RFrame1[0]->Caption(WindowLook::Text(1173));
     RFrame1[1] = new RFrame(QStringLiteral("RFrame1(1)"));
-    RFrame1[1]->Caption(QStringLiteral("置換後の文字列(&A)"));
-    Opt[0] = new QRadioButton(QStringLiteral("通常の方法(&N)"));
-    Opt[1] = new QRadioButton(QStringLiteral("指定文字列に置換(&V)"));
+    RFrame1[1]->Caption(WindowLook::Text(1174));
+    Opt[0] = new QRadioButton(WindowLook::Text(1175));
+    Opt[1] = new QRadioButton(WindowLook::Text(1176));
     Cmd[0] = new QPushButton(WindowLook::Text(80));
     Cmd[1] = new QPushButton(WindowLook::Text(81));
     Lbl[0]->setObjectName(QStringLiteral("Lbl(0)"));
@@ -161,8 +161,7 @@ void DlgAddRiskCheck::OkClick() {
     if (IsBlankOnly(txtAddData->text()))
         return;
     if (const QString reason = Refusal(); !reason.isEmpty()) {
-        MsgBox::Show(this, reason, QMessageBox::Warning, QMessageBox::Ok,
-                     QStringLiteral("HTML リスク チェッカー"));
+        MsgBox::Show(this, reason, QMessageBox::Warning, QMessageBox::Ok, WindowLook::Text(1100));
         txtAddData->setFocus();
         return;
     }

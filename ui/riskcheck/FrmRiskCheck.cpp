@@ -6,6 +6,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/FileError.h"
 #include "core/text/mPath.h"
+#include "core/texts/Texts.h"
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/MsgBox.h"
@@ -41,12 +42,9 @@ constexpr int TargetRole = Qt::UserRole;
 constexpr int NumberRole = Qt::UserRole + 1;
 constexpr int BeyondRepairRole = Qt::UserRole + 2;
 
-const QString Title = QStringLiteral("HTML リスク チェッカー");
-const QString NextCaption = QStringLiteral("次へ(&N) >");
-const QString FinishedText =
-    QStringLiteral("修正作業が完了しました。\n「完了」をクリックして終了してください。\n\n"
-                   "修正したファイルをチェックする場合は「ファイルの確認」ボタンをクリックしてく"
-                   "ださい。");
+QString Title() {
+    return WindowLook::Text(1100);
+}
 
 QString Q(const std::u16string& text) {
     return QtText::ToQ(text);
@@ -76,14 +74,12 @@ std::mt19937 FreshGenerator() {
 } // namespace
 
 FrmRiskCheck::FrmRiskCheck(QWidget* owner)
-    : Wizard(owner, Title, ClientWidth, ClientHeight), TxtFileName(new FileDropEdit),
-      CmdFrame01(new QPushButton(QStringLiteral("参照(&F)"))), List(new QListWidget),
-      TxtSavePath(new QLineEdit), CmdFrame04(new QPushButton(QStringLiteral("参照(&S)"))),
-      TxtSaveName(new QLineEdit),
-      ChkFrame04(new QCheckBox(QStringLiteral("元のファイルに上書きする(&O)"))),
-      Chk05(new QCheckBox(QStringLiteral("OCR対策機能を使用する(&P)"))),
-      txtSettings(new QPlainTextEdit),
-      CmdFrame08(new QPushButton(QStringLiteral("ファイルの確認(&V)..."))) {
+    : Wizard(owner, Title(), ClientWidth, ClientHeight), TxtFileName(new FileDropEdit),
+      CmdFrame01(new QPushButton(WindowLook::Text(1103))), List(new QListWidget),
+      TxtSavePath(new QLineEdit), CmdFrame04(new QPushButton(WindowLook::Text(1104))),
+      TxtSaveName(new QLineEdit), ChkFrame04(new QCheckBox(WindowLook::Text(1105))),
+      Chk05(new QCheckBox(WindowLook::Text(1106))), txtSettings(new QPlainTextEdit),
+      CmdFrame08(new QPushButton(WindowLook::Text(1107))) {
     setObjectName(QStringLiteral("FrmRiskCheck"));
     BuildPages();
     WindowLook::ApplyFont(this);
@@ -99,31 +95,24 @@ FrmRiskCheck::~FrmRiskCheck() {
 }
 
 void FrmRiskCheck::BuildPages() {
-    QVBoxLayout* page =
-        AddPage(Title, QStringLiteral("このウィザードで、既に作成されているHTMLファイル"
-                                      "をスキャンして、より安全なファイルに変換するこ"
-                                      "とができます。\n[次へ]をクリックしてください。"));
+    QVBoxLayout* page = AddPage(Title(), WindowLook::Lines(1108));
     page->addStretch();
     SetWhitePage(0);
     BuildFilePage();
-    page = AddPage(QStringLiteral("スキャン中..."),
-                   QStringLiteral("ファイルのスキャンを行っています。\nしばらくお待ち下さい..."));
+    page = AddPage(WindowLook::Text(1109), WindowLook::Lines(1110));
     Lbl[7] = FootLabel(page);
     BuildResultsPage();
     BuildSavePage();
     BuildMethodPage();
-    page = AddPage(QStringLiteral("設定の確認"),
-                   QStringLiteral("以下の設定で非安全要素の除去を行います。\n設定を変更する必要があ"
-                                  "る場合は戻って変更してください。"));
+    page = AddPage(WindowLook::Text(1111), WindowLook::Lines(1112));
     txtSettings->setReadOnly(true);
     txtSettings->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSettings->setBackgroundRole(QPalette::Button);
     txtSettings->setObjectName(QStringLiteral("txtSettings"));
     page->addWidget(txtSettings, 1);
-    page = AddPage(QStringLiteral("修正作業中..."),
-                   QStringLiteral("非安全要素の除去作業を行っています。\nしばらくお待ち下さい..."));
+    page = AddPage(WindowLook::Text(1113), WindowLook::Lines(1114));
     Lbl[21] = FootLabel(page);
-    page = AddPage(QStringLiteral("作業完了！"), FinishedText);
+    page = AddPage(WindowLook::Text(1115), WindowLook::Lines(1102));
     // The prompt says whether the file was written. Its long line wraps at
     // the width the other pages give the window instead of widening it.
     Lbl[19] = PagePrompt(8);
@@ -137,11 +126,7 @@ void FrmRiskCheck::BuildPages() {
     SetWhitePage(8);
     connect(CmdFrame08, &QPushButton::clicked, this,
             [this] { Desktop::Current().OpenDocument(OutputPath()); });
-    page =
-        AddPage(QStringLiteral("スキャン結果"),
-                QStringLiteral("スキャンの結果、非安全要素は発見されませんでした。\n「キャンセル」"
-                               "をクリックして終了するか、修正を行う項目を手動で追加する場合は"
-                               "「次へ」をクリックして続行してください。"));
+    page = AddPage(WindowLook::Text(1116), WindowLook::Lines(1117));
     page->addStretch();
     for (std::size_t i = 0; i < Lbl.size(); ++i)
         if (Lbl[i])
@@ -149,14 +134,11 @@ void FrmRiskCheck::BuildPages() {
 }
 
 void FrmRiskCheck::BuildFilePage() {
-    QVBoxLayout* page =
-        AddPage(QStringLiteral("ファイルの選択"),
-                QStringLiteral("スキャンを行うファイルを選択してください。\nテキストボ"
-                               "ックス内へファイルをドラッグしても選択できます。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1118), WindowLook::Lines(1119));
     RFrame[0] = new ::RFrame(QStringLiteral("RFrame(0)"));
     RFrame[0]->Caption({});
     auto* frame = new QHBoxLayout(RFrame[0]);
-    auto* label = new QLabel(QStringLiteral("ファイル名 : "));
+    auto* label = new QLabel(WindowLook::Text(1120));
     label->setBuddy(TxtFileName);
     TxtFileName->setObjectName(QStringLiteral("TxtFileName"));
     CmdFrame01->setObjectName(QStringLiteral("CmdFrame01"));
@@ -169,15 +151,14 @@ void FrmRiskCheck::BuildFilePage() {
 }
 
 void FrmRiskCheck::BuildResultsPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("スキャン結果"), {});
+    QVBoxLayout* page = AddPage(WindowLook::Text(1116), {});
     Lbl[9] = new QLabel;
     Lbl[9]->setWordWrap(true);
     page->addWidget(Lbl[9]);
     List->setObjectName(QStringLiteral("List"));
     page->addWidget(List, 1);
-    const QStringList captions = {QStringLiteral("項目の追加(&A)"),
-                                  QStringLiteral("項目の修正(&F)"),
-                                  QStringLiteral("項目の削除(&D)")};
+    const QStringList captions = {WindowLook::Text(1122), WindowLook::Text(1123),
+                                  WindowLook::Text(1124)};
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (int i = 0; i < 3; ++i) {
@@ -193,14 +174,13 @@ void FrmRiskCheck::BuildResultsPage() {
 }
 
 void FrmRiskCheck::BuildSavePage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("保存先の設定"),
-                                QStringLiteral("修正後のファイルの保存先を入力してください。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1125), WindowLook::Text(1126));
     RFrame[1] = new ::RFrame(QStringLiteral("RFrame(1)"));
     RFrame[1]->Caption({});
     auto* grid = new QGridLayout(RFrame[1]);
-    Lbl[12] = new QLabel(QStringLiteral("保存先(&P) : "));
+    Lbl[12] = new QLabel(WindowLook::Text(1127));
     Lbl[12]->setBuddy(TxtSavePath);
-    Lbl[13] = new QLabel(QStringLiteral("ファイル名(&F) : "));
+    Lbl[13] = new QLabel(WindowLook::Text(1128));
     Lbl[13]->setBuddy(TxtSaveName);
     TxtSavePath->setObjectName(QStringLiteral("TxtSavePath"));
     TxtSaveName->setObjectName(QStringLiteral("TxtSaveName"));
@@ -219,22 +199,19 @@ void FrmRiskCheck::BuildSavePage() {
 }
 
 void FrmRiskCheck::BuildMethodPage() {
-    QVBoxLayout* page = AddPage(QStringLiteral("出力形式の選択"),
-                                QStringLiteral("修正に使用する出力形式を選択してください。"));
+    QVBoxLayout* page = AddPage(WindowLook::Text(1129), WindowLook::Text(1130));
     RFrame[2] = new ::RFrame(QStringLiteral("RFrame(2)"));
     RFrame[2]->Caption({});
     auto* frame = new QVBoxLayout(RFrame[2]);
-    const QStringList captions = {
-        QStringLiteral("通常のコードのみ使用 (JavaScriptを使用しない)(&N)"),
-        QStringLiteral("JavaScript使用コードで出力 (一部を除く)(&J)"), QStringLiteral("削除(&D)")};
+    const QStringList captions = {WindowLook::Text(1131), WindowLook::Text(1132),
+                                  WindowLook::Text(1133)};
     for (int i = 0; i < 3; ++i) {
         OptFrame05[i] = new QRadioButton(captions[i]);
         OptFrame05[i]->setObjectName(ArrayName("OptFrame05", i));
         frame->addWidget(OptFrame05[i]);
         connect(OptFrame05[i], &QRadioButton::toggled, this, &FrmRiskCheck::MethodChanged);
     }
-    Lbl[16] = new QLabel(QStringLiteral("JavaScriptを使用する場合、古いブラウザ等、一部のブラウザで"
-                                        "正常に表示できなくなる可能性があります。"));
+    Lbl[16] = new QLabel(WindowLook::Text(1134));
     Lbl[16]->setWordWrap(true);
     QPalette red = Lbl[16]->palette();
     red.setColor(QPalette::WindowText, Qt::red);
@@ -279,15 +256,14 @@ void FrmRiskCheck::NextClick() {
         return;
     case 1:
         if (TxtFileName->text().isEmpty())
-            return Warn(QStringLiteral("スキャンを行うファイルを指定してください。"));
+            return Warn(WindowLook::Text(1135));
         ScanFile();
         return;
     case 3:
         if (const auto entries = Entries();
             std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.Checked; })) {
             ShowPage(4);
-        } else if (Ask(QStringLiteral(
-                       "修正を行う項目が一つも選択されていません。\n終了しますか？"))) {
+        } else if (Ask(WindowLook::Lines(1136))) {
             RequestClose();
         }
         return;
@@ -317,7 +293,7 @@ void FrmRiskCheck::NextClick() {
 void FrmRiskCheck::BackClick() {
     switch (CurrentPage()) {
     case 9:
-        Cmd[1]->setText(NextCaption);
+        Cmd[1]->setText(WindowLook::Text(991));
         ShowPage(1);
         return;
     case 3:
@@ -335,8 +311,7 @@ void FrmRiskCheck::BackClick() {
 bool FrmRiskCheck::QueryClose() {
     if (CurrentPage() == 8 || CurrentPage() == 9)
         return true;
-    return Ask(CurrentPage() <= 2 ? QStringLiteral("HTMLファイルのスキャンを中止しますか？")
-                                  : QStringLiteral("非安全要素除去を中止しますか？"));
+    return Ask(CurrentPage() <= 2 ? WindowLook::Text(1137) : WindowLook::Text(1138));
 }
 
 // The scan (page 2).
@@ -348,16 +323,16 @@ void FrmRiskCheck::ScanFile() {
         SourceText.clear();
         // Replacements of an earlier scan must not apply unseen.
         RiskCheck::CustomStore(store_).Clear();
-        Lbl[7]->setText(QStringLiteral("ファイル内容の読み取り中..."));
+        Lbl[7]->setText(WindowLook::Text(1139));
         Repaint(Lbl[7]);
         read = ReadSource();
         if (!read)
             return;
-        Lbl[7]->setText(QStringLiteral("ファイル内容のスキャン中..."));
+        Lbl[7]->setText(WindowLook::Text(1140));
         Repaint(Lbl[7]);
         const std::vector<RiskCheck::Entry> entries = RiskCheck::Scan(SourceText);
         if (!entries.empty()) {
-            Lbl[7]->setText(QStringLiteral("非安全要素一覧を作成中..."));
+            Lbl[7]->setText(WindowLook::Text(1141));
             Repaint(Lbl[7]);
         }
         for (const RiskCheck::Entry& entry : entries)
@@ -382,8 +357,8 @@ bool FrmRiskCheck::ReadSource() {
     } catch (const FileError& error) {
         SourceText.clear();
         Lbl[7]->clear();
-        Warn(QStringLiteral("ファイルを読み込めませんでした。\n%1\n%2")
-                 .arg(Q(error.Path()), QString::fromStdString(error.Description())));
+        Warn(WindowLook::Lines(1142).arg(Q(error.Path()),
+                                         QString::fromStdString(error.Description())));
         return false;
     }
 }
@@ -394,17 +369,17 @@ bool FrmRiskCheck::SaveSettingsChecked() {
     if (ChkFrame04->isChecked())
         return true;
     if (TxtSavePath->text().isEmpty()) {
-        Warn(QStringLiteral("保存先が入力されていません。"));
+        Warn(WindowLook::Text(1143));
         return false;
     }
     if (TxtSaveName->text().isEmpty()) {
-        Warn(QStringLiteral("ファイル名が入力されていません。"));
+        Warn(WindowLook::Text(1144));
         return false;
     }
     std::error_code error;
     if (!std::filesystem::is_directory(mPath::ToNative(QtText::FromQ(TxtSavePath->text())),
                                        error)) {
-        Warn(QStringLiteral("保存先のフォルダが見つかりません。\n%1").arg(TxtSavePath->text()));
+        Warn(WindowLook::Lines(1145).arg(TxtSavePath->text()));
         return false;
     }
     const std::filesystem::path output = mPath::ToNative(OutputPath());
@@ -412,7 +387,7 @@ bool FrmRiskCheck::SaveSettingsChecked() {
     if (!std::filesystem::exists(output, error) ||
         std::filesystem::equivalent(output, source, error))
         return true;
-    return Ask(QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(Q(OutputPath())));
+    return Ask(WindowLook::Lines(1146).arg(Q(OutputPath())));
 }
 
 void FrmRiskCheck::SaveTargetToggled() {
@@ -425,8 +400,7 @@ void FrmRiskCheck::SaveTargetToggled() {
 }
 
 void FrmRiskCheck::BrowseFolder() {
-    const std::u16string folder =
-        BrowseForFolder(this, u"保存先を選択してください。", mPath::AppFolder());
+    const std::u16string folder = BrowseForFolder(this, GetText(1023), mPath::AppFolder());
     if (!folder.empty())
         TxtSavePath->setText(Q(folder));
 }
@@ -434,7 +408,7 @@ void FrmRiskCheck::BrowseFolder() {
 void FrmRiskCheck::BrowseFile() {
     cCommonDlg dialog;
     dialog.Form(this);
-    dialog.DialogTitle(u"ファイルの選択");
+    dialog.DialogTitle(GetText(1118));
     dialog.Filter(QtText::FromQ(WindowLook::Text(70)));
     dialog.MaxFileSize(FileDropEdit::MaxPath + 1);
     dialog.ShowOpen();
@@ -466,17 +440,15 @@ void FrmRiskCheck::WriteSummary() {
     const auto checked = std::count_if(entries.begin(), entries.end(),
                                        [](const RiskCheck::Entry& e) { return e.Checked; });
     QStringList lines;
-    lines << QStringLiteral("修正元ファイル名：") + TxtFileName->text();
-    lines << QStringLiteral("修正を行う項目数： %1").arg(checked);
-    lines << QStringLiteral("保存先：") + Q(OutputPath()) +
-                 (ChkFrame04->isChecked() ? QStringLiteral(" (上書き保存)") : QString());
-    const QStringList methods = {
-        QStringLiteral("修正方法：通常コードでの符号化（JavaScript不使用）"),
-        QStringLiteral("修正方法：JavaScript＋通常コードでの符号化"),
-        QStringLiteral("修正方法：選択された非安全要素を削除")};
+    lines << WindowLook::Text(1149) + TxtFileName->text();
+    lines << WindowLook::Text(1150).arg(checked);
+    lines << WindowLook::Text(1151) + Q(OutputPath()) +
+                 (ChkFrame04->isChecked() ? WindowLook::Text(1152) : QString());
+    const QStringList methods = {WindowLook::Text(1153), WindowLook::Text(1154),
+                                 WindowLook::Text(1155)};
     lines << methods[static_cast<int>(Method())];
     if (Chk05->isChecked())
-        lines << QStringLiteral("OCR対策機能を使用");
+        lines << WindowLook::Text(1156);
     txtSettings->setPlainText(lines.join(u'\n'));
 }
 
@@ -488,9 +460,7 @@ bool FrmRiskCheck::OverwriteAllowed() {
         return true;
     if (RiskCheck::StampOf(OutputPath()) == scanned_)
         return true;
-    return Ask(
-        QStringLiteral("%1 はスキャンの後に変更されています。\n変更を破棄して上書きしますか？")
-            .arg(TxtFileName->text()));
+    return Ask(WindowLook::Lines(1157).arg(TxtFileName->text()));
 }
 
 void FrmRiskCheck::RepairFile() {
@@ -513,48 +483,39 @@ void FrmRiskCheck::RepairFile() {
                 return alike;
             };
         // The repair reads files of its own (the look-alike dictionary).
-        const char* step = "修正を行えませんでした。";
+        std::u16string step = GetText(1158);
         try {
             std::mt19937 random = FreshGenerator();
             const std::u16string text = RiskCheck::Repair(SourceText, Entries(), options, random);
-            step = "ファイルを書き込めませんでした。";
+            step = GetText(1159);
             WriteTextFile(OutputPath(), text, &format_, true);
             written = true;
             stillPlain = RiskCheck::StillPlain(text, Entries());
-            Lbl[21]->setText(stillPlain.empty()
-                                 ? QStringLiteral("作業完了！")
-                                 : QStringLiteral("作業終了 (修正できなかったアドレスがあります)"));
+            Lbl[21]->setText(WindowLook::Text(stillPlain.empty() ? 1115 : 1163));
             Repaint(Lbl[21]);
         } catch (const FileError& error) {
             Lbl[21]->clear();
-            Warn(QString::fromUtf8(step) +
-                 QStringLiteral("\n%1\n%2")
-                     .arg(Q(error.Path()), QString::fromStdString(error.Description())));
+            Warn(Q(step) + QStringLiteral("\n%1\n%2")
+                               .arg(Q(error.Path()), QString::fromStdString(error.Description())));
         }
     });
     ShowFinish(written, stillPlain);
 }
 
 void FrmRiskCheck::ShowFinish(bool written, const std::vector<std::u16string>& stillPlain) {
-    QString prompt = FinishedText;
+    QString prompt = WindowLook::Lines(1102);
     if (!written)
-        prompt = QStringLiteral("ファイルを書き込めなかったため、修正は保存されていませ"
-                                "ん。\n元のファイルは変更されていません。\n「完了」を"
-                                "クリックして終了してください。");
+        prompt = WindowLook::Lines(1161);
     else if (!stillPlain.empty())
-        prompt = QStringLiteral("修正したファイルには、次のアドレスが符号化されずに残っていま"
-                                "す (スクリプトのコード内など、ページを変えずに修正できない場所"
-                                "にあります):\n%1\n\n「完了」をクリックして終了してください。")
-                     .arg(Listed(stillPlain));
-    PageTitle(8)->setText(written && stillPlain.empty() ? QStringLiteral("作業完了！")
-                                                        : QStringLiteral("作業終了"));
+        prompt = WindowLook::Lines(1164).arg(Listed(stillPlain));
+    PageTitle(8)->setText(WindowLook::Text(written && stillPlain.empty() ? 1115 : 1165));
     Lbl[19]->setText(prompt);
     CmdFrame08->setVisible(written);
     ShowPage(8);
     Cmd[0]->setEnabled(false);
     Cmd[2]->setEnabled(false);
     Cmd[1]->setEnabled(true);
-    Cmd[1]->setText(QStringLiteral("完了(&F)"));
+    Cmd[1]->setText(WindowLook::Text(1162));
 }
 
 // The findings list (page 3).
@@ -584,7 +545,7 @@ void FrmRiskCheck::AddClick() {
     if (dialog.CorrectMethod() == 1) {
         entry.CustomNumber = RiskCheck::CustomStore(store_).Add(
             target, dialog.CorrectStr(), dialog.CorrectStr_EntityMode() != 0);
-        entry.Display = target + RiskCheck::CustomSuffix;
+        entry.Display = target + RiskCheck::CustomSuffix();
     }
     AppendEntry(entry);
 }
@@ -619,9 +580,9 @@ void FrmRiskCheck::ModifyClick() {
     if (number > 0) {
         store.Write(number, target, dialog.CorrectStr(), dialog.CorrectStr_EntityMode() != 0);
         store.Select(number, item->checkState() == Qt::Checked);
-        item->setText(Q(target + RiskCheck::CustomSuffix));
+        item->setText(Q(target + RiskCheck::CustomSuffix()));
     } else {
-        item->setText(Q(target + RiskCheck::EditedSuffix));
+        item->setText(Q(target + RiskCheck::EditedSuffix()));
     }
 }
 
@@ -666,9 +627,9 @@ void FrmRiskCheck::RenumberStore() {
 
 bool FrmRiskCheck::Ask(const QString& question) {
     return MsgBox::Show(this, question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                        Title) == QMessageBox::Yes;
+                        Title()) == QMessageBox::Yes;
 }
 
 void FrmRiskCheck::Warn(const QString& warning) {
-    MsgBox::Show(this, warning, QMessageBox::Warning, QMessageBox::Ok, Title);
+    MsgBox::Show(this, warning, QMessageBox::Warning, QMessageBox::Ok, Title());
 }

@@ -4,6 +4,7 @@
 #include "core/batch/HtmlPlaces.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
+#include "core/texts/Texts.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/PageSeen.h"
@@ -165,14 +166,21 @@ TEST_F(RiskCheckTest, TheScanListsEachAddressOnceAndSaysWhereEncodingCannotReach
     const std::vector<Entry> entries = RiskCheck::Scan(text);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].Target, u"a@x.jp");
-    EXPECT_EQ(entries[0].Display, u"a@x.jp - メールアドレスを符号化せずに掲載");
+    EXPECT_EQ(entries[0].Display, u"a@x.jp - mail address shown without encoding");
     EXPECT_EQ(entries[1].Target, u"A@x.jp");
     EXPECT_EQ(entries[2].Target, u"s@x.jp");
-    EXPECT_NE(entries[2].Display.find(u"1 箇所はスクリプト内"), std::u16string::npos);
+    EXPECT_NE(entries[2].Display.find(u"(1 of them in scripts"), std::u16string::npos);
     for (const Entry& entry : entries)
         EXPECT_TRUE(entry.Checked && entry.CustomNumber == 0);
     EXPECT_TRUE(RiskCheck::Scan(u"").empty());
+    EXPECT_EQ(RiskCheck::ScanSummary(2).substr(0, 20), u"The scan found 2 uns");
+    // The findings speak the language of the texts.
+    SetIsJapanese(true);
+    EXPECT_EQ(RiskCheck::Scan(text)[0].Display, u"a@x.jp - メールアドレスを符号化せずに掲載");
+    EXPECT_NE(RiskCheck::Scan(text)[2].Display.find(u"(うち 1 箇所はスクリプト内"),
+              std::u16string::npos);
     EXPECT_EQ(RiskCheck::ScanSummary(2).substr(0, 11), u"スキャンの結果、2 個");
+    SetIsJapanese(false);
 }
 
 TEST_F(RiskCheckTest, CustomReplacementsApplyWhenSelectedAndByPlace) {

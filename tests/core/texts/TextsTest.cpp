@@ -3,6 +3,7 @@
 #include "core/text/Utf.h"
 #include "core/texts/TextTable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,30 +29,30 @@ const std::vector<int> JapaneseIds =
          {320, 320}, {331, 334}, {337, 338}, {340, 340}, {350, 355}, {401, 408}, {600, 613},
          {630, 630}, {632, 650}, {800, 810}, {812, 812}});
 
-// The texts that have an English form.
-const std::vector<int> EnglishIds = Ids(
-    {{70, 70},   {80, 81},   {90, 90},   {100, 105}, {107, 109}, {120, 128}, {130, 134}, {140, 142},
-     {151, 153}, {155, 155}, {161, 166}, {171, 174}, {181, 185}, {191, 195}, {200, 202}, {229, 232},
-     {240, 248}, {251, 251}, {260, 268}, {270, 276}, {300, 306}, {311, 317}, {331, 334}, {337, 337},
-     {350, 352}, {355, 355}, {401, 407}, {600, 611}, {613, 613}});
+bool HoldsJapanese(const std::u16string& text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= 0x3000 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) ||
+               (c >= 0xff00 && c <= 0xffef);
+    });
+}
 
 class TextsTest : public ::testing::Test {
 protected:
     ~TextsTest() override { SetIsJapanese(false); }
 };
 
+// English mode is English: every text that holds Japanese has an English
+// text, and no English text holds Japanese.
 TEST_F(TextsTest, EveryIdHasItsTexts) {
     const auto table = TextTable::Parse(TextTable::Data());
     for (int id : JapaneseIds)
         EXPECT_FALSE(GetJapaneseText(id).empty()) << id;
-    for (int id : EnglishIds) {
-        ASSERT_TRUE(table.contains(id + 2000)) << id;
-        EXPECT_NE(table.at(id + 2000), GetJapaneseText(id)) << id;
+    for (const auto& [id, text] : table) {
+        if (id >= 2000)
+            EXPECT_FALSE(HoldsJapanese(text)) << "English text " << id - 2000;
+        else if (HoldsJapanese(text))
+            EXPECT_TRUE(table.contains(id + 2000)) << "no English text for " << id;
     }
-    for (const auto& [id, text] : table)
-        EXPECT_TRUE(id < 2000 ||
-                    std::find(EnglishIds.begin(), EnglishIds.end(), id - 2000) != EnglishIds.end())
-            << "English text for " << id - 2000;
 }
 
 TEST_F(TextsTest, GetTextPicksTheLanguage) {
@@ -61,7 +62,7 @@ TEST_F(TextsTest, GetTextPicksTheLanguage) {
         std::u16string expected;
     } cases[] = {
         {false, 163, u"Insert <&BR> Tag"},
-        {false, 354, u"既定の出力設定(&D)"}, // no English text
+        {false, 354, u"&Default output settings"},
         {true, 80, u"OK(&O)"},
         {false, 80, u"&OK"},
         {true, 163, u"改行部分に<br>タグを挿入(&B)"},
@@ -71,7 +72,8 @@ TEST_F(TextsTest, GetTextPicksTheLanguage) {
         {false, -5, u""},
         {false, 610, u"\r\nThis File was Encrypted."},
         {true, 154, u" "},
-        {false, 642, u"変換辞書ファイル : "}, // blanks at the end belong to the text
+        {false, 642, u"Dictionary file : "}, // blanks at the end belong to the text
+        {false, 154, u" "},                  // no English text
         {true, 162, u"\"\"で囲まれている文字は変換(&Q)"},
         {false, 70, u"HTML File(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*"},
     };
