@@ -42,8 +42,9 @@ public:
         if (BeyondEncoding(spot)) {
             if (Removable(spot))
                 return Mend{*forms_.removal};
-            if (forms_.scriptStrings && !forms_.removal &&
-                InScriptLiteral(page_, spot, targets_[target].size(), literals_))
+            if ((forms_.scriptStrings || forms_.jsonStrings) && !forms_.removal &&
+                InScriptLiteral(page_, spot, targets_[target].size(), literals_) &&
+                (forms_.scriptStrings || literals_.isJson))
                 return Mend{ScriptLiterals::WithoutAtSign(targets_[target])};
             return std::nullopt;
         }
@@ -167,6 +168,7 @@ bool InScriptLiteral(const std::u16string& page, const Spot& spot, std::u16strin
     if (literals.scriptStart != script.start) {
         literals.scriptStart = script.start;
         literals.isScript = ScriptLiterals::IsScriptContent(page, script.start);
+        literals.isJson = ScriptLiterals::IsJsonContent(page, script.start);
         literals.spans = literals.isScript
                              ? ScriptLiterals::LiteralSpans(std::u16string_view(page).substr(
                                    script.start, script.end - script.start))

@@ -14,6 +14,7 @@ class VentleCore;
 struct ScriptLiteralCache {
     std::size_t scriptStart = static_cast<std::size_t>(-1);
     bool isScript = false;
+    bool isJson = false;
     std::vector<ScriptLiterals::Span> spans;
 };
 
@@ -44,6 +45,9 @@ struct AddressForms {
     // (JavaScript or JSON) takes "\u0040" for its "@": the same value for
     // the script, and no plain address in the source.
     bool scriptStrings = false;
+    // The same, only for the string literals of JSON data (JSON-LD among
+    // them), where no script reads the text.
+    bool jsonStrings = false;
 };
 
 // passes: as for PlacedRewrite::Rewrite.

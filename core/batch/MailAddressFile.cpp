@@ -35,6 +35,9 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
         targets.push_back(std::move(item));
     AddressForms forms;
     forms.textEncodeType = plainEncodeType;
+    // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
+    // that keeps their value; no reference reaches them there.
+    forms.jsonStrings = true;
     if (ocr)
         forms.lookAlike = [ocr](const std::u16string& text) {
             std::u16string alike = text;

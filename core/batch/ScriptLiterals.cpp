@@ -269,22 +269,37 @@ private:
     bool lost_ = false;
 };
 
-} // namespace
-
-bool IsScriptContent(std::u16string_view page, std::size_t rawStart) {
+// The type attribute of the script element whose content starts at
+// rawStart; nothing when the raw text is no script's.
+std::optional<std::optional<std::u16string>> ScriptTypeAt(std::u16string_view page,
+                                                          std::size_t rawStart) {
     if (rawStart == 0 || rawStart > page.size() || page[rawStart - 1] != u'>')
-        return false;
+        return std::nullopt;
     // The start tag is the last one before the raw text.
     for (std::size_t lt = page.rfind(u'<', rawStart - 1); lt != page.npos;
          lt = lt == 0 ? page.npos : page.rfind(u'<', lt - 1)) {
         const std::u16string_view tag = page.substr(lt, rawStart - lt);
         if (HtmlText::StartsWithIgnoringCase(tag, u"<script") && tag.size() > 7 &&
             (IsBlank(tag[7]) || tag[7] == u'/' || tag[7] == u'>'))
-            return IsScriptType(TypeAttribute(tag.substr(7)));
+            return TypeAttribute(tag.substr(7));
         if (tag.size() > 1 && HtmlText::IsAsciiLetter(tag[1]))
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool IsScriptContent(std::u16string_view page, std::size_t rawStart) {
+    const auto type = ScriptTypeAt(page, rawStart);
+    return type && IsScriptType(*type);
+}
+
+bool IsJsonContent(std::u16string_view page, std::size_t rawStart) {
+    const auto type = ScriptTypeAt(page, rawStart);
+    return type && *type &&
+           (Lowered(Trimmed(**type)) == u"application/json" ||
+            Lowered(Trimmed(**type)) == u"application/ld+json");
 }
 
 std::vector<Span> LiteralSpans(std::u16string_view script) {

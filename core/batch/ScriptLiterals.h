@@ -20,6 +20,10 @@ struct Span {
 // JSON (by its type attribute; none is JavaScript).
 bool IsScriptContent(std::u16string_view page, std::size_t rawStart);
 
+// Whether the raw text starting at rawStart is the content of a script
+// element of JSON data ("application/json", "application/ld+json").
+bool IsJsonContent(std::u16string_view page, std::size_t rawStart);
+
 // The string literals (quotes included) and comments of a script, in order.
 // A regular expression is neither; after a quote or comment that does not
 // end, the script holds no further spans.

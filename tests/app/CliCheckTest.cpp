@@ -317,4 +317,21 @@ TEST(CliCheck, BaselineReportsOnlyNewFindings) {
     EXPECT_EQ(program({"--check", "--baseline", "missing.txt", "index.html"}).exitCode, 2);
 }
 
+// JSON-LD data takes JSON's own escape for "@": the same value, graded weak.
+TEST(CliCheck, JsonLdAddressesAreProtectedByTheirEscape) {
+    Program program;
+    const std::string data = R"({"@context": "https://schema.org", "email": "a@example.com"})";
+    WriteBytes(program.File("in.html"),
+               "<p>x</p><script type=\"application/ld+json\">" + data + "</script>\n");
+    ASSERT_EQ(program({"--check", "in.html"}).exitCode, 1);
+    ASSERT_EQ(program({"/E", "in.html", "out.html"}).exitCode, 0);
+    EXPECT_EQ(program({"--check", "out.html"}).exitCode, 0);
+    EXPECT_EQ(program({"--check", "--min-protection", "strong", "out.html"}).out,
+              "out.html:1:89: a@example.com (where: script; protection: weak)\n");
+    const std::string out = ReadBytes(program.File("out.html"));
+    const std::size_t start = out.find('{'), end = out.rfind('}');
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(ParsedJson(out.substr(start, end + 1 - start))["email"].toString(), "a@example.com");
+}
+
 } // namespace
