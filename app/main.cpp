@@ -15,5 +15,5 @@ int Start(int argc, char** argv, ModuleMain::Window window, const std::u16string
 
 int main(int argc, char** argv) {
     ModuleMain::SetWindowHandler(Start);
-    return ModuleMain::Main(argc, argv);
+    return ModuleMain::OutputChecked(ModuleMain::Main(argc, argv), true);
 }

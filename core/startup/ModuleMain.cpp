@@ -18,7 +18,10 @@
 #include "core/texts/Version.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -269,26 +272,36 @@ void ReportError(const std::string& message) {
     std::fprintf(stderr, "Ventle: %s\n", message.c_str());
 }
 
-// Runs the processor; false after an error, which has been reported with the
-// file it concerns. Only the failures of the files and the code page, and a
-// page too large for memory, are reported: anything else is a fault of the
-// program and ends it as such.
-bool RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
+// A destination "-" that fails is standard output failing, unless the source
+// is standard input too, whose errors name "-" as well.
+bool IsOutputError(const FileError& error, const BatchArguments& arguments) {
+    return error.Path() == u"-" && arguments.Destination == u"-" && arguments.Source != u"-";
+}
+
+// Runs the processor; the exit status, after an error reported with the file
+// it concerns: 1, or 2 when standard output failed. Only the failures of the
+// files and the code page, and a page too large for memory, are reported:
+// anything else is a fault of the program and ends it as such.
+int RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
     // The errors that do not name a file of their own concern the source.
     const auto source = [&] {
         return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
     };
     try {
         RunProcessor(batchSwitch, arguments);
-        return true;
+        return 0;
     } catch (const FileError& error) {
+        if (IsOutputError(error, arguments)) {
+            ReportError("standard output: " + error.Description());
+            return SiteCommands::UsageStatus;
+        }
         ReportError(error.what());
     } catch (const CodePage::Error& error) {
         ReportError(source() + ": " + error.what());
     } catch (const std::bad_alloc&) {
         ReportError(source() + ": not enough memory");
     }
-    return false;
+    return 1;
 }
 
 std::string NameOf(Switch batchSwitch) {
@@ -327,8 +340,8 @@ int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std:
     }
     if (SiteCommands::IsFolder(arguments.Source))
         return SiteCommands::RunFolder(batchSwitch, arguments, extracted);
-    if (!RunBatch(batchSwitch, arguments))
-        return 1;
+    if (const int status = RunBatch(batchSwitch, arguments))
+        return status;
     const bool thenInteractive =
         batchSwitch == Switch::RemoveMailto || batchSwitch == Switch::OcrRemoveMailto;
     return thenInteractive ? InteractiveStart(argc, argv) : 0;
@@ -443,7 +456,9 @@ std::string UsageText(bool japanese) {
     return japanese ? UsageJapanese : UsageEnglish;
 }
 
-int Main(int argc, char** argv) {
+namespace {
+
+int Start(int argc, char** argv) {
     UseSettingsFile(SettingsFilePath());
     SetIsJapanese(StartsInJapanese());
 
@@ -487,6 +502,33 @@ int Main(int argc, char** argv) {
     if (mPath::FileExists(path))
         return ShowWindow(argc, argv, Window::RiskCheck, path);
     return InteractiveStart(argc, argv);
+}
+
+} // namespace
+
+int OutputChecked(int status, bool closeOutput) {
+    // A failed flush says why; a write that failed before, discarding what
+    // it held, leaves only the stream's error mark.
+    const bool flushed = std::fflush(stdout) == 0;
+    int error = flushed ? EIO : errno;
+    bool failed = !flushed || std::ferror(stdout) != 0;
+    if (!failed && closeOutput && std::fclose(stdout) != 0) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed)
+        return status;
+    static bool told = false;
+    if (!told)
+        ReportError(std::string("standard output: ") + std::strerror(error));
+    told = true;
+    return SiteCommands::UsageStatus;
+}
+
+int Main(int argc, char** argv) {
+    // A reader that went away is a failed write to tell, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+    return OutputChecked(Start(argc, argv), false);
 }
 
 } // namespace ModuleMain

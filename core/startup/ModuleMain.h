@@ -26,7 +26,14 @@ void SetWindowHandler(WindowHandler handler);
 // stand before the switch as well as after it; an unknown option is a usage
 // error (exit status 2), and "--" ends the options. For "/B" the start-up
 // holds the agent's single-instance lock for the life of the process.
+// Standard output is checked as OutputChecked does, without closing it.
 int Main(int argc, char** argv);
+
+// The exit status once what was written to standard output has reached it:
+// flushed, and closed when closeOutput is set (the process's last step). A
+// write or close that failed makes it 2, with "Ventle: standard output:
+// <reason>" on stderr, whatever the command did besides.
+int OutputChecked(int status, bool closeOutput);
 
 // The next argument of a command line the program builds itself; rest receives
 // what follows it. A quoted argument loses its quotes.

@@ -236,7 +236,6 @@ int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
     options.jobs = extracted.jobs;
     const FolderRun::Summary summary = FolderRun::Run(source, destination, options);
     std::printf("%s\n", FolderRun::SummaryLine(summary).c_str());
-    std::fflush(stdout);
     return summary.failed ? 1 : 0;
 }
 

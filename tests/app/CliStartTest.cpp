@@ -108,3 +108,36 @@ TEST(CliStart, AProcessorWithoutItsFilesDoesNotLookDone) {
     EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.File("site")), {}), 0);
 }
+
+// Output that cannot reach standard output (a pipe nobody reads, a descriptor
+// open for reading only) fails every command with exit 2 and the reason.
+TEST(CliStart, AFailedWriteToStandardOutputFailsEveryCommand) {
+    Program program;
+    clitest::WriteBytes(program.File("in.htm"), "<p>a@b.c</p>\n");
+    std::filesystem::create_directory(program.File("site"));
+    clitest::WriteBytes(program.File("site/index.html"), "<p>info@example.com</p>\n");
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    const int readOnly = ::open(program.File("read-only.txt").c_str(), O_RDONLY | O_CREAT, 0600);
+    const struct {
+        int fd;
+        std::string reason;
+    } outputs[] = {{pipe[1], "Broken pipe"}, {readOnly, "Bad file descriptor"}};
+    const std::vector<std::string> commands[] = {
+        {"--help"},          {"--version"},          {"--check", "--format", "json", "site"},
+        {"--check", "site"}, {"/FE", "in.htm", "-"}, {"/FE", "site", "out"},
+    };
+    for (const auto& output : outputs) {
+        program.SetOutput(output.fd);
+        for (const auto& command : commands) {
+            const auto run = program(command);
+            EXPECT_EQ(run.exitCode, 2) << command.front() << " " << command.back();
+            EXPECT_NE(run.err.find("Ventle: standard output: " + output.reason + "\n"),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+    ::close(pipe[1]);
+    ::close(readOnly);
+}

@@ -42,6 +42,9 @@ public:
     const std::string& Exe() const { return exe_; }
     // Standard input of the next runs: the file at this path.
     void SetInput(const std::string& path) { input_ = path; }
+    // Standard output of the next runs: this descriptor instead of a file
+    // (-1: the file again); run.out is then empty.
+    void SetOutput(int fd) { output_ = fd; }
     // The next runs may write files of at most this many bytes: a longer
     // write fails as on a full disk (with "File too large").
     void SetFileSizeLimit(rlim_t bytes) { fileSizeLimit_ = bytes; }
@@ -61,7 +64,10 @@ public:
                 ::_exit(127);
             if (!input_.empty())
                 std::freopen(input_.c_str(), "r", stdin);
-            std::freopen(out.c_str(), "w", stdout);
+            if (output_ >= 0)
+                ::dup2(output_, STDOUT_FILENO);
+            else
+                std::freopen(out.c_str(), "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
             if (fileSizeLimit_ != RLIM_INFINITY) {
                 const rlimit limit{fileSizeLimit_, fileSizeLimit_};
@@ -113,6 +119,7 @@ private:
     std::string exe_ = folder_.File("Ventle");
     std::string input_;
     rlim_t fileSizeLimit_ = RLIM_INFINITY;
+    int output_ = -1;
 };
 
 inline std::string Fixture(const std::string& name) {
