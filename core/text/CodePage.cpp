@@ -355,13 +355,6 @@ std::string Encode(std::u16string_view text, const std::string& name, Unencodabl
     return out;
 }
 
-void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
-                          const std::string& name, Unencodable policy, std::string& out) {
-    Encoder encoder(name, policy);
-    encoder.Append(text, lineBreak, out);
-    encoder.Finish(out);
-}
-
 void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
                    Unencodable policy, std::string& out) {
     Encoder encoder(name, policy);

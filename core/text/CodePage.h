@@ -97,14 +97,10 @@ Error Undecodable(std::string_view bytes, std::size_t offset, const std::string&
 
 std::string Encode(std::u16string_view text, const std::string& name, Unencodable policy);
 
-// Appends the text to out with every line break (CR LF, CR or LF) as lineBreak.
-// The output ends in the code page's initial state.
-void AppendWithLineBreaks(std::u16string_view text, std::u16string_view lineBreak,
-                          const std::string& name, Unencodable policy, std::string& out);
-
-// The same with one more lineBreak after the text, as a text file stores it,
-// encoded in one piece (a stateful code page ends in its initial state once,
-// at the very end).
+// Appends the text to out with every line break (CR LF, CR or LF) as lineBreak
+// and one more lineBreak after the text, as a text file stores it, encoded in
+// one piece (a stateful code page ends in its initial state once, at the very
+// end).
 void AppendAsLines(std::u16string_view text, std::u16string_view lineBreak, const std::string& name,
                    Unencodable policy, std::string& out);
 

@@ -276,8 +276,4 @@ std::u16string GetOSDescription() {
     return DescribeLinux(osRelease.str(), kernel);
 }
 
-bool IsWow64() {
-    return false;
-}
-
 } // namespace MGetOSVersion

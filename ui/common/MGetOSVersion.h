@@ -36,7 +36,4 @@ std::u16string DescribeLinux(const std::string& osRelease, const std::string& ke
 // The running system's description; empty when it cannot be found out.
 std::u16string GetOSDescription();
 
-// Always false here: this program runs as the system's own architecture.
-bool IsWow64();
-
 } // namespace MGetOSVersion

@@ -26,11 +26,6 @@ public:
     void ForeColor(const QColor& color);
     bool ClipControls() const { return clipControls_; }
     void ClipControls(bool clip) { clipControls_ = clip; }
-    // Kept with the window only: Qt draws the frame in the desktop's style.
-    short Appearance() const { return appearance_; }
-    void Appearance(short value) { appearance_ = value; }
-    short BorderStyle() const { return borderStyle_; }
-    void BorderStyle(short value) { borderStyle_ = value; }
 
     // The access key of a caption: the character after its first "&"
     // ("&&" is a literal ampersand and marks nothing).
@@ -43,6 +38,4 @@ private:
     void SetColor(QPalette::ColorRole role, const QColor& color);
 
     bool clipControls_ = true;
-    short appearance_ = 1;
-    short borderStyle_ = 1;
 };
