@@ -40,6 +40,7 @@ std::size_t WriteNamed(char16_t code, char16_t* dst);
 enum class Form { Kept, Decimal, NamedElseDecimal, Percent };
 std::size_t WriteForm(Form form, char16_t code, char16_t* dst);
 bool HasName(char16_t code);
+bool IsXmlName(char16_t code);
 
 namespace Detail {
 
@@ -105,6 +106,11 @@ inline std::size_t WriteForm(Form form, char16_t code, char16_t* dst) {
 
 inline bool HasName(char16_t code) {
     return code < Detail::TableSize && Detail::tables.named[code].length > 0;
+}
+
+// The names XML knows too (quot, amp, lt, gt): those of the ASCII codes.
+inline bool IsXmlName(char16_t code) {
+    return code < 0x80 && HasName(code);
 }
 
 inline std::size_t WriteDecimal(char16_t code, char16_t* dst) {

@@ -21,6 +21,10 @@ struct EngineOptions {
     bool convertINQuotes = false;
     // A line break of body text is marked with "<br />".
     bool insertBRTag = false;
+    // The text stands in an XHTML page, which browsers parse as XML: the only
+    // named references are XML's own, and the script forms, which cannot
+    // write into an XML page, give their characters in place instead.
+    bool xhtml = false;
 
     bool operator==(const EngineOptions&) const = default;
 

@@ -180,7 +180,9 @@ VentleCore::VentleCore(const EngineOptions& options, const TwoByteRule& twoByte)
 }
 
 void VentleCore::InitializeProperty() {
-    options_ = {.encodeType = options_.encodeType, .useHexCode = options_.useHexCode};
+    options_ = {.encodeType = options_.encodeType,
+                .useHexCode = options_.useHexCode,
+                .xhtml = options_.xhtml};
     hrefArmed_ = false;
     afterFragment_ = false;
     Random::SeedFromClock();
@@ -210,6 +212,14 @@ std::u16string VentleCore::ConvertStrings(const std::u16string& text,
         ScanInto(NoScriptStr, Pass::NoScript, out);
         out += u"\r\n</noscript>";
     }
+    return out;
+}
+
+std::u16string VentleCore::NoScriptText(const std::u16string& text) {
+    RefreshWidths();
+    std::u16string out;
+    ReserveLarge(out, text.size() * 5 + 16);
+    ScanInto(text, Pass::NoScript, out);
     return out;
 }
 
@@ -444,7 +454,9 @@ std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, Ou
     return pos + 2;
 }
 
-void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) {
+void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) const {
+    if (form == CharRef::Form::NamedElseDecimal && options_.xhtml && !CharRef::IsXmlName(c))
+        form = CharRef::Form::Decimal;
     out.Put([form](char16_t code, char16_t* dst) { return CharRef::WriteForm(form, code, dst); },
             c);
 }
@@ -678,7 +690,7 @@ void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputB
             return;
         }
     }
-    if (out.Put(CharRef::WriteNamed, c) == 0)
+    if ((options_.xhtml && !CharRef::IsXmlName(c)) || out.Put(CharRef::WriteNamed, c) == 0)
         numeric(c);
 }
 

@@ -32,7 +32,8 @@ public:
     void SetOptions(const EngineOptions& options) { options_ = options; }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
-    // UseHexCode and the markup position, and seeds the random generator.
+    // UseHexCode, whether the page is XHTML and the markup position, and
+    // seeds the random generator.
     void InitializeProperty();
 
     // Converts text; in the script forms a non-empty NoScriptStr adds a
@@ -44,6 +45,10 @@ public:
     using Sink = std::function<void(std::u16string_view)>;
     void ConvertStrings(std::u16string_view text, const std::u16string& NoScriptStr,
                         const Sink& sink);
+
+    // What a script form's no-script section holds for text (the reference
+    // form of the same options), without the section's tags.
+    std::u16string NoScriptText(const std::u16string& text);
 
 private:
     friend struct VentleCoreTestAccess;
@@ -77,7 +82,7 @@ private:
     enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
     enum class Pass { Main, NoScript };
 
-    bool IsScriptForm() const { return options_.encodeType > 2; }
+    bool IsScriptForm() const { return options_.encodeType > 2 && !options_.xhtml; }
     bool TracksMarkup() const {
         return options_.notConvertHTMLTag || options_.onlyConvertHTMLTagElements;
     }
@@ -104,7 +109,7 @@ private:
     std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     std::size_t EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
                                    int countdown, OutputBuffer& out);
-    static void PutForm(CharRef::Form form, char16_t c, OutputRun& out);
+    void PutForm(CharRef::Form form, char16_t c, OutputRun& out) const;
     std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
                           OutputBuffer& out);
     template <typename Output, typename Encode>

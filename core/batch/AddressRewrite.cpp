@@ -61,6 +61,8 @@ public:
             return Mend{InValue(target, lookAlike, region.quote)};
         const int type = region.kind == Kind::Text ? forms_.textEncodeType
                                                    : WithoutScript(forms_.textEncodeType);
+        if (type > MixedForm && forms_.noScript)
+            return Mend{WithNoScript(target, type, lookAlike)};
         return Mend{Converted(target, type, lookAlike)};
     }
 
@@ -96,6 +98,19 @@ private:
             core_.SetOptions(core_.Options().InForm(type));
             return core_.ConvertStrings(lookAlike ? LookAlike(target) : targets_[target], u"");
         });
+    }
+
+    // The script and, right after it with nothing between that a reader
+    // would read as a blank, the same text for readers without scripts.
+    std::u16string WithNoScript(std::size_t target, int type, bool lookAlike) {
+        constexpr int noScriptForms = -10;
+        return Converted(target, type, lookAlike) +
+               Cached({target, noScriptForms - type, lookAlike, 0, u""}, [&] {
+                   core_.SetOptions(core_.Options().InForm(type));
+                   return u"<noscript>" +
+                          core_.NoScriptText(lookAlike ? LookAlike(target) : targets_[target]) +
+                          u"</noscript>";
+               });
     }
 
     // One look-alike form per target, as one run of the step would give.

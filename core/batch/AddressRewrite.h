@@ -48,6 +48,9 @@ struct AddressForms {
     // The same, only for the string literals of JSON data (JSON-LD among
     // them), where no script reads the text.
     bool jsonStrings = false;
+    // Whether each script in body text is followed by a <noscript> holding
+    // the same text in the reference form, for readers that run no scripts.
+    bool noScript = false;
 };
 
 // passes: as for PlacedRewrite::Rewrite.

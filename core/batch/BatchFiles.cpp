@@ -2,6 +2,7 @@
 
 #include "core/ocr/LineList.h"
 #include "core/text/FileError.h"
+#include "core/text/PageEncoding.h"
 #include "core/text/TextFile.h"
 #include "core/text/mPath.h"
 
@@ -23,6 +24,12 @@ std::u16string Resolved(const std::u16string& path, const std::u16string& base) 
 
 PageReading ReadingOfPage(const std::u16string& path) {
     return PageReadingOf(path, CodePage::Name());
+}
+
+bool IsXhtmlPage(const std::u16string& path, std::u16string_view text) {
+    return PageEncoding::IsXmlFileName(path) ||
+           (text.starts_with(u"<?xml") && text.size() > 5 &&
+            std::u16string_view(u" \t\r\n").find(text[5]) != std::u16string_view::npos);
 }
 
 Paths Resolve(const std::u16string& source, const std::u16string& destination) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // File steps shared by the batch processors.
 namespace BatchFiles {
@@ -28,6 +29,10 @@ void CopyOver(const Paths& paths);
 // How a page of the run is read: in its own encoding, the program's code
 // page where the page declares none.
 PageReading ReadingOfPage(const std::u16string& path);
+
+// Whether the page is parsed as XML: an .xhtml file, or a page that begins
+// with an XML declaration.
+bool IsXhtmlPage(const std::u16string& path, std::u16string_view text);
 
 // Throws FileError when the file named on the command line cannot be read.
 void RequireReadable(const std::u16string& path);

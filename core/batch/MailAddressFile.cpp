@@ -23,12 +23,13 @@ namespace {
 // leave it.
 std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
                              const std::u16string& extra, std::size_t limit,
-                             const std::u16string& settingsFile, cOCREngine* ocr,
+                             const std::u16string& settingsFile, cOCREngine* ocr, bool xhtml,
                              const ProgressCallback& progress) {
     const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    VentleCore core(EnginePresets::Address(plainEncodeType, static_cast<short>(ReadSettingNumber(
-                                                                Keys::UseHexCodeMainWindow))),
-                    CodePage::ProgramTwoByteRule());
+    EngineOptions options = EnginePresets::Address(
+        plainEncodeType, static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
+    options.xhtml = xhtml;
+    VentleCore core(options, CodePage::ProgramTwoByteRule());
 
     std::vector<std::u16string> targets = DistinctLineListItems(addresses);
     for (auto& item : LineListItems(extra))
@@ -38,6 +39,7 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
     // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
     // that keeps their value; no reference reaches them there.
     forms.jsonStrings = true;
+    forms.noScript = !xhtml;
     if (ocr)
         forms.lookAlike = [ocr](const std::u16string& text) {
             std::u16string alike = text;
@@ -89,7 +91,8 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return RewrittenPage(page, addresses, extra, limit, settingsFile, ocr.get(), progress);
+        return RewrittenPage(page, addresses, extra, limit, settingsFile, ocr.get(),
+                             BatchFiles::IsXhtmlPage(paths.Source, page), progress);
     });
     ocr.reset();
     WriteTextFile(paths.Destination, result, &format, true);

@@ -123,7 +123,10 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         return;
     }
 
-    VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
+    // An XHTML page takes only the named references XML knows.
+    EngineOptions wholePage = EnginePresets::WholePage;
+    wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, text);
+    VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
     std::u16string list;
     std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence) {
@@ -140,7 +143,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
                                  InFileBytes(progress, fileBytes, 0, 2));
         });
         core.InitializeProperty();
-        core.SetOptions(EnginePresets::AroundLinks(EnginePresets::WholePage));
+        core.SetOptions(EnginePresets::AroundLinks(wholePage));
     }
     // Each piece goes to the file as it is made: the converted page is never
     // whole in memory.

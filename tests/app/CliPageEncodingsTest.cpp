@@ -151,4 +151,50 @@ TEST(CliPageEncodings, APageThatDoesNotDecodeAsDeclaredIsAnError) {
     EXPECT_FALSE(fs::exists(program.File("out.html")));
 }
 
+// The named references an XML parser reads without a DTD.
+bool HasOnlyXmlNames(const std::string& page) {
+    const std::regex named("&([A-Za-z][A-Za-z0-9]*);");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), named);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos")
+            return false;
+    }
+    return true;
+}
+
+// An XHTML page (an .xhtml file, or one that begins with an XML
+// declaration) takes only numeric references and XML's named ones, and the
+// script forms, which cannot write into XML, give their references in place.
+TEST(CliPageEncodings, XhtmlPagesStayXml) {
+    const std::string body =
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Café</title></head><body>\n"
+        "<p>Écrit à Zoë — « déjà vu », ©&#160;2026, ½ × ¾ ÷ ñ ü ö ä ß ø å æ þ ð ý ÿ "
+        "(<a href=\"mailto:info@example.com\">info@example.com</a>)</p>\n</body></html>\n";
+    const struct {
+        const char* name;
+        std::string page;
+    } pages[] = {
+        {"page.xhtml", body},
+        {"declared.html", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body},
+    };
+    std::vector<std::vector<std::string>> runs = {{"/FE"}};
+    for (const char* type : {"0", "1", "2", "3", "4", "5"})
+        runs.push_back({"/E", "--encode-type", type});
+    Program program;
+    for (const auto& page : pages)
+        for (std::vector<std::string> run : runs) {
+            SCOPED_TRACE(std::string(page.name) + " " + run.front() + " " + run.back());
+            WriteBytes(program.File(page.name), page.page);
+            run.insert(run.begin() + 1, {page.name, std::string("out-") + page.name});
+            const auto result = program(run);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const std::string out = ReadBytes(program.File(std::string("out-") + page.name));
+            EXPECT_TRUE(HasOnlyXmlNames(out)) << out;
+            EXPECT_EQ(out.find("<script"), std::string::npos) << out;
+            EXPECT_FALSE(HasPlainAddress(Utf::FromUtf8(out)));
+            EXPECT_EQ(PageSeen::Seen(Utf::FromUtf8(out)), PageSeen::Seen(Utf::FromUtf8(page.page)));
+        }
+}
+
 } // namespace

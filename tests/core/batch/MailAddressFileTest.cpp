@@ -19,9 +19,10 @@ const char16_t* Page =
 
 } // namespace
 
-// Every form E keeps the page as the browser shows it: a script form only
-// in body text, the mixed form inside tags (a link with header fields, a form
-// action, single-quoted and unquoted values), nothing in a script.
+// Every form E keeps the page as the browser shows it, with scripts and
+// without: a script form, followed by its no-script section, only in body text, the mixed form
+// inside tags (a link with header fields, a form action, single-quoted and unquoted values),
+// nothing in a script.
 TEST(MailAddressFile, EveryFormKeepsThePageAsTheBrowserShowsIt) {
     const std::u16string page =
         Page + std::u16string(u"\r\n<title>ann@example.com</title><a href='mailto:ann@example.com"
@@ -34,7 +35,10 @@ TEST(MailAddressFile, EveryFormKeepsThePageAsTheBrowserShowsIt) {
         WriteTextFile(folder.U16("in.htm"), page);
         EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
         std::u16string out = ReadTextFile(folder.U16("out.htm"));
-        EXPECT_EQ(PageSeen::Seen(out), PageSeen::Seen(page)) << encodeType;
+        EXPECT_EQ(PageSeen::Seen(out, true), PageSeen::Seen(page)) << encodeType;
+        // Without scripts, each script's no-script section reads the same text.
+        EXPECT_EQ(PageSeen::Seen(PageSeen::WithoutScripts(out)), PageSeen::Seen(page))
+            << encodeType;
         const std::u16string script = u"<script>var a = \"ann@example.com\";</script>";
         ASSERT_NE(out.find(script), out.npos);
         out.erase(out.find(script), script.size());
