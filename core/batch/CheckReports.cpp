@@ -4,6 +4,7 @@
 #include "core/text/Utf.h"
 #include "core/texts/Version.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -92,6 +93,48 @@ std::string CommandEscaped(const std::string& text, bool property) {
     return escaped;
 }
 
+bool IsUtf8(std::string_view bytes) {
+    std::u16string decoded;
+    return Utf::AppendFromUtf8(bytes, decoded) == std::string_view::npos;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char Digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? Digits[group >> (18 - 6 * k) & 63] : '=';
+    }
+    return text;
+}
+
+// A name on a line of its own: its control characters in C's escapes, so a
+// line break in a file name cannot split a finding over two lines.
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else if (c == '\t')
+            line += "\\t";
+        else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else
+            line += c;
+    }
+    return line;
+}
+
 std::uint64_t Fnv1a(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : bytes) {
@@ -141,8 +184,8 @@ std::string TextLine(const Finding& finding) {
     std::string protection;
     if (e.protection != Protection::None)
         protection = std::string("; protection: ") + RiskCheck::ProtectionName(e.protection);
-    return finding.path + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
-           Address(finding) + " (where: " + e.where + protection + ")\n";
+    return OnOneLine(finding.path) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
+           ": " + Address(finding) + " (where: " + e.where + protection + ")\n";
 }
 
 std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,
@@ -150,7 +193,10 @@ std::string Json(const std::vector<Finding>& findings, const std::vector<std::st
     std::string json = "{\n  \"findings\": [";
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const RiskCheck::Exposed& e = findings[i].exposed;
-        json += std::string(i ? "," : "") + "\n    {\"path\": " + JsonString(findings[i].path) +
+        const std::string& path = findings[i].path;
+        // A name that is not UTF-8 is also given as its bytes.
+        const std::string bytes = IsUtf8(path) ? "" : ", \"path_base64\": \"" + Base64(path) + "\"";
+        json += std::string(i ? "," : "") + "\n    {\"path\": " + JsonString(path) + bytes +
                 ", \"line\": " + std::to_string(e.line) +
                 ", \"column\": " + std::to_string(e.column) +
                 ", \"address\": " + JsonString(Address(findings[i])) +
@@ -238,7 +284,8 @@ std::string Gitlab(const std::vector<Finding>& findings) {
 std::string Baseline(const std::vector<Finding>& findings) {
     std::string text = "# Ventle --check baseline: the findings to accept, by fingerprint\n";
     for (const Finding& finding : findings)
-        text += finding.fingerprint + "\t" + finding.relative + "\t" + Address(finding) + "\n";
+        text += finding.fingerprint + "\t" + OnOneLine(finding.relative) + "\t" + Address(finding) +
+                "\n";
     return text;
 }
 

@@ -31,10 +31,12 @@ std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& e
 std::string RelativePath(const std::string& path);
 
 // "path:line:column: address (where: place)", with "; protection: weak"
-// before the ")" for an address that is not plain.
+// before the ")" for an address that is not plain. Control characters of
+// the path are written as C escapes ("\n").
 std::string TextLine(const Finding& finding);
 
-// The program's own JSON document.
+// The program's own JSON document. A path that is not UTF-8 stands with
+// "\ufffd" for its stray bytes, and in "path_base64" as it is.
 std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,
                  std::size_t files);
 

@@ -10,6 +10,7 @@
 #include "core/text/mPath.h"
 
 #include <map>
+#include <new>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -100,6 +101,9 @@ private:
             Error(error.what());
         } catch (const CodePage::Error& error) {
             Error(path + ": " + error.what());
+        } catch (const std::bad_alloc&) {
+            // The page's memory is given back by now: the other pages go on.
+            Error(path + ": not enough memory");
         }
     }
 
@@ -171,18 +175,30 @@ int Run(const std::vector<std::string>& paths, const Options& options, std::FILE
 
 std::string JsonString(const std::string& text) {
     std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        // A byte that is no part of valid UTF-8 (a file name may hold any)
+        // is written as the replacement character, so the document stays
+        // valid JSON.
+        std::u16string decoded;
+        const std::size_t bad = Utf::AppendFromUtf8(rest, decoded);
+        for (const char c : rest.substr(0, bad)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (byte < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                json += escaped;
+            } else {
+                json += c;
+            }
         }
+        if (bad == std::string_view::npos)
+            break;
+        json += "\\ufffd";
+        rest.remove_prefix(bad + 1);
     }
     return json + "\"";
 }

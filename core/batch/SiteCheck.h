@@ -34,7 +34,8 @@ struct Options {
 int Run(const std::vector<std::string>& paths, const Options& options, std::FILE* out,
         std::FILE* err);
 
-// A string as a JSON string, quotes included.
+// A string as a JSON string, quotes included; a byte that is not valid UTF-8
+// becomes "\ufffd".
 std::string JsonString(const std::string& text);
 
 } // namespace SiteCheck

@@ -335,3 +335,53 @@ TEST(CliCheck, JsonLdAddressesAreProtectedByTheirEscape) {
 }
 
 } // namespace
+
+// File names may hold any byte but "/" and NUL: the JSON report stays valid
+// and gives a name that is not UTF-8 as its bytes too, and a line break in a
+// name cannot split a text finding over two lines.
+TEST(CliCheck, NamesThatAreNotUtf8OrHoldALineBreak) {
+    Program program;
+    std::filesystem::create_directory(program.File("site"));
+    WriteBytes(program.File("site/caf\xE9.html"), "<p>a@example.com</p>\n");
+    WriteBytes(program.File("site/two\nlines.html"), "<p>b@example.com</p>\n");
+
+    const auto json = program({"--check", "--format", "json", "site"});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonArray findings = ParsedJson(json.out)["findings"].toArray();
+    ASSERT_EQ(findings.size(), 2);
+    EXPECT_EQ(findings[0]["path"].toString(), QString::fromUtf8("site/caf\uFFFD.html"));
+    EXPECT_EQ(QByteArray::fromBase64(findings[0]["path_base64"].toString().toLatin1()),
+              QByteArray("site/caf\xE9.html"));
+    EXPECT_EQ(findings[1]["path"].toString(), "site/two\nlines.html");
+    EXPECT_FALSE(findings[1].toObject().contains("path_base64"));
+
+    const auto text = program({"--check", "site"});
+    EXPECT_NE(text.out.find("site/two\\nlines.html:1:4: b@example.com (where: text)\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 2) << text.out;
+}
+
+// A page too large for the memory the run may use is an error of its own,
+// told with its path; the memory is given back and the other pages are checked.
+TEST(CliCheck, APageTooLargeForMemoryIsAFileError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
+#endif
+#endif
+    Program program;
+    const std::string line = "<p>" + std::string(1000, 'w') + " a@example.com</p>\n";
+    std::string page;
+    while (page.size() < (32U << 20))
+        page += line;
+    WriteBytes(program.File("big.html"), page);
+    WriteBytes(program.File("small.html"), "<p>b@example.com</p>\n");
+    program.SetMemoryLimit(160U << 20);
+    const auto run = program({"--check", "big.html", "small.html"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "Ventle: big.html: not enough memory\n");
+    EXPECT_EQ(run.out, "small.html:1:4: b@example.com (where: text)\n");
+}

@@ -48,6 +48,8 @@ public:
     // The next runs may write files of at most this many bytes: a longer
     // write fails as on a full disk (with "File too large").
     void SetFileSizeLimit(rlim_t bytes) { fileSizeLimit_ = bytes; }
+    // The next runs may use at most this much address space.
+    void SetMemoryLimit(rlim_t bytes) { memoryLimit_ = bytes; }
     std::string File(const std::string& name) const { return folder_.File(name); }
 
     // Runs the program in the folder (or in cwd) without a display: a batch run
@@ -73,6 +75,10 @@ public:
                 const rlimit limit{fileSizeLimit_, fileSizeLimit_};
                 ::signal(SIGXFSZ, SIG_IGN);
                 ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (memoryLimit_ != RLIM_INFINITY) {
+                const rlimit limit{memoryLimit_, memoryLimit_};
+                ::setrlimit(RLIMIT_AS, &limit);
             }
             ::unsetenv("DISPLAY");
             ::unsetenv("WAYLAND_DISPLAY");
@@ -119,6 +125,7 @@ private:
     std::string exe_ = folder_.File("Ventle");
     std::string input_;
     rlim_t fileSizeLimit_ = RLIM_INFINITY;
+    rlim_t memoryLimit_ = RLIM_INFINITY;
     int output_ = -1;
 };
 
