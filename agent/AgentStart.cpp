@@ -1,12 +1,8 @@
 #include "agent/AgentStart.h"
 
 #include "agent/FrmAgent.h"
-#include "ui/common/QtDesktop.h"
-#include "ui/main/EndOfRun.h"
-#include "ui/main/WindowStart.h"
+#include "ui/common/QtSession.h"
 
-#include <QApplication>
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,24 +26,18 @@ void ChoosePlatform() {
 
 int Run(int argc, char** argv) {
     ChoosePlatform();
-    if (!WindowStart::DisplayAvailable()) {
+    if (!QtSession::DisplayAvailable()) {
         std::fputs("Ventle: the clipboard agent needs a display"
                    " (DISPLAY or WAYLAND_DISPLAY is not set).\n",
                    stderr);
         return 1;
     }
-    EndOfRun::CatchSignals();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ventlecraft"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ventle.png")));
+    QtSession session(argc, argv);
     // The agent has no window to close: only its menu, a signal or the
     // session ends it.
     QApplication::setQuitOnLastWindowClosed(false);
-    QtDesktop desktop;
-    ScopedDesktop installed(desktop);
-    EndOfRun::Watch();
-    FrmAgent agent(desktop);
-    return app.exec();
+    FrmAgent agent(session.Desktop());
+    return session.Run();
 }
 
 } // namespace AgentStart

@@ -1,11 +1,13 @@
 #include "agent/AgentStart.h"
+#include "core/desktop/XdgDesktop.h"
 #include "core/startup/ModuleMain.h"
 #include "ui/main/WindowStart.h"
 
 namespace {
 
 // The agent has its own start; every other process starts a window.
-int Start(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
+int OpenWindow(int argc, char** argv, ModuleMain::Window window,
+               const std::u16string& riskCheckFile) {
     if (window == ModuleMain::Window::Agent)
         return AgentStart::Run(argc, argv);
     return WindowStart::Run(argc, argv, window, riskCheckFile);
@@ -13,7 +15,9 @@ int Start(int argc, char** argv, ModuleMain::Window window, const std::u16string
 
 } // namespace
 
+// Ventle, the desktop program: the start-up asks the desktop without a display
+// until a window installs the Qt one.
 int main(int argc, char** argv) {
-    ModuleMain::SetWindowHandler(Start);
-    return ModuleMain::OutputChecked(ModuleMain::Main(argc, argv), true);
+    XdgDesktop desktop;
+    return ModuleMain::OutputChecked(ModuleMain::Main(argc, argv, {desktop, OpenWindow}), true);
 }

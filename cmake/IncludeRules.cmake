@@ -27,7 +27,7 @@ set(VENTLE_INCLUDE_RULES
   "ui/riskcheck: ui/common ui/main ui/mailtag ui/filetools ui/dialogs"
   "ui/filetools: ui/common ui/main ui/mailtag ui/riskcheck ui/dialogs"
   "ui/dialogs: ui/common ui/main ui/mailtag ui/riskcheck ui/filetools"
-  "agent: ui/common core/agent ui/main"
+  "agent: ui/common core/agent"
   "app: agent ui/main core/startup"
   "bench: ui/main core/startup"
   "fuzz: core/startup tests/support"

@@ -29,8 +29,6 @@ namespace ModuleMain {
 
 namespace {
 
-WindowHandler windowHandler = nullptr;
-
 struct SwitchName {
     std::u16string_view name;
     Switch value;
@@ -218,16 +216,21 @@ const char UsageEnglish[] =
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
 
-int ShowWindow(int argc, char** argv, Window window, const std::u16string& riskCheckFile = {}) {
-    if (windowHandler)
-        return windowHandler(argc, argv, window, riskCheckFile);
-    std::fputs("Ventle: no window is available yet\n", stderr);
-    return 0;
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "Ventle: %s\n", message.c_str());
 }
 
-int InteractiveStart(int argc, char** argv) {
+int ShowWindow(const Program& program, int argc, char** argv, Window window,
+               const std::u16string& riskCheckFile = {}) {
+    if (program.windows)
+        return program.windows(argc, argv, window, riskCheckFile);
+    ReportError("this program opens no window; Ventle does (see --help)");
+    return SiteCommands::UsageStatus;
+}
+
+int InteractiveStart(const Program& program, int argc, char** argv) {
     const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
-    return ShowWindow(argc, argv, mainWindow ? Window::Main : Window::Menu);
+    return ShowWindow(program, argc, argv, mainWindow ? Window::Main : Window::Menu);
 }
 
 void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
@@ -266,10 +269,6 @@ int StopAgent() {
         return 0;
     std::fputs("Ventle: no clipboard agent is running (or it did not end).\n", stderr);
     return 1;
-}
-
-void ReportError(const std::string& message) {
-    std::fprintf(stderr, "Ventle: %s\n", message.c_str());
 }
 
 // A destination "-" that fails is standard output failing, unless the source
@@ -323,7 +322,8 @@ int MissingFiles(Switch batchSwitch, const BatchArguments& arguments) {
 
 // A batch switch: a folder run ends the process with its status; a single
 // file's run goes on as its switch says.
-int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std::u16string>& args) {
+int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch,
+               const std::vector<std::u16string>& args) {
     // An interrupted run leaves no half-written file beside its destination.
     AtomicFile::RemoveTemporaryFilesOnSignals();
     const SiteCommands::Extracted extracted = SiteCommands::Extract(batchSwitch, args);
@@ -342,9 +342,9 @@ int BatchStart(int argc, char** argv, Switch batchSwitch, const std::vector<std:
         return SiteCommands::RunFolder(batchSwitch, arguments, extracted);
     if (const int status = RunBatch(batchSwitch, arguments))
         return status;
-    const bool thenInteractive =
-        batchSwitch == Switch::RemoveMailto || batchSwitch == Switch::OcrRemoveMailto;
-    return thenInteractive ? InteractiveStart(argc, argv) : 0;
+    const bool thenInteractive = program.windows && (batchSwitch == Switch::RemoveMailto ||
+                                                     batchSwitch == Switch::OcrRemoveMailto);
+    return thenInteractive ? InteractiveStart(program, argc, argv) : 0;
 }
 
 struct Located {
@@ -380,10 +380,6 @@ std::u16string Joined(const std::vector<std::u16string>& words) {
 }
 
 } // namespace
-
-void SetWindowHandler(WindowHandler handler) {
-    windowHandler = handler;
-}
 
 std::u16string NextToken(const std::u16string& text, std::u16string& rest) {
     if (text.empty())
@@ -458,7 +454,7 @@ std::string UsageText(bool japanese) {
 
 namespace {
 
-int Start(int argc, char** argv) {
+int Start(const Program& program, int argc, char** argv) {
     UseSettingsFile(SettingsFilePath());
     SetIsJapanese(StartsInJapanese());
 
@@ -466,7 +462,7 @@ int Start(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         words.push_back(mPath::FromNative(argv[i]));
     if (words.empty())
-        return InteractiveStart(argc, argv);
+        return InteractiveStart(program, argc, argv);
 
     const auto [first, args] = LocateSwitch(words);
     switch (first) {
@@ -479,7 +475,10 @@ int Start(int argc, char** argv) {
     case Switch::Agent:
         if (std::find(args.begin(), args.end(), u"--quit") != args.end())
             return StopAgent();
-        return Desktop::Current().TakeAgentLock() ? ShowWindow(argc, argv, Window::Agent) : 0;
+        if (!program.windows)
+            return ShowWindow(program, argc, argv, Window::Agent);
+        return Desktop::Current().TakeAgentLock() ? ShowWindow(program, argc, argv, Window::Agent)
+                                                  : 0;
     case Switch::Check:
         return SiteCommands::Check(args);
     case Switch::EncodeAddresses:
@@ -488,7 +487,7 @@ int Start(int argc, char** argv) {
     case Switch::OcrEncodePage:
     case Switch::RemoveMailto:
     case Switch::OcrRemoveMailto:
-        return BatchStart(argc, argv, first, args);
+        return BatchStart(program, argc, argv, first, args);
     case Switch::None:
         break;
     }
@@ -500,8 +499,8 @@ int Start(int argc, char** argv) {
     const std::u16string path =
         StripQuotes(Joined({words.begin() + (optionsEnded ? 1 : 0), words.end()}));
     if (mPath::FileExists(path))
-        return ShowWindow(argc, argv, Window::RiskCheck, path);
-    return InteractiveStart(argc, argv);
+        return ShowWindow(program, argc, argv, Window::RiskCheck, path);
+    return InteractiveStart(program, argc, argv);
 }
 
 } // namespace
@@ -525,10 +524,11 @@ int OutputChecked(int status, bool closeOutput) {
     return SiteCommands::UsageStatus;
 }
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, const Program& program) {
     // A reader that went away is a failed write to tell, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
-    return OutputChecked(Start(argc, argv), false);
+    ScopedDesktop installed(program.desktop);
+    return OutputChecked(Start(program, argc, argv), false);
 }
 
 } // namespace ModuleMain

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class Desktop;
 
 namespace ModuleMain {
 
@@ -14,11 +17,21 @@ enum class Window {
     Menu,      // the interactive start otherwise: the task selection dialog
 };
 
-// Installed by the window layer before Main runs; runs the window's event loop
-// and returns the process's exit status. riskCheckFile is set for RiskCheck only.
-using WindowHandler = int (*)(int argc, char** argv, Window window,
-                              const std::u16string& riskCheckFile);
-void SetWindowHandler(WindowHandler handler);
+// How a program opens the window the start-up asks for: runs the window's
+// event loop and returns the process's exit status. riskCheckFile is set for
+// RiskCheck only.
+using WindowOpener =
+    std::function<int(int argc, char** argv, Window window, const std::u16string& riskCheckFile)>;
+
+// What a program's entry point hands the start-up.
+struct Program {
+    // The desktop the program asks until a window installs its own: the
+    // agent's lock, stopping the agent, what the batch runs ask.
+    Desktop& desktop;
+    // Empty for a program without windows: a start that asks for one is a
+    // usage error there, and "/RM" and "/ORM" end after their work.
+    WindowOpener windows;
+};
 
 // The entry point of Ventle: decides from the command line what this process is.
 // The batch switches run without a window and end; a file error ends them with
@@ -27,7 +40,7 @@ void SetWindowHandler(WindowHandler handler);
 // error (exit status 2), and "--" ends the options. For "/B" the start-up
 // holds the agent's single-instance lock for the life of the process.
 // Standard output is checked as OutputChecked does, without closing it.
-int Main(int argc, char** argv);
+int Main(int argc, char** argv, const Program& program);
 
 // The exit status once what was written to standard output has reached it:
 // flushed, and closed when closeOutput is set (the process's last step). A

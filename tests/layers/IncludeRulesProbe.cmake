@@ -1,6 +1,6 @@
 # The include rules of cmake/IncludeRules.cmake on a small tree: includes down
 # the layers, of a folder's own headers and of a test's helpers pass; one up a
-# layer, one across to a window from ui/common, one a test makes beyond its
+# layer, one to a window from ui/common or the agent, one a test makes beyond its
 # mirrored folder and a folder without a rule are each reported.
 #   cmake -DPROBE_DIR=<empty folder> -DVENTLE_SOURCE_DIR=<tree> -P IncludeRulesProbe.cmake
 include(${VENTLE_SOURCE_DIR}/cmake/IncludeRules.cmake)
@@ -19,6 +19,7 @@ probe_file(tests/core/text/UtfTest.cpp "#include \"core/text/Utf.h\""
 probe_file(core/newlayer/New.cpp "#include \"engine/CharRef.h\"")
 ventle_check_includes(${PROBE_DIR} breaches)
 set(expected
+  "agent/FrmAgent.cpp: includes ui/main/, which agent/ may not"
   "core/newlayer/: no include rule for this folder (cmake/IncludeRules.cmake)"
   "core/text/Utf.cpp: includes core/batch/, which core/text/ may not"
   "tests/core/text/UtfTest.cpp: includes core/batch/, which tests/core/text/ may not"

@@ -12,10 +12,6 @@ namespace WindowStart {
 
 int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile);
 
-// Whether the platform Qt will use finds its display: Qt ends the process
-// when it does not, so a start asks first.
-bool DisplayAvailable();
-
 // The first window of an interactive start, deleted when it closes; null for
 // a process that has no window of this layer (the agent).
 QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& riskCheckFile);

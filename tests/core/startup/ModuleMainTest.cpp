@@ -1,5 +1,6 @@
 #include "core/startup/ModuleMain.h"
 
+#include "core/desktop/XdgDesktop.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 
@@ -154,12 +155,8 @@ int RecordWindow(int, char**, Window window, const std::u16string& file) {
 // to show.
 class StartUp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        shown = {};
-        SetWindowHandler(RecordWindow);
-    }
+    void SetUp() override { shown = {}; }
     void TearDown() override {
-        SetWindowHandler(nullptr);
         AppSettings().INIFilename(settingsFile_);
         SetIsJapanese(japanese_);
     }
@@ -168,12 +165,17 @@ protected:
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
-        return Main(static_cast<int>(argv.size()), argv.data());
+        return Main(static_cast<int>(argv.size()), argv.data(), {desktop_, windows_});
     }
+
+    // A program without windows, as ventle is.
+    void WithoutWindows() { windows_ = nullptr; }
 
     coretest::TempFolder folder_;
 
 private:
+    XdgDesktop desktop_;
+    WindowOpener windows_ = RecordWindow;
     std::u16string settingsFile_ = AppSettings().INIFilename();
     bool japanese_ = IsJapanese();
 };
@@ -212,6 +214,22 @@ TEST_F(StartUp, BatchSwitchesShowNoWindowAndRemovalGoesOn) {
 
     EXPECT_EQ(Run({"/ORM", folder_.File("gone.htm"), "x.htm"}), 1); // the error ends it
     EXPECT_EQ(shown.count, 1);
+}
+
+// A program without windows runs every batch switch; "/RM" ends after its
+// work, and a start that asks for a window is a usage error.
+TEST_F(StartUp, WithoutWindowsEveryWindowIsAUsageError) {
+    WithoutWindows();
+    coretest::WriteBytes(folder_.File("in.htm"), "<a href=\"mailto:a@b\">a@b</a>\n");
+    EXPECT_EQ(Run({"/RM", folder_.File("in.htm"), "rm.htm"}), 0);
+    EXPECT_EQ(coretest::ReadBytes(folder_.File("rm.htm")), "a@b\n");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, {folder_.File("in.htm")}, {"/B"}}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(words), 2) << words.size();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Ventle: this program opens no window; Ventle does (see --help)\n");
+    }
 }
 
 // Options may come before the switch; "--" lets a file begin with "-"; an

@@ -1,4 +1,4 @@
-#include "ui/main/EndOfRun.h"
+#include "ui/common/EndOfRun.h"
 
 #include <QApplication>
 #include <QPointer>
