@@ -573,10 +573,11 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
         }
         break;
     case u'@':
-        // A reference stands for "@" only in text and attribute values, not in
-        // a tag or attribute name or a comment.
+        // A reference would be another "@" in a tag or attribute name and in
+        // CDATA; in a comment or a declaration, which no browser shows, it
+        // hides the address as in text.
         if (!inHrefValue_ && (options_.onlyConvertHTMLTagElements ||
-                              (TracksMarkup() && tagDepth_ > 0 && !InAttributeValue())))
+                              (TracksMarkup() && tagDepth_ > 0 && KeepsAtSign())))
             out.Put(c);
         else
             EncodeChar(c, 1, PercentBarred(), out);
@@ -862,6 +863,10 @@ void VentleCore::FollowAttribute(char16_t c) {
             attribute_ = Attribute::BeforeName;
         break;
     }
+}
+
+bool VentleCore::KeepsAtSign() const {
+    return markup_ == Markup::CData || (markup_ == Markup::Tag && !InAttributeValue());
 }
 
 bool VentleCore::InAttributeValue() const {

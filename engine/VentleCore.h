@@ -145,6 +145,7 @@ private:
     bool FollowScript(std::u16string_view rest);
     void FollowRawDashes(std::u16string_view run);
     bool InAttributeValue() const;
+    bool KeepsAtSign() const;
     bool InBodyText() const;
     bool CopiesContent() const { return content_ >= Content::RawText; }
     // No name the scanner knows is as long as the buffer: a longer one is

@@ -130,8 +130,7 @@ std::string RawElement(const HtmlPlaces::Parsed& parsed, const HtmlPlaces::Regio
     return "text";
 }
 
-std::string WhereOf(std::u16string_view page, const HtmlPlaces::Parsed& parsed,
-                    const HtmlPlaces::Region* region) {
+std::string WhereOf(const HtmlPlaces::Parsed& parsed, const HtmlPlaces::Region* region) {
     if (!region)
         return "text";
     switch (region->kind) {
@@ -143,12 +142,6 @@ std::string WhereOf(std::u16string_view page, const HtmlPlaces::Parsed& parsed,
         return "attribute " + Utf::ToUtf8(region->attribute);
     case Kind::Raw:
         return RawElement(parsed, *region);
-    case Kind::Markup:
-        // Doctypes, processing instructions and bogus comments are never shown.
-        if (HtmlText::StartsWith(page.substr(region->start), u"<!") ||
-            HtmlText::StartsWith(page.substr(region->start), u"<?"))
-            return "comment";
-        return "text";
     default:
         return "text";
     }
@@ -266,8 +259,7 @@ const HtmlPlaces::Region* PlaceOf(const std::vector<HtmlPlaces::Region>& regions
 }
 
 bool Reachable(const HtmlPlaces::Region* region) {
-    return region && region->kind != Kind::Comment && region->kind != Kind::Raw &&
-           region->kind != Kind::Markup;
+    return region && region->kind != Kind::Raw && region->kind != Kind::Markup;
 }
 
 } // namespace
@@ -334,7 +326,7 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
         const HtmlPlaces::Region* region = PlaceOf(parsed.regions, address.start, address.end);
         exposed.push_back({std::move(address.address), address.start, address.end,
                            address.protection, position.Line(), position.Column(),
-                           WhereOf(text, parsed, region)});
+                           WhereOf(parsed, region)});
     }
     return exposed;
 }

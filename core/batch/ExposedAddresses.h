@@ -52,7 +52,8 @@ struct Exposed {
 std::vector<Exposed> ExposedAddresses(const std::u16string& text);
 
 // Whether any plain address of the page stands where encoding reaches it:
-// not in a comment, a script, a style or inside a tag's own markup. Opt-out
+// not in a script, a style or inside a tag's own markup (comments and
+// declarations are reached). Opt-out
 // markers do not count here. Cheap when the first address is such a one.
 bool HoldsReachableAddress(const std::u16string& text);
 

@@ -144,26 +144,6 @@ bool SameBytes(const std::string& a, const std::string& b) {
     }
 }
 
-// The plain addresses of a page: how many, and (when asked) whether any
-// stands where encoding reaches it.
-struct PlainAddresses {
-    std::size_t count = 0;
-    bool reachable = false;
-};
-
-PlainAddresses PlainAddressesOf(const std::string& path, bool askReachable) {
-    const std::u16string name = mPath::FromNative(path);
-    PlainAddresses plain;
-    std::string bytes = ReadFileBytes(name);
-    if (!RiskCheck::MayHoldAddress(bytes))
-        return plain;
-    const PageReading reading = BatchFiles::ReadingOfPage(name);
-    const std::u16string text = TextOfFileBytes(name, std::move(bytes), &reading);
-    plain.count = cSearchMA::AddressPlaces(text).size();
-    plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
-    return plain;
-}
-
 // The work of one worker process on one file.
 class FileJob {
 public:
@@ -182,8 +162,8 @@ public:
             if (!file.page) {
                 Copy(from, to);
             } else {
-                const PlainAddresses before =
-                    PlainAddressesOf(from, options_.processor == Processor::EncodePage);
+                const PlainAddresses before = PlainAddressesOf(
+                    mPath::FromNative(from), options_.processor == Processor::EncodePage);
                 if (Skipped(before))
                     Copy(from, to);
                 else
@@ -229,12 +209,9 @@ private:
         ::chmod(commits_.back().first.c_str(), source.st_mode & 07777);
     }
 
-    // A page that holds no plain address the encoding can reach is left as
-    // it is by the whole-page encoding (whose every run draws anew), so that
-    // a run over its own output changes nothing.
     bool Skipped(const PlainAddresses& addresses) const {
-        return options_.processor == Processor::EncodePage && !addresses.reachable &&
-               options_.customStringsFile.empty();
+        return options_.processor == Processor::EncodePage &&
+               LeftAsItIsByPageEncoding(addresses, options_.customStringsFile);
     }
 
     void Copy(const std::string& from, const std::string& to) {
@@ -290,7 +267,7 @@ private:
             return outcome;
         }
         try {
-            const std::size_t after = PlainAddressesOf(temporary, false).count;
+            const std::size_t after = PlainAddressesOf(mPath::FromNative(temporary), false).count;
             outcome.addresses = outcome.addresses > after ? outcome.addresses - after : 0;
         } catch (const std::exception&) {
             // The count is only told; the file itself was written.

@@ -281,15 +281,15 @@ private:
                 return Comment(pos);
             if (foreign_ > 0 && StartsWith(rest, u"<![CDATA["))
                 return Until(pos, u"]]>", Kind::Raw);
-            return Until(pos, u">", Kind::Markup);
+            return Declaration(pos);
         case u'?':
-            return Until(pos, u">", Kind::Markup);
+            return Declaration(pos);
         case u'/':
             if (rest.size() == 2)
                 return pos;
             if (HtmlText::IsAsciiLetter(rest[2]))
                 return TagAt(pos, true);
-            return Until(pos, u">", Kind::Markup); // "</>" and bogus comments
+            return Declaration(pos); // "</>" and bogus comments
         default:
             return HtmlText::IsAsciiLetter(rest[1]) ? TagAt(pos, false) : pos;
         }
@@ -303,6 +303,18 @@ private:
         if (kind == Kind::Raw)
             KeepTagBefore(pos, end);
         return end;
+    }
+
+    // A doctype, a processing instruction or a bogus comment, through its
+    // ">": what stands inside is never shown, as in a comment.
+    std::size_t Declaration(std::size_t pos) {
+        const std::size_t inside = pos + 2;
+        const std::size_t found = page_.find(u'>', inside);
+        const std::size_t close = found == page_.npos ? page_.size() : found;
+        Add(pos, inside, Kind::Markup);
+        Add(inside, close, Kind::Comment);
+        Add(close, std::min(close + 1, page_.size()), Kind::Markup);
+        return std::min(close + 1, page_.size());
     }
 
     // A comment ends at "-->" or "--!>"; "<!-->" and "<!--->" end at once.

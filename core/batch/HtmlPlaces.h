@@ -19,12 +19,13 @@ enum class Kind {
     ReadText,
     // Text that is a form value: textarea content, an option without value.
     FormText,
-    // The inside of a comment: never shown, references harmless.
+    // The inside of a comment, a doctype, a processing instruction or a
+    // bogus comment: never shown, references harmless.
     Comment,
     // An attribute value (its characters, without the quotes).
     Value,
-    // Tags, attribute names, doctypes, character references: what a
-    // rewrite would change the meaning of.
+    // Tags, attribute names, character references, the brackets of
+    // comments and declarations: what a rewrite would change the meaning of.
     Markup,
     // Script, style and the other raw text, where references are not decoded.
     Raw,

@@ -170,3 +170,20 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
             left.push_back(exposed.address);
     return left;
 }
+
+PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable) {
+    PlainAddresses plain;
+    std::string bytes = ReadFileBytes(path);
+    if (!RiskCheck::MayHoldAddress(bytes))
+        return plain;
+    const PageReading reading = BatchFiles::ReadingOfPage(path);
+    const std::u16string text = TextOfFileBytes(path, std::move(bytes), &reading);
+    plain.count = cSearchMA::AddressPlaces(text).size();
+    plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
+    return plain;
+}
+
+bool LeftAsItIsByPageEncoding(const PlainAddresses& addresses,
+                              const std::u16string& customStringsFile) {
+    return !addresses.reachable && customStringsFile.empty();
+}

@@ -2,6 +2,7 @@
 
 #include "core/batch/Progress.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,18 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
 // standing where encoding cannot reach. Throws FileError.
 std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
                                                const std::u16string& destination);
+
+// The plain addresses of a page file: how many, and (when asked) whether any
+// stands where encoding reaches it. Throws FileError.
+struct PlainAddresses {
+    std::size_t count = 0;
+    bool reachable = false;
+};
+PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable);
+
+// Whether the whole-page encoding leaves a page as it stands: no plain address
+// of it stands where encoding reaches (addresses asked with askReachable) and
+// no custom strings are to be protected. Every run draws anew, so only this
+// makes a run over its own output change nothing.
+bool LeftAsItIsByPageEncoding(const PlainAddresses& addresses,
+                              const std::u16string& customStringsFile);

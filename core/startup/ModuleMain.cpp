@@ -249,6 +249,15 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
     }
     case Switch::EncodePage:
     case Switch::OcrEncodePage: {
+        // As in a folder run, a page with nothing left to protect stays as
+        // it is, so that a run over its own output changes nothing.
+        if (a.Source != u"-") {
+            const BatchFiles::Paths paths = BatchFiles::Resolve(a.Source, a.Destination);
+            if (LeftAsItIsByPageEncoding(PlainAddressesOf(paths.Source, true), customStrings)) {
+                BatchFiles::CopyOver(paths);
+                break;
+            }
+        }
         TerminalProgress progress(TerminalProgress::Unit::Bytes);
         EncodePageFile(a.Source, a.Destination, ocr, dictionary, customStrings,
                        progress.Callback());

@@ -170,7 +170,7 @@ TEST(CliPage, LookAlikesGoOnlyWhereAPersonReadsTheText) {
 // An error without a file of its own names the page the run was working on.
 TEST(CliPage, AnUnknownCodePageIsReportedWithTheSource) {
     Program program("[Setting.Main]\nCodePage=NO-SUCH-PAGE\n");
-    WriteBytes(program.File("in.htm"), "<p>text</p>\n");
+    WriteBytes(program.File("in.htm"), "<p>text of a@example.com</p>\n");
     const auto run = program({"/FE", "in.htm", "out.htm"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Ventle: " + program.File("in.htm") +
@@ -207,4 +207,26 @@ TEST(CliPage, AFailedWriteEndsThePageAndLeavesNoTemporaryFile) {
         for (const auto& entry : std::filesystem::directory_iterator(program.File(c.folder)))
             EXPECT_EQ(entry.path().filename(), "in.htm") << c.args[2];
     }
+}
+
+// No output of the three encodings leaves an address the check reports,
+// comments and declarations included; and the whole-page encoding of its own
+// output changes nothing, as in a folder run.
+TEST(CliPage, EveryOutputPassesTheCheckAndASecondRunChangesNothing) {
+    Program program;
+    const std::string page = "<!DOCTYPE html SYSTEM \"about:legacy-compat@example.org\">\r\n"
+                             "<?xml-stylesheet href=\"s.css\" title=\"web@example.org\"?>\r\n"
+                             "<!-- contact: admin@example.com -->\r\n"
+                             "<p>Mail info@example.com or <a href=\"mailto:a.b@example.jp\">us</a>"
+                             " at <a href=\"http://ex.org/%7Euser/\">home</a>.</p>\r\n";
+    WriteBytes(program.File("in.htm"), page);
+    for (const char* encoding : {"/FE", "/OFE", "/E"}) {
+        SCOPED_TRACE(encoding);
+        ASSERT_EQ(program({encoding, "in.htm", "out.htm"}).exitCode, 0);
+        const auto check = program({"--check", "out.htm"});
+        EXPECT_EQ(check.exitCode, 0) << check.out << ReadBytes(program.File("out.htm"));
+    }
+    ASSERT_EQ(program({"/FE", "in.htm", "once.htm"}).exitCode, 0);
+    ASSERT_EQ(program({"/FE", "once.htm", "twice.htm"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(program.File("twice.htm")), ReadBytes(program.File("once.htm")));
 }

@@ -54,8 +54,8 @@ namespace {
 // percent escapes of a mailto: target's address, which a mail program decodes.
 TEST(HtmlTree, OnlyMailAddressesAreReadDecoded) {
     const auto same = [](std::u16string_view left, std::u16string_view right) {
-        return HtmlTree::Dump(left, HtmlTree::Links::MailAddressesDecoded) ==
-               HtmlTree::Dump(right, HtmlTree::Links::MailAddressesDecoded);
+        return HtmlTree::Dump(left, HtmlTree::Reading::AsShown) ==
+               HtmlTree::Dump(right, HtmlTree::Reading::AsShown);
     };
     EXPECT_TRUE(same(u"<a href=\"mailto:a%40b%2Ec\">", u"<a href=\"mailto:a@b.c\">"));
     EXPECT_TRUE(same(u"<form action=\" MAILTO:a%40b\">", u"<form action=\" MAILTO:a@b\">"));

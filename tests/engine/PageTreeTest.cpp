@@ -10,7 +10,7 @@
 namespace {
 
 using EngineTest::Options;
-using HtmlTree::Links;
+using HtmlTree::Reading;
 using namespace std::string_view_literals;
 
 // The option sets that keep markup readable, with every numeric form.
@@ -40,8 +40,7 @@ std::string Describe(const Options& o) {
 
 void ExpectSameTree(const std::u16string& page, const Options& options) {
     const std::u16string out = EngineTest::Convert(options, page);
-    ASSERT_EQ(HtmlTree::Dump(out, Links::MailAddressesDecoded),
-              HtmlTree::Dump(page, Links::MailAddressesDecoded))
+    ASSERT_EQ(HtmlTree::Dump(out, Reading::AsShown), HtmlTree::Dump(page, Reading::AsShown))
         << "page " << HtmlTree::ToUtf8(page) << "\nout  " << HtmlTree::ToUtf8(out) << "\n"
         << Describe(options);
 }
@@ -114,6 +113,8 @@ const Fixture fixtures[] = {
      u"<a href=\" MAILTO:info@ex.org?subject=a.b&amp;cc=c@d.jp\">m</a>"
      u"<a href=\"mailto:%7Eu@ex.jp#top\">n</a><a href=\"xmailto:a@b\">o</a>"},
     {"@ in names", u"<div @click=\"go('u@v')\" :x@y=u@v>a@b</div>"},
+    {"@ in comments and declarations",
+     u"<!DOCTYPE html SYSTEM \"u@v\"><!-- contact: admin@example.com --><?x u@v?><!x@y></ @z>"},
     {"comment ends", u"<!-- a --!> b&amp; <!--!> c --> d&amp; <!----> e <!-- f -- g --> h"},
     {"what follows a comment's end", u"<!-- a --!><xmp> --> u@v </xmp>"},
 };

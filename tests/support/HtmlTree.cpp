@@ -111,7 +111,32 @@ std::string MailAddressDecoded(std::string_view url) {
     return read;
 }
 
-std::string AttributeLine(const GumboAttribute& attribute, Links links) {
+// The numeric references of ASCII characters read, as the engine writes them
+// where no browser decodes them: comments and doctypes, which no page shows.
+std::string NumericReferencesRead(std::string_view text) {
+    std::string read;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t semicolon = text.find(';', i);
+        if (text.substr(i, 2) == "&#" && semicolon != std::string_view::npos && semicolon < i + 8) {
+            const bool hex = i + 2 < text.size() && (text[i + 2] | 0x20) == 'x';
+            int code = 0;
+            std::size_t digit = i + (hex ? 3 : 2);
+            for (; digit < semicolon && HexValue(text[digit]) >= 0 &&
+                   (hex || HexValue(text[digit]) < 10);
+                 ++digit)
+                code = code * (hex ? 16 : 10) + HexValue(text[digit]);
+            if (digit == semicolon && digit > i + (hex ? 3 : 2) && code > 0 && code < 0x80) {
+                read += static_cast<char>(code);
+                i = semicolon;
+                continue;
+            }
+        }
+        read += text[i];
+    }
+    return read;
+}
+
+std::string AttributeLine(const GumboAttribute& attribute, Reading reading) {
     std::string line;
     switch (attribute.attr_namespace) {
     case GUMBO_ATTR_NAMESPACE_XLINK:
@@ -128,7 +153,7 @@ std::string AttributeLine(const GumboAttribute& attribute, Links links) {
     }
     line += attribute.name;
     line += '=';
-    const bool mailto = links == Links::MailAddressesDecoded && IsUrlValued(attribute);
+    const bool mailto = reading == Reading::AsShown && IsUrlValued(attribute);
     AppendQuoted(mailto ? MailAddressDecoded(attribute.value) : std::string(attribute.value), line);
     return line;
 }
@@ -140,7 +165,7 @@ bool IsText(const GumboNode& node) {
 
 class Writer {
 public:
-    explicit Writer(Links links) : links_(links) {}
+    explicit Writer(Reading reading) : reading_(reading) {}
     std::string Take() { return std::move(out_); }
 
     void Children(const GumboVector& children, int depth) {
@@ -167,17 +192,22 @@ public:
         if (!document.has_doctype)
             return;
         out_ += "<!DOCTYPE ";
-        out_ += document.name;
+        out_ += Shown(document.name);
         if (*document.public_identifier || *document.system_identifier) {
             out_ += ' ';
-            AppendQuoted(document.public_identifier, out_);
+            AppendQuoted(Shown(document.public_identifier), out_);
             out_ += ' ';
-            AppendQuoted(document.system_identifier, out_);
+            AppendQuoted(Shown(document.system_identifier), out_);
         }
         out_ += ">\n";
     }
 
 private:
+    // The text of a comment or a doctype as the reading asks.
+    std::string Shown(const char* text) const {
+        return reading_ == Reading::AsShown ? NumericReferencesRead(text) : std::string(text);
+    }
+
     void Indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
     void TextLine(std::string_view text, int depth) {
@@ -190,7 +220,7 @@ private:
         if (node.type == GUMBO_NODE_COMMENT) {
             Indent(depth);
             out_ += "<!-- ";
-            AppendQuoted(node.v.text.text, out_);
+            AppendQuoted(Shown(node.v.text.text), out_);
             out_ += " -->\n";
             return;
         }
@@ -210,7 +240,7 @@ private:
         std::vector<std::string> attributes;
         for (unsigned i = 0; i < element.attributes.length; ++i)
             attributes.push_back(AttributeLine(
-                *static_cast<const GumboAttribute*>(element.attributes.data[i]), links_));
+                *static_cast<const GumboAttribute*>(element.attributes.data[i]), reading_));
         std::sort(attributes.begin(), attributes.end());
         for (const std::string& attribute : attributes) {
             Indent(depth + 1);
@@ -227,7 +257,7 @@ private:
         }
     }
 
-    Links links_;
+    Reading reading_;
     std::string out_;
 };
 
@@ -269,19 +299,19 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::string Dump(std::string_view utf8Page, Links links) {
+std::string Dump(std::string_view utf8Page, Reading reading) {
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8Page.data(), utf8Page.size()),
         [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
-    Writer writer(links);
+    Writer writer(reading);
     const GumboDocument& document = output->document->v.document;
     writer.Doctype(document);
     writer.Children(document.children, 0);
     return writer.Take();
 }
 
-std::string Dump(std::u16string_view page, Links links) {
-    return Dump(ToUtf8(page), links);
+std::string Dump(std::u16string_view page, Reading reading) {
+    return Dump(ToUtf8(page), reading);
 }
 
 } // namespace HtmlTree

@@ -27,16 +27,18 @@ namespace HtmlTree {
 // characters below U+0020 are escaped, so that the dump holds each text
 // unambiguously on one line.
 //
-// Every attribute is written as its exact decoded value. Links::
-// MailAddressesDecoded writes a mailto: target of a URL-valued attribute
-// (href, src, action and the like) with the percent escapes of its address,
-// up to its "?", decoded, as a mail program reads it; the scheme and any
-// other URL stand exactly as the DOM holds them.
-enum class Links { Exact, MailAddressesDecoded };
-std::string Dump(std::string_view utf8Page, Links links = Links::Exact);
+// Every attribute is written as its exact decoded value. Reading::AsShown
+// reads a page as a person and the programs a link starts see it: a mailto:
+// target of a URL-valued attribute (href, src, action and the like) with the
+// percent escapes of its address, up to its "?", decoded, as a mail program
+// reads it, and comments and doctypes, which no browser shows, with the
+// numeric references of ASCII characters read. The scheme and every other
+// URL stand exactly as the DOM holds them.
+enum class Reading { Exact, AsShown };
+std::string Dump(std::string_view utf8Page, Reading reading = Reading::Exact);
 // The same for a page held in UTF-16 (an unpaired surrogate reads as U+FFFD,
 // as it would once written to a file).
-std::string Dump(std::u16string_view page, Links links = Links::Exact);
+std::string Dump(std::u16string_view page, Reading reading = Reading::Exact);
 
 // The text of a page in UTF-8, as the parser is given it.
 std::string ToUtf8(std::u16string_view text);

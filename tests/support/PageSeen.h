@@ -61,7 +61,7 @@ inline std::u16string WithoutScripts(std::u16string text) {
 // attribute, URLs included, stands as its exact string.
 inline std::string Seen(const std::u16string& text, bool noScriptAfter = false) {
     std::istringstream lines(
-        HtmlTree::Dump(RunScripts(text, noScriptAfter), HtmlTree::Links::MailAddressesDecoded));
+        HtmlTree::Dump(RunScripts(text, noScriptAfter), HtmlTree::Reading::AsShown));
     std::string seen;
     for (std::string line; std::getline(lines, line);) {
         std::u16string wide = Utf::FromUtf8(line);

@@ -112,14 +112,16 @@ TEST(ExposedAddresses, CorpusPrecisionAndRecall) {
 
 // Whether encoding can reach an address of the page decides whether the
 // whole-page encoding of a folder run touches it.
-TEST(HoldsReachableAddress, OnlyAddressesOutsideCommentsScriptsAndStylesCount) {
+TEST(HoldsReachableAddress, OnlyAddressesOutsideScriptsStylesAndTagsCount) {
     const struct {
         const char16_t* page;
         bool reachable;
     } cases[] = {
         {u"<p>a@example.com</p>", true},
         {u"<p title=\"a@example.com\">x</p>", true}, // the first address's tag is still open at it
-        {u"<!-- a@example.com -->", false},
+        {u"<!-- a@example.com -->", true},
+        {u"<!DOCTYPE html SYSTEM \"a@example.com\">", true},
+        {u"<div a@example.com>x</div>", false},
         {u"<script>var a = 'a@example.com';</script><style>b@example.com</style>", false},
         {u"<!-- a@example.com --><p>b@example.com</p>", true},
         {u"<p>no address, only an @ sign</p>", false},
@@ -131,7 +133,7 @@ TEST(HoldsReachableAddress, OnlyAddressesOutsideCommentsScriptsAndStylesCount) {
 }
 
 // The question asked of the whole page: whether any address found stands,
-// by the places of the whole page, outside a comment, raw text or markup.
+// by the places of the whole page, outside raw text or markup.
 bool ReachableInWholePage(const std::u16string& page) {
     const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(page);
     const std::u16string found = cSearchMA().SearchMailAddress(page);
@@ -143,8 +145,8 @@ bool ReachableInWholePage(const std::u16string& page) {
         const std::size_t start = page.find(address, from);
         from = start + address.size();
         const HtmlPlaces::Region* region = HtmlPlaces::Holding(regions, start, from);
-        if (region && region->kind != HtmlPlaces::Kind::Comment &&
-            region->kind != HtmlPlaces::Kind::Raw && region->kind != HtmlPlaces::Kind::Markup)
+        if (region && region->kind != HtmlPlaces::Kind::Raw &&
+            region->kind != HtmlPlaces::Kind::Markup)
             return true;
     }
     return false;
