@@ -11,6 +11,7 @@
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
+#include "core/text/TreeFiles.h"
 #include "core/text/mPath.h"
 
 #include <algorithm>
@@ -19,20 +20,20 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <malloc.h>
 #include <map>
 #include <new>
 #include <poll.h>
-#include <random>
 #include <sched.h>
 #include <set>
 #include <signal.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,17 +51,18 @@ std::string Joined(const std::string& folder, const std::string& relative) {
     return folder.back() == '/' ? folder + relative : folder + "/" + relative;
 }
 
-std::string FolderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
 // What became of one file in a worker.
 struct Outcome {
     enum Kind : unsigned char { Unchanged, Pending, Failed } kind = Unchanged;
     std::uint64_t addresses = 0;
-    // Pending: the temporary file and the file it replaces.
+    // Pending: the temporary file and the file it replaces; the file read
+    // and both files' states when the work on them began, which they must
+    // still be in when the new file takes its place.
     std::string temporary;
     std::string target;
+    std::string source;
+    TreeFiles::State sourceState;
+    TreeFiles::State targetState;
     // Failed: "path: reason".
     std::string error;
 };
@@ -72,6 +74,16 @@ public:
     void Text(const std::string& text) {
         Number(text.size());
         bytes_ += text;
+    }
+    void State(const TreeFiles::State& state) {
+        for (const std::uint64_t n :
+             {std::uint64_t{state.exists}, std::uint64_t{state.device}, std::uint64_t{state.inode},
+              static_cast<std::uint64_t>(state.size),
+              static_cast<std::uint64_t>(state.modified.tv_sec),
+              static_cast<std::uint64_t>(state.modified.tv_nsec),
+              static_cast<std::uint64_t>(state.changed.tv_sec),
+              static_cast<std::uint64_t>(state.changed.tv_nsec)})
+            Number(n);
     }
     std::string Framed() const {
         std::string framed;
@@ -98,6 +110,18 @@ public:
         std::string text(bytes_.substr(at_, size));
         at_ += size;
         return text;
+    }
+    TreeFiles::State State() {
+        TreeFiles::State state;
+        state.exists = Number() != 0;
+        state.device = static_cast<dev_t>(Number());
+        state.inode = static_cast<ino_t>(Number());
+        state.size = static_cast<off_t>(Number());
+        state.modified.tv_sec = static_cast<time_t>(Number());
+        state.modified.tv_nsec = static_cast<long>(Number());
+        state.changed.tv_sec = static_cast<time_t>(Number());
+        state.changed.tv_nsec = static_cast<long>(Number());
+        return state;
     }
 
 private:
@@ -157,8 +181,12 @@ public:
         commits_.clear();
         Outcome outcome;
         try {
+            // Taken before the file is read: a change from now on shows.
+            outcome.source = from;
+            outcome.sourceState = TreeFiles::StateOf(from);
+            outcome.targetState = inPlace_ ? outcome.sourceState : TreeFiles::StateOf(to);
             if (file.link)
-                return CopyLink(from, to);
+                return CopyLink(from, to, outcome);
             if (!file.page) {
                 Copy(from, to);
             } else {
@@ -288,8 +316,7 @@ private:
     }
 
     // A link that is not followed is made again as the same link.
-    Outcome CopyLink(const std::string& from, const std::string& to) {
-        Outcome outcome;
+    Outcome CopyLink(const std::string& from, const std::string& to, Outcome outcome) {
         if (inPlace_)
             return outcome;
         std::string target(4096, '\0');
@@ -297,22 +324,18 @@ private:
         if (length < 0)
             return Failure(from + ": " + std::strerror(errno));
         target.resize(static_cast<std::size_t>(length));
+        std::string name;
+        const FileDescriptor folder(TreeFiles::OpenFolderOf(to, name));
         std::string existing(4096, '\0');
-        const ssize_t had = ::readlink(to.c_str(), existing.data(), existing.size());
+        const ssize_t had =
+            ::readlinkat(folder.Get(), name.c_str(), existing.data(), existing.size());
         if (had >= 0 && existing.substr(0, static_cast<std::size_t>(had)) == target)
             return outcome;
-        static const char Letters[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::mt19937 random(std::random_device{}());
-        const std::size_t slash = to.rfind('/');
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temporary =
-                to.substr(0, slash + 1) + "." + to.substr(slash + 1).substr(0, 200) + ".";
-            for (int i = 0; i < 6; ++i)
-                temporary += Letters[random() % (sizeof Letters - 1)];
-            if (::symlink(target.c_str(), temporary.c_str()) == 0) {
+            const std::string temporary = AtomicFile::TemporaryNameFor(name);
+            if (::symlinkat(target.c_str(), folder.Get(), temporary.c_str()) == 0) {
                 outcome.kind = Outcome::Pending;
-                outcome.temporary = temporary;
+                outcome.temporary = to.substr(0, to.size() - name.size()) + temporary;
                 outcome.target = to;
                 return outcome;
             }
@@ -354,6 +377,9 @@ private:
         done.Text(outcome.temporary);
         done.Text(outcome.target);
         done.Text(outcome.error);
+        done.Text(outcome.source);
+        done.State(outcome.sourceState);
+        done.State(outcome.targetState);
         WriteAll(fd, done.Framed());
     }
     std::fflush(nullptr);
@@ -407,6 +433,21 @@ public:
     }
 
 private:
+    struct Pending {
+        std::string temporary;
+        std::string target;
+        std::uint64_t addresses;
+        std::string source;
+        TreeFiles::State sourceState;
+        TreeFiles::State targetState;
+        // Filled as the file goes in place: its folder, the names there, and
+        // what kept it from its place.
+        int folder = -1;
+        std::string name;
+        std::string temporaryName;
+        std::string problem;
+    };
+
     struct Worker {
         pid_t pid;
         int fd;
@@ -533,6 +574,9 @@ private:
         outcome.temporary = record.Text();
         outcome.target = record.Text();
         outcome.error = record.Text();
+        outcome.source = record.Text();
+        outcome.sourceState = record.State();
+        outcome.targetState = record.State();
         Done(index, outcome);
     }
 
@@ -544,7 +588,16 @@ private:
             ++summary_.unchanged;
             break;
         case Outcome::Pending:
-            pending_.push_back({outcome.temporary, outcome.target, outcome.addresses});
+            pending_.push_back({outcome.temporary,
+                                outcome.target,
+                                outcome.addresses,
+                                outcome.source,
+                                outcome.sourceState,
+                                outcome.targetState,
+                                -1,
+                                {},
+                                {},
+                                {}});
             break;
         case Outcome::Failed:
             Report(outcome.error);
@@ -582,22 +635,16 @@ private:
     void Place() {
         if (pending_.empty())
             return;
-        for (const Pending& file : pending_) {
-            struct stat info {};
-            if (::lstat(file.temporary.c_str(), &info) != 0 || systems_.count(info.st_dev))
-                continue;
-            const int fd =
-                ::open(FolderOf(file.temporary).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0)
-                systems_.emplace(info.st_dev, fd);
-        }
+        std::map<std::string, FileDescriptor> folders;
+        for (Pending& file : pending_)
+            OpenFolder(file, folders);
         const bool flushed = Flush();
-        const std::vector<int> errors = RenameAll(flushed, std::max(threads_, RenameThreads));
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            const Pending& file = pending_[i];
-            if (errors[i] != 0) {
-                Report(file.target + ": " + std::strerror(errors[i]));
-                ::unlink(file.temporary.c_str());
+        RenameAll(flushed, std::max(threads_, RenameThreads));
+        for (const Pending& file : pending_) {
+            if (!file.problem.empty()) {
+                Report(file.problem);
+                if (file.folder >= 0)
+                    ::unlinkat(file.folder, file.temporaryName.c_str(), 0);
                 ++summary_.failed;
                 continue;
             }
@@ -605,6 +652,31 @@ private:
             summary_.addresses += file.addresses;
         }
         pending_.clear();
+    }
+
+    // The folder of the file, opened as the worker's writer opened it, and
+    // one on each file system written to, for the flush.
+    void OpenFolder(Pending& file, std::map<std::string, FileDescriptor>& folders) {
+        const std::size_t slash = file.target.rfind('/');
+        file.name = file.target.substr(slash + 1);
+        file.temporaryName = file.temporary.substr(file.temporary.rfind('/') + 1);
+        auto folder = folders.find(file.target.substr(0, slash));
+        if (folder == folders.end()) {
+            try {
+                std::string name;
+                folder = folders
+                             .emplace(file.target.substr(0, slash),
+                                      TreeFiles::OpenFolderOf(file.target, name))
+                             .first;
+            } catch (const FileError& error) {
+                file.problem = error.what();
+                return;
+            }
+            struct stat info {};
+            if (::fstat(folder->second.Get(), &info) == 0 && !systems_.count(info.st_dev))
+                systems_.emplace(info.st_dev, ::fcntl(folder->second.Get(), F_DUPFD_CLOEXEC, 0));
+        }
+        file.folder = folder->second.Get();
     }
 
     // Flushes every file system written to; false when one could not be.
@@ -617,16 +689,14 @@ private:
 
     // The renames, on as many threads: each rename over a file waits on the
     // file system's journal by itself, so many at once take the time of few.
-    // The error of each, 0 for success.
-    std::vector<int> RenameAll(bool flushed, unsigned threads) {
-        std::vector<int> errors(pending_.size(), flushed ? 0 : EIO);
-        if (!flushed)
-            return errors;
+    void RenameAll(bool flushed, unsigned threads) {
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
-            for (std::size_t i = next++; i < pending_.size(); i = next++)
-                if (::rename(pending_[i].temporary.c_str(), pending_[i].target.c_str()) != 0)
-                    errors[i] = errno;
+            for (std::size_t i = next++; i < pending_.size(); i = next++) {
+                Pending& file = pending_[i];
+                if (file.problem.empty())
+                    file.problem = flushed ? Rename(file) : file.target + ": " + std::strerror(EIO);
+            }
         };
         std::vector<std::thread> pool;
         for (unsigned t = 1; t < threads && t < pending_.size(); ++t)
@@ -634,14 +704,40 @@ private:
         work();
         for (std::thread& thread : pool)
             thread.join();
-        return errors;
     }
 
-    struct Pending {
-        std::string temporary;
-        std::string target;
-        std::uint64_t addresses;
-    };
+    // Puts the new file in place, unless the page or the file it replaces
+    // has changed since the work on it began: then the change stays. The
+    // problem, empty when the file is in place.
+    static std::string Rename(const Pending& file) {
+        constexpr const char* Changed = ": changed during the run; left as it is";
+        const bool followLinks = !TreeFiles::Confined(file.target);
+        if (TreeFiles::StateOf(file.folder, file.name, followLinks) != file.targetState)
+            return file.target + Changed;
+        if (file.source != file.target && SourceChanged(file))
+            return file.source + Changed;
+        const int folder = file.folder;
+        const char* from = file.temporaryName.c_str();
+        const char* to = file.name.c_str();
+        // A file that was not there must not be replaced if one came since.
+        int result = file.targetState.exists
+                         ? ::renameat(folder, from, folder, to)
+                         : ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL && !file.targetState.exists)
+            result = ::renameat(folder, from, folder, to);
+        if (result != 0)
+            return file.target +
+                   (errno == EEXIST ? Changed : ": " + std::string(std::strerror(errno)));
+        return {};
+    }
+
+    static bool SourceChanged(const Pending& file) {
+        try {
+            return TreeFiles::StateOf(file.source) != file.sourceState;
+        } catch (const FileError&) {
+            return true;
+        }
+    }
 
     const std::string& source_;
     const std::string& destination_;
@@ -673,10 +769,10 @@ void MakeFolders(const std::string& destination, std::vector<File>& files, Summa
                                        ? destination
                                        : Joined(destination, file.relative.substr(0, slash));
         if (!made.count(folder)) {
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error) {
-                Report(folder + ": " + error.message());
+            try {
+                TreeFiles::MakeFolders(folder);
+            } catch (const FileError& error) {
+                Report(error.what());
                 ++summary.failed;
                 continue;
             }
@@ -685,6 +781,54 @@ void MakeFolders(const std::string& destination, std::vector<File>& files, Summa
         kept.push_back(std::move(file));
     }
     files = std::move(kept);
+}
+
+// The process that holds the lock on the folder, 0 when it cannot be told.
+long LockHolder(int folder) {
+    struct stat info {};
+    FILE* locks = ::fstat(folder, &info) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
+    if (!locks)
+        return 0;
+    long holder = 0;
+    char line[256];
+    while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
+        char kind[16] = {};
+        long pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor,
+                        &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && inode == info.st_ino &&
+            major == major(info.st_dev) && minor == minor(info.st_dev))
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+// Takes the lock of the tree the run writes to, which its processes hold
+// until the run ends: another run on it waits for it, or with wait false
+// fails with Busy.
+int LockTree(const std::string& root, bool wait) {
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        throw FileError::FromErrno(mPath::FromNative(root), errno);
+    if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
+        return folder;
+    const long holder = LockHolder(folder);
+    const std::string busy = root + ": another run" +
+                             (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
+                             " is working on this folder";
+    if (!wait) {
+        ::close(folder);
+        throw Busy(busy);
+    }
+    Report(busy + "; waiting for it to end");
+    while (::flock(folder, LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw FileError::FromErrno(mPath::FromNative(root), errno);
+    return folder;
 }
 
 } // namespace
@@ -699,6 +843,15 @@ unsigned AvailableCores() {
 
 Summary Run(const std::string& source, const std::string& destination, const Options& options) {
     const bool inPlace = source == destination;
+    TreeFiles::MakeFolders(destination);
+    const FileDescriptor lock(LockTree(destination, options.wait));
+    // Only what is older than the run can be an earlier run's leftover.
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    // Links in the trees are left as they are, not followed, even those put
+    // in place while the run works.
+    if (!options.selection.followLinks)
+        TreeFiles::Confine(inPlace ? std::vector{source} : std::vector{source, destination});
     SiteFiles::Walked walked =
         SiteFiles::Walk(source, options.selection, inPlace ? "" : destination);
     Summary summary;
@@ -717,9 +870,10 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     if (!inPlace)
         MakeFolders(destination, files, summary);
     // What an interrupted run left beside these files goes first.
-    SiteFiles::RemoveStrayTemporaries(destination, files);
+    SiteFiles::RemoveStrayTemporaries(destination, files, started);
     Summary ran = Run_(source, destination, options, std::move(files)).Go();
     ran.failed += summary.failed;
+    TreeFiles::Confine({});
     return ran;
 }
 

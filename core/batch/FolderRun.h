@@ -3,6 +3,7 @@
 #include "core/batch/SiteFiles.h"
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 // A batch switch run over a whole folder: every page under the source folder
@@ -17,6 +18,14 @@
 // file, and a last syncfs makes the renames last. A machine that stops
 // leaves every file old or new; the temporary files it leaves are removed
 // by the next run over the same folders.
+//
+// Safety: one run at a time writes to a destination (a lock on its folder);
+// it removes only temporary files of this program's own name that are older
+// than the run, this user's and held by no writer. A page or a file to be
+// replaced that changes while the run works is left as it now is. Without
+// following links, every file is reached through the folders from the
+// tree's root, none of them a link: a link in the source or the destination,
+// even one put in place during the run, is never written through.
 namespace FolderRun {
 
 enum class Processor { EncodeAddresses, EncodePage, RemoveMailto };
@@ -30,6 +39,13 @@ struct Options {
     SiteFiles::Selection selection;
     // Worker processes; 0: one per core this process may run on.
     unsigned jobs = 0;
+    // Whether a run waits for another one on the same destination to end.
+    bool wait = true;
+};
+
+// Another run holds the destination, and the run was not to wait.
+struct Busy : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 struct Summary {

@@ -1,5 +1,10 @@
 #include "core/batch/SiteFiles.h"
 
+#include "core/text/AtomicFile.h"
+#include "core/text/FileError.h"
+#include "core/text/TextFile.h"
+#include "core/text/TreeFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -87,7 +92,7 @@ private:
         if (name.size() < 8 || name[0] != '.')
             return false;
         return std::any_of(names.begin(), names.end(), [&](const std::string& other) {
-            return other != name && IsTemporaryOf(name, other);
+            return other != name && AtomicFile::IsTemporaryOf(name, other);
         });
     }
 
@@ -152,17 +157,8 @@ bool IsPageName(std::string_view name) {
     return lower.ends_with(".html") || lower.ends_with(".htm") || lower.ends_with(".xhtml");
 }
 
-bool IsTemporaryOf(std::string_view name, std::string_view target) {
-    const std::string_view kept = target.substr(0, 200);
-    if (name.size() != kept.size() + 8 || name[0] != '.' || name.substr(1, kept.size()) != kept ||
-        name[kept.size() + 1] != '.')
-        return false;
-    return std::all_of(name.end() - 6, name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<File>& files) {
+std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<File>& files,
+                                   const timespec& since) {
     std::map<std::string, std::set<std::string>> byFolder;
     for (const File& file : files) {
         const std::size_t slash = file.relative.rfind('/');
@@ -172,24 +168,14 @@ std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<Fi
     }
     std::size_t removed = 0;
     for (const auto& [folder, names] : byFolder) {
-        const std::string path = Joined(root, folder);
-        DIR* dir = ::opendir(path.c_str());
-        if (!dir)
-            continue;
-        std::vector<std::string> strays;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name.size() < 8 || name[0] != '.')
-                continue;
-            // The name before the random part; a target's name may have been cut.
-            const std::string_view base = name.substr(1, name.size() - 8);
-            const auto candidate = names.lower_bound(std::string(base));
-            if (candidate != names.end() && IsTemporaryOf(name, *candidate))
-                strays.emplace_back(name);
+        try {
+            std::string name;
+            const FileDescriptor fd(
+                TreeFiles::OpenFolderOf(Joined(Joined(root, folder), "."), name));
+            removed += AtomicFile::RemoveStale(fd.Get(), names, since);
+        } catch (const FileError&) {
+            // The run reports the folder when it comes to its files.
         }
-        ::closedir(dir);
-        for (const std::string& stray : strays)
-            removed += ::unlink(Joined(path, stray).c_str()) == 0 ? 1 : 0;
     }
     return removed;
 }

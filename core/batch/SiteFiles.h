@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,14 +45,11 @@ Walked Walk(const std::string& folder, const Selection& selection, const std::st
 
 bool IsPageName(std::string_view name);
 
-// Whether name is a temporary file the atomic writer makes beside a file
-// named target: "." + the target's name (its first 200 bytes) + "." + six
-// letters or digits.
-bool IsTemporaryOf(std::string_view name, std::string_view target);
-
-// Removes from each folder the temporary files that an interrupted run left
-// beside the named files (folder and file names, as Walk gives them).
-// Returns how many were removed.
-std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<File>& files);
+// Removes from each folder the temporary files of the named files that
+// runs ended before their time left, last changed before since (folder and
+// file names as Walk gives them; see AtomicFile::RemoveStale). Returns how
+// many were removed.
+std::size_t RemoveStrayTemporaries(const std::string& root, const std::vector<File>& files,
+                                   const timespec& since);
 
 } // namespace SiteFiles

@@ -171,6 +171,8 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
                 extracted.error = Utf::ToUtf8(word) + " applies to /E and /OE only";
             else
                 (encodeType ? extracted.encodeType : extracted.hexCode) = *value;
+        } else if (word == u"--no-wait") {
+            extracted.noWait = true;
         } else if (word == u"--settings") {
             extracted.settings = take();
             if (!extracted.settings || extracted.settings->empty())
@@ -234,7 +236,15 @@ int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
     }
     options.selection = extracted.selection;
     options.jobs = extracted.jobs;
-    const FolderRun::Summary summary = FolderRun::Run(source, destination, options);
+    options.wait = !extracted.noWait;
+    FolderRun::Summary summary;
+    try {
+        summary = FolderRun::Run(source, destination, options);
+    } catch (const std::runtime_error& error) {
+        // Busy, or the destination that cannot be made or locked.
+        std::fprintf(stderr, "Ventle: %s\n", error.what());
+        return 1;
+    }
     std::printf("%s\n", FolderRun::SummaryLine(summary).c_str());
     return summary.failed ? 1 : 0;
 }

@@ -20,6 +20,7 @@ struct Extracted {
     std::vector<std::u16string> rest;
     SiteFiles::Selection selection;
     unsigned jobs = 0;
+    bool noWait = false;                      // "--no-wait"
     std::optional<std::u16string> encodeType; // "--encode-type"
     std::optional<std::u16string> hexCode;    // "--hex-code"
     std::optional<std::u16string> settings;   // "--settings"

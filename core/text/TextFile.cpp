@@ -2,6 +2,7 @@
 
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
+#include "core/text/TreeFiles.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 
@@ -147,8 +148,10 @@ int OpenForReading(const std::u16string& path) {
             throw FileError::FromErrno(path, errno);
         return file.Release();
     }
-    // Without waiting for a writer, should the file be a FIFO.
     const std::string native = mPath::ToNative(path);
+    if (TreeFiles::Confined(native))
+        return TreeFiles::OpenRegular(native);
+    // Without waiting for a writer, should the file be a FIFO.
     FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     const int openError = errno;
     struct stat info {};
