@@ -34,17 +34,27 @@ constexpr Rule Rules[] = {
      "A mail address is protected only by character references or escapes, which a "
      "harvester that decodes the page reads.",
      "warning", "minor", "warning"},
+    {"VC003", "PageLinkedFromOutside",
+     "A page of the site is a symbolic link out of the folder checked, so its page was not "
+     "checked.",
+     "warning", "minor", "warning"},
 };
 
-const Rule& RuleOf(const RiskCheck::Exposed& exposed) {
-    return Rules[exposed.protection == Protection::None ? 0 : 1];
+const Rule& RuleOf(const Finding& finding) {
+    if (!finding.linkOut.empty())
+        return Rules[2];
+    return Rules[finding.exposed.protection == Protection::None ? 0 : 1];
 }
+
+constexpr const char* LinkOutPlace = "link out of the folder";
 
 std::string Address(const Finding& finding) {
     return Utf::ToUtf8(finding.exposed.address);
 }
 
 std::string Message(const Finding& finding) {
+    if (!finding.linkOut.empty())
+        return "The page is a link out of the folder, to " + finding.linkOut + "; not checked.";
     const std::string where = " (where: " + finding.exposed.where + ")";
     if (finding.exposed.protection == Protection::None)
         return "Mail address " + Address(finding) + " stands in plain characters" + where + ".";
@@ -167,6 +177,20 @@ std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& e
     return text;
 }
 
+Finding LinkOut(const std::string& path, const std::string& target) {
+    Finding finding;
+    finding.path = path;
+    finding.relative = RelativePath(path);
+    finding.linkOut = target;
+    // The whole page, for the formats that place every finding on a line.
+    finding.exposed.line = 1;
+    finding.exposed.column = 1;
+    finding.exposed.address = Utf::FromUtf8(target);
+    finding.exposed.where = LinkOutPlace;
+    finding.fingerprint = Fingerprint(finding.relative, finding.exposed, 0);
+    return finding;
+}
+
 std::string RelativePath(const std::string& path) {
     std::filesystem::path p(path);
     if (p.is_absolute()) {
@@ -180,6 +204,9 @@ std::string RelativePath(const std::string& path) {
 }
 
 std::string TextLine(const Finding& finding) {
+    if (!finding.linkOut.empty())
+        return OnOneLine(finding.path) + ": " + LinkOutPlace + " to " + OnOneLine(finding.linkOut) +
+               ", not checked\n";
     const RiskCheck::Exposed& e = finding.exposed;
     std::string protection;
     if (e.protection != Protection::None)
@@ -196,6 +223,13 @@ std::string Json(const std::vector<Finding>& findings, const std::vector<std::st
         const std::string& path = findings[i].path;
         // A name that is not UTF-8 is also given as its bytes.
         const std::string bytes = IsUtf8(path) ? "" : ", \"path_base64\": \"" + Base64(path) + "\"";
+        if (!findings[i].linkOut.empty()) {
+            json += std::string(i ? "," : "") + "\n    {\"path\": " + JsonString(path) + bytes +
+                    ", \"where\": \"" + LinkOutPlace +
+                    "\", \"link\": " + JsonString(findings[i].linkOut) + ", \"fingerprint\": \"" +
+                    findings[i].fingerprint + "\"}";
+            continue;
+        }
         json += std::string(i ? "," : "") + "\n    {\"path\": " + JsonString(path) + bytes +
                 ", \"line\": " + std::to_string(e.line) +
                 ", \"column\": " + std::to_string(e.column) +
@@ -233,7 +267,7 @@ std::string Sarif(const std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const Finding& finding = findings[i];
         const RiskCheck::Exposed& e = finding.exposed;
-        const Rule& rule = RuleOf(e);
+        const Rule& rule = RuleOf(finding);
         sarif += std::string(i ? "," : "") + "\n        {\"ruleId\": \"" + rule.id +
                  "\", \"ruleIndex\": " + std::to_string(&rule - Rules) + ", \"level\": \"" +
                  rule.level + "\", \"message\": {\"text\": " + JsonString(Message(finding)) +
@@ -255,7 +289,7 @@ std::string Github(const std::vector<Finding>& findings) {
     std::string lines;
     for (const Finding& finding : findings) {
         const RiskCheck::Exposed& e = finding.exposed;
-        const Rule& rule = RuleOf(e);
+        const Rule& rule = RuleOf(finding);
         lines += std::string("::") + rule.command +
                  " file=" + CommandEscaped(finding.relative, true) +
                  ",line=" + std::to_string(e.line) + ",col=" + std::to_string(e.column) +
@@ -269,7 +303,7 @@ std::string Gitlab(const std::vector<Finding>& findings) {
     std::string json = "[";
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const Finding& finding = findings[i];
-        const Rule& rule = RuleOf(finding.exposed);
+        const Rule& rule = RuleOf(finding);
         json += std::string(i ? "," : "") +
                 "\n  {\"description\": " + JsonString(Message(finding)) + ", \"check_name\": \"" +
                 rule.name + "\", \"fingerprint\": \"" + finding.fingerprint +

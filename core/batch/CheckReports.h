@@ -20,19 +20,27 @@ struct Finding {
     // the address, its place and how many times the same address stood in
     // the same place before it in the page, never from its line.
     std::string fingerprint;
+    // Set for a finding of its own kind: the page is a link out of the
+    // folder checked, which is not read. Where the link leads, as written;
+    // exposed is then empty.
+    std::string linkOut;
 };
 
 // The fingerprint of a finding; occurrence counts the earlier findings of
 // the page with the same address and place.
 std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& exposed,
                         std::size_t occurrence);
+// The finding of a page at path that is a link out of the folder checked,
+// to target (as the link writes it).
+Finding LinkOut(const std::string& path, const std::string& target);
 
 // A path relative to the current folder, in its shortest form.
 std::string RelativePath(const std::string& path);
 
 // "path:line:column: address (where: place)", with "; protection: weak"
 // before the ")" for an address that is not plain. Control characters of
-// the path are written as C escapes ("\n").
+// the path are written as C escapes ("\n"). A link out of the folder is
+// "path: link out of the folder to TARGET, not checked".
 std::string TextLine(const Finding& finding);
 
 // The program's own JSON document. A path that is not UTF-8 stands with

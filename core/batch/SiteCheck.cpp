@@ -9,10 +9,14 @@
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace SiteCheck {
@@ -63,9 +67,42 @@ private:
         for (const std::string& error : walked.errors)
             Error(error);
         const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-        for (const SiteFiles::File& file : walked.files)
+        for (const SiteFiles::File& file : walked.files) {
             if (file.page)
                 File(prefix + file.relative);
+            else if (file.link && SiteFiles::IsPage(file.relative, options_.selection))
+                LinkedPage(folder, prefix + file.relative);
+        }
+    }
+
+    // A page that is a link is served as the page it leads to: one in the
+    // folder is checked under the link's name, one out of it is not read
+    // but reported, so that no page of the site goes unchecked unsaid.
+    void LinkedPage(const std::string& folder, const std::string& path) {
+        const std::optional<std::string> root = RealPath(folder);
+        const std::optional<std::string> target = RealPath(path);
+        if (!root || !target || target->starts_with(*root == "/" ? *root : *root + "/")) {
+            File(path); // a link that leads nowhere is reported as it is read
+            return;
+        }
+        ++files_;
+        Finding finding = CheckReports::LinkOut(path, LinkText(path));
+        if (!baseline_.contains(finding.fingerprint))
+            Found(std::move(finding));
+    }
+
+    static std::optional<std::string> RealPath(const std::string& path) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved))
+            return std::nullopt;
+        return std::string(resolved);
+    }
+
+    static std::string LinkText(const std::string& path) {
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        return text;
     }
 
     void File(const std::string& path) {
@@ -95,7 +132,7 @@ private:
                 const std::size_t occurrence = seen[{exposed.address, exposed.where}]++;
                 std::string fingerprint = CheckReports::Fingerprint(relative, exposed, occurrence);
                 if (!baseline_.contains(fingerprint))
-                    Found({path, relative, std::move(exposed), std::move(fingerprint)});
+                    Found({path, relative, std::move(exposed), std::move(fingerprint), {}});
             }
         } catch (const FileError& error) {
             Error(error.what());

@@ -134,7 +134,7 @@ private:
         }
         if (!S_ISREG(info.st_mode))
             return;
-        const bool page = IsPageName(name) || Matches(selection_.include, relative);
+        const bool page = IsPage(relative, selection_);
         walked_.files.push_back({relative, page, false, static_cast<std::uintmax_t>(info.st_size)});
     }
 
@@ -150,6 +150,11 @@ private:
 
 Walked Walk(const std::string& folder, const Selection& selection, const std::string& skip) {
     return Walker(folder, selection, skip).Run();
+}
+
+bool IsPage(const std::string& relative, const Selection& selection) {
+    return IsPageName(relative.substr(relative.rfind('/') + 1)) ||
+           Matches(selection.include, relative);
 }
 
 bool IsPageName(std::string_view name) {

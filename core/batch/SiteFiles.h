@@ -44,6 +44,9 @@ struct Walked {
 Walked Walk(const std::string& folder, const Selection& selection, const std::string& skip = "");
 
 bool IsPageName(std::string_view name);
+// Whether the file at this path below the folder is a page of the selection
+// (a link not followed is still named as one).
+bool IsPage(const std::string& relative, const Selection& selection);
 
 // Removes from each folder the temporary files of the named files that
 // runs ended before their time left, last changed before since (folder and

@@ -141,6 +141,7 @@ const char UsageJapanese[] =
     "公開してよいアドレスはコメントで除外できます: 要素の前に\n"
     "「<!-- ventlecraft: ignore -->」、範囲を「ventlecraft: ignore-start」と\n"
     "「ventlecraft: ignore-end」で囲む、ページ全体は「ventlecraft: ignore-file」。\n"
+    "リンクのページはリンク先のページとして調べます。フォルダの外へのリンクは調べずに報告します。\n"
     "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
@@ -215,6 +216,8 @@ const char UsageEnglish[] =
     "Addresses meant to be public opt out with a comment: \"<!-- ventlecraft: ignore -->\"\n"
     "before an element, \"ventlecraft: ignore-start\" ... \"ventlecraft: ignore-end\"\n"
     "around a part, \"ventlecraft: ignore-file\" for the whole page.\n"
+    "A page that is a link is checked as the page it leads to; a link out of the\n"
+    "folder is reported, not read.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";

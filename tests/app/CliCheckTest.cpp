@@ -385,3 +385,36 @@ TEST(CliCheck, APageTooLargeForMemoryIsAFileError) {
     EXPECT_EQ(run.err, "Ventle: big.html: not enough memory\n");
     EXPECT_EQ(run.out, "small.html:1:4: b@example.com (where: text)\n");
 }
+
+// A page that is a link is served as its target: one in the folder is
+// checked under the link's name, one out of it is a finding of its own, so
+// an encoded site whose linked page still shows an address does not pass.
+TEST(CliCheck, PagesThatAreLinksAreCheckedOrReported) {
+    Program program;
+    const auto& root = program.Folder().Path();
+    std::filesystem::create_directories(root / "public/pages");
+    std::filesystem::create_directories(root / "shared");
+    WriteBytes(program.File("shared/contact.html"), "<p>c@example.com</p>\n");
+    WriteBytes(program.File("public/pages/home.html"), "<p>h@example.com</p>\n");
+    std::filesystem::create_symlink("../shared/contact.html", root / "public/contact.html");
+    std::filesystem::create_symlink("pages/home.html", root / "public/index.html");
+
+    ASSERT_EQ(program({"/FE", "public", "public"}).exitCode, 0);
+    const auto text = program({"--check", "public"});
+    EXPECT_EQ(
+        text.out,
+        "public/contact.html: link out of the folder to ../shared/contact.html, not checked\n");
+    EXPECT_EQ(text.exitCode, 1);
+
+    WriteBytes(program.File("public/pages/home.html"), "<p>h@example.com</p>\n");
+    const auto json = program({"--check", "--format", "json", "public"});
+    const QJsonArray findings = ParsedJson(json.out)["findings"].toArray();
+    ASSERT_EQ(findings.size(), 3) << json.out;
+    EXPECT_EQ(findings[0]["link"].toString(), "../shared/contact.html");
+    EXPECT_EQ(findings[0]["where"].toString(), "link out of the folder");
+    EXPECT_EQ(findings[1]["path"].toString(), "public/index.html");
+    EXPECT_EQ(findings[1]["address"].toString(), "h@example.com");
+    EXPECT_EQ(findings[2]["path"].toString(), "public/pages/home.html");
+    EXPECT_EQ(ParsedJson(json.out)["files"].toInt(), 3);
+    EXPECT_EQ(ReadBytes(program.File("shared/contact.html")), "<p>c@example.com</p>\n");
+}
