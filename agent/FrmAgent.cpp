@@ -43,7 +43,6 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     Lbl->setObjectName(QStringLiteral("Lbl"));
     Lbl->setWordWrap(true);
     Lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Lbl->setText(WindowLook::Text(401));
     Lbl->setMinimumSize(Px(2300), Px(1050));
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
@@ -60,8 +59,7 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     layout->addWidget(Lbl, 1);
     layout->addLayout(buttons);
     WindowLook::ApplyFont(this);
-    adjustSize();
-    move(HiddenPlace());
+    SetNotice(true);
 
     watcher_.Load();
     Timer.setInterval(1000);
@@ -94,7 +92,9 @@ void FrmAgent::Tick() {
         ShowNotice();
         break;
     case ClipboardWatcher::Notice::Hide:
-        HideNotice();
+        // The word about the tray stays until it is answered.
+        if (question_)
+            HideNotice();
         break;
     case ClipboardWatcher::Notice::Unchanged:
         break;
@@ -102,8 +102,20 @@ void FrmAgent::Tick() {
 }
 
 void FrmAgent::AnswerWith(bool yes) {
-    watcher_.Answer(yes);
+    if (question_)
+        watcher_.Answer(yes);
     HideNotice();
+}
+
+void FrmAgent::SetNotice(bool question) {
+    question_ = question;
+    Lbl->setText(WindowLook::Lines(question ? 401 : 409));
+    Cmd[0]->setText(WindowLook::Text(question ? 402 : 80));
+    Cmd[1]->setVisible(question);
+    // The longer word about the tray wraps at twice the question's width.
+    Lbl->setMinimumWidth(question ? Px(2300) : 2 * Px(2300));
+    adjustSize();
+    move(HiddenPlace());
 }
 
 QPoint FrmAgent::HiddenPlace() const {
@@ -126,6 +138,18 @@ void FrmAgent::Slide(int step) {
 }
 
 void FrmAgent::ShowNotice() {
+    if (!question_)
+        SetNotice(true);
+    SlideUp();
+}
+
+void FrmAgent::ShowNoTrayNotice() {
+    HideNotice();
+    SetNotice(false);
+    SlideUp();
+}
+
+void FrmAgent::SlideUp() {
     // The work area may have changed since the last notice (another monitor,
     // another resolution): both coordinates are taken afresh.
     move(HiddenPlace());

@@ -39,7 +39,11 @@ public:
     // One look at the clipboard, as the timer does it every second.
     void Tick();
 
+    // The question about a copied address.
     void ShowNotice();
+    // Once, where the desktop has no notification area: the agent runs
+    // without an icon, and how to quit it. OK hides it.
+    void ShowNoTrayNotice();
     void HideNotice();
 
     QFrame* Pic;
@@ -54,8 +58,12 @@ private:
     // work area's right edge, top on its bottom edge (below the visible area).
     QPoint HiddenPlace() const;
     void Slide(int step);
+    // The notice's text and buttons: the question, or the word about the tray.
+    void SetNotice(bool question);
+    void SlideUp();
 
     ClipboardWatcher watcher_;
     std::unique_ptr<FrmAgentSub> sub_;
     bool unloaded_ = false;
+    bool question_ = true;
 };

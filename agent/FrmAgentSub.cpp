@@ -61,6 +61,7 @@ void FrmAgentSub::ShowIcon() {
     std::fputs("Ventle: no notification area: the clipboard agent runs without an icon "
                "(end it with \"Ventle /B --quit\").\n",
                stderr);
+    agent_.ShowNoTrayNotice();
 }
 
 void FrmAgentSub::Unload() {

@@ -15,7 +15,8 @@ class QMenu;
 // and the menu with the agent's three switches, Quit and Cancel. When the
 // desktop has no notification area yet (it often comes up after the agent
 // at log-in) it tries again every 5 s for a minute, then the agent runs
-// without an icon (it can still be ended with SIGTERM or "Ventle /B --quit").
+// without an icon and says so once in its notice, with the ways to end it
+// ("Ventle /B --quit", the windows' menus, SIGTERM).
 class FrmAgentSub : public QWidget {
     Q_OBJECT
 

@@ -35,6 +35,8 @@ public:
     // Takes the clipboard agent's single-instance lock, held for the rest of
     // the process; false when another agent holds it.
     virtual bool TakeAgentLock() = 0;
+    // A clipboard agent of this user runs (it holds the lock).
+    virtual bool AgentRunning() = 0;
     // Asks the running agent to end (it saves its settings as on quit) and
     // waits a few seconds for it; false when no agent runs or it did not end.
     virtual bool StopAgent() = 0;

@@ -58,6 +58,15 @@ bool XdgDesktop::TakeAgentLock() {
     return true; // fd stays open: it holds the lock
 }
 
+bool XdgDesktop::AgentRunning() {
+    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
 bool XdgDesktop::StopAgent() {
     const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)

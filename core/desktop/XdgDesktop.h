@@ -17,6 +17,7 @@ public:
     bool TrayAvailable() override { return false; }
 
     bool TakeAgentLock() override;
+    bool AgentRunning() override;
     bool StopAgent() override;
     bool StartAgent() override;
     bool AutostartEnabled() override;

@@ -33,6 +33,7 @@ public:
         agentLocked = true;
         return true;
     }
+    bool AgentRunning() override { return agentLocked; }
     bool StopAgent() override {
         ++agentsStopped;
         const bool running = agentLocked;
@@ -41,6 +42,7 @@ public:
     }
     bool StartAgent() override {
         ++agentsStarted;
+        agentLocked = agentLocked || agentStarts;
         return agentStarts;
     }
     bool AutostartEnabled() override { return autostart; }

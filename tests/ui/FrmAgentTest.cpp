@@ -42,7 +42,7 @@ TEST_F(FrmAgentTest, TheNoticeSlidesUpAtTheCornerWithoutTakingTheFocus) {
     EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(f.testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(f.Lbl->text(), WindowLook::Text(401));
+    EXPECT_EQ(f.Lbl->text(), WindowLook::Lines(401));
     EXPECT_EQ(f.Cmd[0]->text(), WindowLook::Text(402));
 
     f.ShowNotice();
@@ -143,13 +143,37 @@ TEST_F(FrmAgentTest, WithoutANotificationAreaItTriesAgainForAMinute) {
     EXPECT_TRUE(sub.SysTray.InTray());
     EXPECT_FALSE(sub.TrayRetry.isActive());
 
-    // After a minute it gives up and runs without an icon.
+    // After a minute it gives up, runs without an icon and says so once in
+    // its notice, with the ways to quit; OK hides the notice.
     desktop.trayAvailable = false;
-    FrmAgent other(desktop);
-    for (int i = 0; i < 12; ++i)
+    FrmAgent other(desktop, [](const std::u16string& text, bool) { return u"ENC(" + text + u")"; });
+    for (int i = 0; i < 11; ++i)
         other.Sub()->ShowIcon();
+    EXPECT_FALSE(other.isVisible());
+    other.Sub()->ShowIcon();
     EXPECT_FALSE(other.Sub()->TrayRetry.isActive());
     EXPECT_FALSE(other.Sub()->SysTray.InTray());
+    ASSERT_TRUE(other.isVisible());
+    EXPECT_EQ(other.Lbl->text(), WindowLook::Lines(409));
+    EXPECT_TRUE(other.Lbl->text().contains(QStringLiteral("Ventle /B --quit")));
+    EXPECT_EQ(other.Cmd[0]->text(), WindowLook::Text(80));
+    EXPECT_FALSE(other.Cmd[1]->isVisible());
+    EXPECT_EQ(other.frameGeometry().bottomRight(), WorkArea().bottomRight());
+    // A clipboard change without an address leaves it up; OK answers nothing.
+    desktop.clipboard = u"no address";
+    other.Tick();
+    EXPECT_TRUE(other.isVisible());
+    Click(other.Cmd[0]);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(desktop.clipboard, u"no address");
+    // The next notice is the question again.
+    desktop.clipboard = u"a@b.jp";
+    other.Tick();
+    ASSERT_TRUE(other.isVisible());
+    EXPECT_EQ(other.Lbl->text(), WindowLook::Lines(401));
+    EXPECT_TRUE(other.Cmd[1]->isVisible());
+    Click(other.Cmd[0]);
+    EXPECT_EQ(desktop.clipboard, u"ENC(a@b.jp)");
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(FrmMenuTest, FirstStartSpeaksTheLocalesLanguage) {
     }
     FrmMenu& m = Open();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("実行する作業の選択"));
-    EXPECT_EQ(m.List->count(), 10);
+    EXPECT_EQ(m.List->count(), 11);
     EXPECT_EQ(m.List->currentRow(), -1);
     EXPECT_EQ(m.List->item(0)->text(), QStringLiteral("メール送信タグの作成"));
     EXPECT_EQ(m.Lbl[0]->text(),
@@ -248,6 +248,41 @@ TEST_F(FrmMenuTest, TheConfiguringTasksOpenModallyAndTheLauncherStays) {
         EXPECT_EQ(modals.AnsweredClasses().back(), QString::fromLatin1(window));
         EXPECT_TRUE(m.isVisible());
     }
+}
+
+// Where the agent has no icon, the launcher and the main window's settings
+// menu start and stop it, each saying what a choice does now.
+TEST_F(FrmMenuTest, TheLauncherAndTheMainWindowStartAndStopTheAgent) {
+    FrmMenu& m = Open();
+    QListWidgetItem* entry = m.List->item(FrmMenu::Agent);
+    EXPECT_EQ(entry->text(), QStringLiteral("クリップボード監視エージェントの開始"));
+    m.List->setCurrentRow(FrmMenu::Agent);
+    EXPECT_TRUE(m.Lbl[0]->text().startsWith(QStringLiteral("コピーした文字列の")));
+    m.Cmd[0]->click();
+    EXPECT_EQ(desktop.agentsStarted, 1);
+    EXPECT_EQ(entry->text(), QStringLiteral("クリップボード監視エージェントの停止"));
+    EXPECT_TRUE(m.isVisible());
+    emit m.List->itemDoubleClicked(entry);
+    QTest::qWait(20);
+    EXPECT_EQ(desktop.agentsStopped, 1);
+    EXPECT_EQ(entry->text(), QStringLiteral("クリップボード監視エージェントの開始"));
+    desktop.agentStarts = false;
+    m.Cmd[0]->click();
+    EXPECT_EQ(dialogs.Texts(), QStringList{WindowLook::Text(235)});
+
+    auto frm = std::make_unique<FrmMain>();
+    frm->show();
+    QAction* item = frm->MConfigSub[3];
+    emit frm->MConfig->aboutToShow();
+    EXPECT_EQ(item->text(), QStringLiteral("クリップボード監視エージェントを開始(&G)"));
+    desktop.agentStarts = true;
+    item->trigger();
+    EXPECT_EQ(desktop.agentsStarted, 3);
+    emit frm->MConfig->aboutToShow();
+    EXPECT_EQ(item->text(), QStringLiteral("クリップボード監視エージェントを停止(&G)"));
+    item->trigger();
+    EXPECT_EQ(desktop.agentsStopped, 2);
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
 
 TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {

@@ -365,6 +365,8 @@ TEST_P(GalleryTest, AgentNotice) {
     FrmAgent agent(desktop);
     agent.ShowNotice(); // slid up into the work area
     Photograph(&agent, QStringLiteral("FrmAgent"));
+    agent.ShowNoTrayNotice();
+    Photograph(&agent, QStringLiteral("FrmAgent-NoTray"));
 }
 
 TEST_P(GalleryTest, GeneralSettings) {

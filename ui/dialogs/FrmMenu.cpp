@@ -1,9 +1,11 @@
 #include "ui/dialogs/FrmMenu.h"
 
+#include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "core/texts/Language.h"
 #include "core/texts/Texts.h"
+#include "ui/common/AgentControl.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -49,6 +51,7 @@ constexpr std::array<TaskTexts, FrmMenu::TaskCount> taskTexts = {{
     {317, 337},
     {318, 338},
     {320, 340},
+    {321, 341}, // the entry says what a choice does now (AgentControl)
 }};
 
 QString Edit(int id) {
@@ -126,6 +129,7 @@ void FrmMenu::SelectLanguage() {
     List->clear();
     for (const TaskTexts& texts : taskTexts)
         List->addItem(WindowLook::Text(texts.entry));
+    List->item(Agent)->setText(AgentControl::EntryText(Desktop::Current()));
     List->setCurrentRow(-1);
     // Wide enough for the longest entry of the language.
     List->setMinimumWidth(
@@ -209,6 +213,14 @@ void FrmMenu::OpenTask(int task) {
     }
     case RiskCheck:
         ShowInPlaceOfLauncher(new FrmRiskCheck);
+        break;
+    case Agent:
+        // A started agent reads the language chosen here.
+        WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
+        if (const QString failure = AgentControl::StartOrStop(Desktop::Current());
+            !failure.isEmpty())
+            Warn(failure);
+        List->item(Agent)->setText(AgentControl::EntryText(Desktop::Current()));
         break;
     }
 }

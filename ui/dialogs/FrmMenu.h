@@ -30,6 +30,7 @@ public:
         Settings,
         RemoveMailto,
         OcrSettings,
+        Agent, // starts or stops the clipboard agent
         TaskCount
     };
 

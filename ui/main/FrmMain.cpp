@@ -6,6 +6,7 @@
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
+#include "ui/common/AgentControl.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -290,7 +291,11 @@ void FrmMain::CreateMenus() {
              {&MHtmlSub[1], 202, {}},
              {&MHtmlSub[2], 0, {}},
              {&MHtmlSub[3], 229, {}}});
-    addMenu(MConfig, "MConfig", 230, {{&MConfigSub[0], 231, {}}, {&MConfigSub[1], 232, {}}});
+    addMenu(MConfig, "MConfig", 230,
+            {{&MConfigSub[0], 231, {}},
+             {&MConfigSub[1], 232, {}},
+             {&MConfigSub[2], 0, {}},
+             {&MConfigSub[3], 233, {}}});
     addMenu(Mhelp, "Mhelp", 140,
             {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
     // Save also answers the desktop's usual key for it.
@@ -357,6 +362,15 @@ void FrmMain::ConnectHandlers() {
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
     connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
+    // Starts or stops the agent, which has no icon to quit it from where the
+    // desktop has no notification area.
+    connect(MConfig, &QMenu::aboutToShow, this,
+            [this] { MConfigSub[3]->setText(AgentControl::MenuText(Desktop::Current())); });
+    connect(MConfigSub[3], &QAction::triggered, this, [this] {
+        if (const QString failure = AgentControl::StartOrStop(Desktop::Current());
+            !failure.isEmpty())
+            MsgBox::Show(this, failure, QMessageBox::Warning);
+    });
 }
 
 void FrmMain::LoadSettings() {

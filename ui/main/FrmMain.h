@@ -52,7 +52,7 @@ public:
     std::array<QAction*, 11> CFile{};
     std::array<QAction*, 5> CEdit{};
     std::array<QAction*, 4> MHtmlSub{};
-    std::array<QAction*, 2> MConfigSub{};
+    std::array<QAction*, 4> MConfigSub{};
     std::array<QAction*, 4> CHelp{}; // CHelp[2] does not exist
 
     // The preview pages shown so far; deleted when the window closes.

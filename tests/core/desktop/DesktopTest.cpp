@@ -25,8 +25,10 @@ TEST(DesktopTest, OneAgentLockAtATime) {
     const std::string kept = previous ? previous : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     XdgDesktop desktop;
+    EXPECT_FALSE(desktop.AgentRunning());
     EXPECT_TRUE(desktop.TakeAgentLock());
     EXPECT_TRUE(std::filesystem::exists(runtime.File("Ventle.FrmAgent.lock")));
+    EXPECT_TRUE(desktop.AgentRunning());
     // A second taker, in this process or another, finds it held.
     EXPECT_FALSE(desktop.TakeAgentLock());
     previous ? ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
