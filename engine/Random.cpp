@@ -51,6 +51,25 @@ Lend::~Lend() {
     ClearPools();
 }
 
+bool SeedIsFixed() {
+    return seedFixed;
+}
+
+std::uint32_t ContentSeed(std::u16string_view content, std::string_view kind, std::uint64_t base) {
+    // FNV-1a over the base, the kind of conversion and the content's units.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto mix = [&hash](std::uint64_t unit) {
+        hash ^= unit;
+        hash *= 0x100000001b3ULL;
+    };
+    mix(base);
+    for (const char c : kind)
+        mix(static_cast<unsigned char>(c));
+    for (const char16_t c : content)
+        mix(c);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
 int Below(int n) {
     if (n <= 0)
         return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string_view>
 
 // The pseudo-random generator the engine and the OCR defence draw from; tests
 // fix its seed to make the draws reproducible. Each thread has a generator of
@@ -38,6 +39,14 @@ private:
     std::uint32_t seed_;
     bool outerFixed_; // a FixedSeed around this one
 };
+
+// Whether a FixedSeed or a Lend is alive on this thread.
+bool SeedIsFixed();
+
+// A seed drawn from the content of a conversion and a base the user may
+// choose: the same content and base always give the same seed, different
+// contents different ones (as far as a 32-bit hash tells them apart).
+std::uint32_t ContentSeed(std::u16string_view content, std::string_view kind, std::uint64_t base);
 
 // For its lifetime, every draw of its thread comes from the given generator
 // (its state is taken in and handed back at the end), and engines created

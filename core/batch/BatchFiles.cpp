@@ -7,9 +7,22 @@
 #include "core/text/mPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 
 namespace BatchFiles {
+namespace {
+std::atomic<std::uint64_t> seedBase{0};
+} // namespace
+
+void UseSeed(std::uint64_t seed) {
+    seedBase = seed;
+}
+
+RepeatableDraws::RepeatableDraws(std::u16string_view page, std::string_view processor) {
+    if (!Random::SeedIsFixed())
+        seed_.emplace(Random::ContentSeed(page, processor, seedBase));
+}
 
 namespace {
 

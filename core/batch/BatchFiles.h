@@ -4,9 +4,12 @@
 #include "core/ocr/cOCREngine.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
+#include "engine/Random.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,23 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination);
 // Replaces the destination by a byte-for-byte copy of the source, atomically;
 // nothing is done when both are the same path. Throws FileError.
 void CopyOver(const Paths& paths);
+
+// The base of every page's seed from now on ("--seed"; 0 unless set), for
+// every thread of the process.
+void UseSeed(std::uint64_t seed);
+
+// While one lives, the draws of the thread's conversions follow a seed made
+// from the page (the text read before converting starts) and the run's seed
+// base: the same page and options give the same bytes on every run, on any
+// thread, and different pages look different. A seed already fixed on the
+// thread (a caller's own) stays.
+class RepeatableDraws {
+public:
+    RepeatableDraws(std::u16string_view page, std::string_view processor);
+
+private:
+    std::optional<Random::FixedSeed> seed_;
+};
 
 // How a page of the run is read: in its own encoding, the program's code
 // page where the page declares none.

@@ -76,6 +76,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
+    const BatchFiles::RepeatableDraws draws(page, ocrDefence ? "/OE" : "/E");
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!settingsFile.empty())
         BatchFiles::RequireReadable(settingsFile);

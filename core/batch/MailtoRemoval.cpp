@@ -163,6 +163,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
         BatchFiles::CopyOver(paths);
         return;
     }
+    const BatchFiles::RepeatableDraws draws(text, ocrDefence ? "/ORM" : "/RM");
     std::unique_ptr<cOCREngine> ocr;
     std::function<std::u16string(const std::u16string&)> ocrStep;
     // How much longer the look-alikes have made the page so far.

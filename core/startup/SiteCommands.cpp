@@ -33,6 +33,20 @@ std::optional<long> Number(const std::u16string& text, long low, long high) {
     return n;
 }
 
+// A "--seed" value: a decimal number of 64 bits.
+std::optional<std::uint64_t> Seed(const std::optional<std::u16string>& text) {
+    if (!text || text->empty() || text->size() > 20)
+        return std::nullopt;
+    std::uint64_t seed = 0;
+    for (const char16_t c : *text) {
+        const auto digit = static_cast<std::uint64_t>(c - u'0');
+        if (c < u'0' || c > u'9' || seed > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        seed = seed * 10 + digit;
+    }
+    return seed;
+}
+
 // Reads the selection options; false when the word is none of them.
 // take gives the option's value, or nothing when the words have ended.
 template <class Take>
@@ -173,6 +187,10 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
                 (encodeType ? extracted.encodeType : extracted.hexCode) = *value;
         } else if (word == u"--no-wait") {
             extracted.noWait = true;
+        } else if (word == u"--seed") {
+            extracted.seed = Seed(take());
+            if (!extracted.seed)
+                extracted.error = "--seed needs a number from 0 to 18446744073709551615";
         } else if (word == u"--settings") {
             extracted.settings = take();
             if (!extracted.settings || extracted.settings->empty())
@@ -196,6 +214,8 @@ void UseOutputForm(const Extracted& extracted) {
         BatchFiles::RequireReadable(path);
         UseSettingsFile(path);
     }
+    if (extracted.seed)
+        BatchFiles::UseSeed(*extracted.seed);
     if (extracted.encodeType)
         OverrideSetting(Keys::EncodeTypeMainWindow, *extracted.encodeType);
     if (extracted.hexCode)

@@ -3,6 +3,7 @@
 #include "core/batch/SiteFiles.h"
 #include "core/startup/ModuleMain.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct Extracted {
     std::optional<std::u16string> encodeType; // "--encode-type"
     std::optional<std::u16string> hexCode;    // "--hex-code"
     std::optional<std::u16string> settings;   // "--settings"
+    std::optional<std::uint64_t> seed;        // "--seed"
     // Set when the words are no valid command line.
     std::string error;
 };

@@ -294,4 +294,42 @@ TEST(CliFolderRun, AKilledRunLeavesEveryFileOldOrNew) {
         EXPECT_FALSE(HasPlainAddress(bytes)) << name;
 }
 
+// The random forms come from the page itself: the same page and options give
+// the same bytes, "--seed" another repeatable draw, and a folder run the same
+// tree whatever the number of jobs.
+TEST(CliFolderRun, OutputIsRepeatableAndTheSeedPicksAnother) {
+    Program program;
+    const fs::path root = program.Folder().Path();
+    fs::create_directories(root / "site");
+    for (int n = 0; n < 12; ++n)
+        WriteBytes((root / "site" / ("p" + std::to_string(n) + ".html")).string(),
+                   PageWith("someone" + std::to_string(n) + "@example.com", n));
+    const std::string page = program.File("site/p0.html");
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"/E", "--encode-type", "2", "--hex-code", "3"},
+          {"/E", "--encode-type", "4"},
+          {"/FE"}}) {
+        SCOPED_TRACE(form[0] + (form.size() > 2 ? " " + form[2] : ""));
+        const auto run = [&](const std::string& out, std::vector<std::string> extra = {}) {
+            std::vector<std::string> args = form;
+            args.insert(args.begin() + 1, {page, program.File(out)});
+            args.insert(args.end(), extra.begin(), extra.end());
+            EXPECT_EQ(program(args).exitCode, 0);
+            return ReadBytes(program.File(out));
+        };
+        const std::string first = run("a.html");
+        EXPECT_EQ(run("b.html"), first);
+        const std::string seeded = run("c.html", {"--seed", "7"});
+        EXPECT_NE(seeded, first);
+        EXPECT_EQ(run("d.html", {"--seed", "7"}), seeded);
+    }
+    EXPECT_EQ(program({"/E", page, "x.html", "--seed", "-1"}).exitCode, 2);
+
+    ASSERT_EQ(program({"/E", "site", "one", "--encode-type", "2", "-j", "1"}).exitCode, 0);
+    ASSERT_EQ(program({"/E", "site", "four", "--encode-type", "2", "-j", "4"}).exitCode, 0);
+    const auto one = Tree(root / "one");
+    EXPECT_EQ(one, Tree(root / "four"));
+    EXPECT_NE(one.at("p1.html").substr(40), one.at("p2.html").substr(40));
+}
+
 } // namespace
