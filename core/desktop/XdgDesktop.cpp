@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,16 +20,26 @@ extern char** environ;
 
 namespace {
 
+// In the user's runtime folder; without one, in the program's folder of this
+// user in the shared temporary folder, which no other user can write (a
+// name of its own there could be taken or forged by anyone). Empty when
+// there is no such folder.
 std::string LockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder =
-        runtime && *runtime ? std::string(runtime) + "/" : mPath::ToNative(mPath::TempFolder());
-    return folder + "Ventle.FrmAgent.lock";
+    if (runtime && *runtime)
+        return std::string(runtime) + "/Ventle.FrmAgent.lock";
+    const std::u16string own = mPath::PreviewFolder();
+    return own.empty() ? std::string() : mPath::ToNative(own) + "Ventle.FrmAgent.lock";
 }
 
-// A process that is the program: only it is sent the request to end.
-bool IsVentle(pid_t pid) {
+// A process of this user that is the program: only it is sent the request
+// to end.
+bool IsOwnVentle(pid_t pid) {
     char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d", static_cast<int>(pid));
+    struct stat process {};
+    if (::stat(path, &process) != 0 || process.st_uid != ::getuid())
+        return false;
     std::snprintf(path, sizeof path, "/proc/%d/exe", static_cast<int>(pid));
     char target[PATH_MAX];
     const ssize_t length = ::readlink(path, target, sizeof target - 1);
@@ -44,7 +55,10 @@ bool IsVentle(pid_t pid) {
 // process; the kernel frees it when the process dies, however it ends. The
 // file names the holder, so that "--quit" knows whom to ask.
 bool XdgDesktop::TakeAgentLock() {
-    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string lockPath = LockPath();
+    const int fd = lockPath.empty()
+                       ? -1
+                       : ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true; // without a lock file the agent still runs, unguarded
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -68,14 +82,16 @@ bool XdgDesktop::AgentRunning() {
 }
 
 bool XdgDesktop::StopAgent() {
-    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const std::string lockPath = LockPath();
+    const int fd =
+        lockPath.empty() ? -1 : ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     char text[32] = {};
     const ssize_t length = ::pread(fd, text, sizeof text - 1, 0);
     const pid_t pid = length > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
     bool stopped = false;
-    if (pid > 0 && pid != ::getpid() && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && IsVentle(pid) &&
+    if (pid > 0 && pid != ::getpid() && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && IsOwnVentle(pid) &&
         ::kill(pid, SIGTERM) == 0) {
         // Ended when its lock is free.
         for (int step = 0; step < 100 && !stopped; ++step) {
