@@ -35,7 +35,8 @@ set(VENTLE_INCLUDE_RULES
   "tests/support: core/settings core/desktop tests/engine"
   "tests/engine: engine tests/support"
   "tests/ui: agent ui/main tests/support"
-  "tests/layers:")
+  "tests/layers:"
+  "tests/e2e:")
 set(VENTLE_TEST_HELPERS tests/support tests/engine)
 
 # The rule's folders of <folder>, or "none" when it has none.
