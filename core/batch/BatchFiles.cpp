@@ -1,6 +1,7 @@
 #include "core/batch/BatchFiles.h"
 
 #include "core/ocr/LineList.h"
+#include "core/settings/IniDocument.h"
 #include "core/text/FileError.h"
 #include "core/text/PageEncoding.h"
 #include "core/text/TextFile.h"
@@ -64,11 +65,22 @@ void RequireReadable(const std::u16string& path) {
     FileDescriptor file(OpenForReading(path));
 }
 
+void RequireDataFile(const std::u16string& path) {
+    const IniDocument document(ReadFileBytes(path), CodePage::Name());
+    const std::string codePage = CodePage::Name();
+    const std::string valid =
+        CodePage::IsUtf8(codePage) ? "valid UTF-8" : "valid UTF-8 nor valid " + codePage;
+    if (const std::size_t line = document.FirstUndecodedLine())
+        throw FileError(path, "line " + std::to_string(line) + " is " +
+                                  (CodePage::IsUtf8(codePage) ? "not " : "neither ") + valid +
+                                  ", so the file is not read");
+}
+
 std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
                                       const std::u16string& customStringsFile) {
     auto engine = std::make_unique<cOCREngine>();
     if (!dictionaryFile.empty()) {
-        RequireReadable(dictionaryFile);
+        RequireDataFile(dictionaryFile);
         engine->CustomCharDic(dictionaryFile);
     }
     if (!customStringsFile.empty()) {

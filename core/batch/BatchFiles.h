@@ -57,6 +57,12 @@ bool IsXhtmlPage(const std::u16string& path, std::u16string_view text);
 // Throws FileError when the file named on the command line cannot be read.
 void RequireReadable(const std::u16string& path);
 
+// Throws FileError when a settings-style data file named on the command line
+// ("-S", "-C") cannot be read, or does not decode: without a byte-order mark
+// it is read as UTF-8 when it is valid UTF-8, else in the program's code page,
+// and a file that is neither is refused rather than half read.
+void RequireDataFile(const std::u16string& path);
+
 // The look-alike engine of a run, on the dictionary ("-C") and the custom
 // strings file ("-T") of the command line where they are given. Throws
 // FileError when a given file cannot be read.

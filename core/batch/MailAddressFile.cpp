@@ -79,7 +79,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     const BatchFiles::RepeatableDraws draws(page, ocrDefence ? "/OE" : "/E");
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!settingsFile.empty())
-        BatchFiles::RequireReadable(settingsFile);
+        BatchFiles::RequireDataFile(settingsFile);
     std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence)
         ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);

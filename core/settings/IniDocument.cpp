@@ -5,6 +5,8 @@
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsBlank(char16_t c) {
@@ -45,6 +47,15 @@ std::optional<std::u16string> Decode(std::string_view bytes, const std::string& 
     }
 }
 
+// Bytes beyond ASCII that are all valid UTF-8.
+bool IsUtf8Text(std::string_view bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    std::u16string text;
+    return Utf::AppendFromUtf8(bytes, text, false) == std::string_view::npos;
+}
+
 // The lines of a text without their CR LF or LF endings, and (when asked)
 // each line's ending: "\r\n", "\n", or nothing for a last line without one.
 template <typename Char>
@@ -82,6 +93,10 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
         bytes.remove_prefix(Utf8Signature.size());
         codePage_ = "UTF-8";
         signature_ = Utf8Signature;
+    } else if (IsUtf8Text(bytes)) {
+        // Saved in UTF-8 without a signature: a file of the code page's own
+        // beyond ASCII is hardly ever valid UTF-8.
+        codePage_ = "UTF-8";
     }
     // Each line keeps its own ending, a file's last line without one too.
     std::vector<std::string> endings;
@@ -102,6 +117,13 @@ IniDocument::IniDocument(std::string_view bytes, const std::string& codePage)
                                                        : Decode(raw[i], codePage_);
         lines_.push_back({std::string(raw[i]), text, endings[i]});
     }
+}
+
+std::size_t IniDocument::FirstUndecodedLine() const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (!lines_[i].text)
+            return i + 1;
+    return 0;
 }
 
 IniDocument IniDocument::FromFile(const std::u16string& path, const std::string& codePage) {

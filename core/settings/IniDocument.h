@@ -25,6 +25,8 @@ private:
 // lines that do not decode) are written back exactly as they were.
 class IniDocument {
 public:
+    // The bytes in codePage, unless they begin with a UTF-8 signature or hold
+    // text beyond ASCII that is valid UTF-8: then in UTF-8.
     IniDocument(std::string_view bytes, const std::string& codePage);
     // The file's lines; a missing or unreadable file gives an empty document.
     static IniDocument FromFile(const std::u16string& path, const std::string& codePage);
@@ -43,6 +45,9 @@ public:
     bool RemoveSection(const std::u16string& section);
 
     std::string Bytes() const;
+
+    // The first line (from 1) whose bytes do not decode, or 0 when all do.
+    std::size_t FirstUndecodedLine() const;
 
 private:
     struct Line {

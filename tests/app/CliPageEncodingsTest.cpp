@@ -197,4 +197,63 @@ TEST(CliPageEncodings, XhtmlPagesStayXml) {
         }
 }
 
+// A custom replacement store ("-S") and a dictionary ("-C"): a signature
+// decides, else valid UTF-8, else the code page setting; a file that is none
+// of them is refused with its path, and nothing is written.
+TEST(CliPageEncodings, DataFilesAreReadInTheirOwnEncoding) {
+    const std::u16string store = u"[CustomConvertTexts]\n1=太郎\n"
+                                 u"[太郎]\nConvertStr=花子\nConvertMode=0\nSelected=True\n";
+    const std::u16string dictionary = u"[Strings]\nData1=@\n[@]\n1=\"＠\"\n";
+    const struct {
+        const char* setting;
+        const char* codePage;
+        const char* signature;
+        bool read;
+    } cases[] = {
+        {"", "UTF-8", "", true},
+        {"", "UTF-8", "\xEF\xBB\xBF", true},
+        {"", "CP932", "", false},
+        {"CodePage=CP932\n", "CP932", "", true},
+        {"CodePage=CP932\n", "UTF-8", "", true},
+        {"CodePage=CP932\n", "UTF-8", "\xEF\xBB\xBF", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.codePage + (*c.signature ? " signed" : ""));
+        Program program("[Setting.Main]\nEncodeType=0\n" + std::string(c.setting) +
+                        "[Setting.OCR]\nConvertDataType=1\n");
+        WriteBytes(
+            program.File("in.htm"),
+            "<meta charset=utf-8><p>太郎 <a href=\"mailto:me@example.com\">me@example.com</a>"
+            "</p>\n");
+        const auto data = [&](const std::u16string& text) {
+            return c.signature + CodePage::Encode(text, c.codePage, CodePage::Unencodable::Error);
+        };
+        WriteBytes(program.File("store.ini"), data(store));
+        WriteBytes(program.File("dic.dat"), data(dictionary));
+        const auto replaced = program({"/E", "in.htm", "out.htm", "-S", "store.ini"});
+        const auto alike = program({"/OE", "in.htm", "alike.htm", "-C", "dic.dat"});
+        if (!c.read) {
+            for (const auto& [run, file] : {std::pair(replaced, "store.ini"), {alike, "dic.dat"}}) {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_TRUE(std::regex_match(
+                    run.err, std::regex(std::string("Ventle: ") + file +
+                                        ": line [0-9]+ is not valid UTF-8, so the file is not "
+                                        "read\n")))
+                    << run.err;
+            }
+            EXPECT_FALSE(fs::exists(program.File("out.htm")));
+            EXPECT_FALSE(fs::exists(program.File("alike.htm")));
+            continue;
+        }
+        ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+        ASSERT_EQ(alike.exitCode, 0) << alike.err;
+        EXPECT_NE(clitest::AsBrowserReadsIt(Utf::FromUtf8(ReadBytes(program.File("out.htm"))))
+                      .find(u"<p>花子 "),
+                  std::u16string::npos);
+        EXPECT_NE(clitest::AsBrowserReadsIt(Utf::FromUtf8(ReadBytes(program.File("alike.htm"))))
+                      .find(u">me＠example.com</a>"),
+                  std::u16string::npos);
+    }
+}
+
 } // namespace
