@@ -27,14 +27,15 @@ bool HasPlainAddress(const std::string& page) {
     return std::regex_search(page, std::regex("[A-Za-z0-9._-]@[A-Za-z0-9._-]"));
 }
 
-// A page long enough to keep a worker busy for a good part of a second.
+// A page long enough to keep a worker busy for a tenth of a second or more,
+// with one address, so that only the encoding takes the time.
 std::string BigPage() {
-    const std::string line = "<p>Some text to encode, line after line, me@example.com.</p>\n";
+    const std::string line = "<p>Some text to encode, line after line, and more.</p>\n";
     std::string page = "<html><body>\n";
-    page.reserve(32 << 20);
-    while (page.size() < (32 << 20))
+    page.reserve(12 << 20);
+    while (page.size() < (12 << 20))
         page += line;
-    return page + "</body></html>\n";
+    return page + PageWith("me@example.com");
 }
 
 // The program started in the background in its folder, its standard error
