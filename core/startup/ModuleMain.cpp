@@ -29,6 +29,16 @@ namespace ModuleMain {
 
 namespace {
 
+// The reason of a write to standard output that failed, kept for the
+// report at the end: a text longer than the stream's buffer is written at
+// once, and its failure would otherwise leave only the error mark.
+int failedWrite = 0;
+
+void PrintText(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) == EOF && failedWrite == 0)
+        failedWrite = errno;
+}
+
 struct SwitchName {
     std::u16string_view name;
     Switch value;
@@ -130,18 +140,31 @@ const char UsageJapanese[] =
     "                   4 スクリプトと混合、5 スクリプトと名前\n"
     "  --hex-code N     0 10進数、1 10進数＋リンク内%XX、2 16進数、3 ランダム\n"
     "  --settings FILE  設定を FILE から読みます（すべてのスイッチ）\n"
+    "  --seed N         ランダムな形式の別の再現可能な結果を選びます（どのスイッチも\n"
+    "                   同じページと設定から同じバイト列を出力します）\n"
     "\n"
     "チェックモード:\n"
-    "  Ventle --check [--format text|json] [--settings ファイル] [--include パターン] [--exclude "
-    "パターン] パス...\n"
-    "ページ中の平文のメールアドレスを\n"
+    "  Ventle --check [--format text|json|sarif|github|gitlab] [--settings ファイル]\n"
+    "                 [--min-protection none|weak|strong] [--baseline ファイル]\n"
+    "                 [--write-baseline ファイル] [--include パターン] [--exclude パターン] "
+    "パス...\n"
+    "ページ中の読み取れるメールアドレスを\n"
     "「パス:行:桁: アドレス (where: text | link target | attribute 名前 | comment |\n"
     "script | style)」の形で表示します。終了コード 0: なし、1: あり、\n"
     "2: 使い方またはファイルのエラー。CI では:  Ventle --check public || exit 1\n"
     "公開してよいアドレスはコメントで除外できます: 要素の前に\n"
     "「<!-- ventlecraft: ignore -->」、範囲を「ventlecraft: ignore-start」と\n"
     "「ventlecraft: ignore-end」で囲む、ページ全体は「ventlecraft: ignore-file」。\n"
-    "リンクのページはリンク先のページとして調べます。フォルダの外へのリンクは調べずに報告します。\n"
+    "「<!--email_off-->」…「<!--/email_off-->」も同じく除外します。\n"
+    "「@」を含むだけの名前（logo@2x.png、pkg@1.2.3）はアドレスとみなしません。\n"
+    "ハンドル（@alice@example.social）のアドレス部分はアドレスとして報告します。\n"
+    "  --format 形式          sarif（SARIF 2.1.0）、github（注釈）、gitlab\n"
+    "                         （コード品質レポート）、json、text（既定）\n"
+    "  --min-protection 段階  これより弱い保護のアドレスを報告します: none（平文）、\n"
+    "                         weak（文字参照、%XX、\\u0040、data-cfemail）、\n"
+    "                         strong（スクリプト形式）。既定は weak\n"
+    "  --write-baseline ファイル  現在の報告を指紋で記録して終了コード0で終わります\n"
+    "  --baseline ファイル    ファイルにない報告だけを表示します\n"
     "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
@@ -205,19 +228,29 @@ const char UsageEnglish[] =
     "                   4 script and mixed, 5 script and named else numeric\n"
     "  --hex-code N     0 decimal, 1 decimal and %XX in links, 2 hexadecimal, 3 random\n"
     "  --settings FILE  read the settings from FILE (every switch)\n"
+    "  --seed N         another repeatable draw of the random forms: every switch\n"
+    "                   gives the same bytes for the same page and options\n"
     "\n"
     "Check mode:\n"
-    "  Ventle --check [--format text|json] [--settings FILE] [--include GLOB] [--exclude GLOB] "
-    "PATH...\n"
-    "Prints every plain mail address of the pages as\n"
+    "  Ventle --check [--format text|json|sarif|github|gitlab] [--settings FILE]\n"
+    "                 [--min-protection none|weak|strong] [--baseline FILE]\n"
+    "                 [--write-baseline FILE] [--include GLOB] [--exclude GLOB] PATH...\n"
+    "Prints every exposed mail address of the pages as\n"
     "\"path:line:column: address (where: text | link target | attribute NAME |\n"
     "comment | script | style)\"; exit status 0: none, 1: addresses found,\n"
     "2: usage or file error. In a CI job:  Ventle --check public || exit 1\n"
     "Addresses meant to be public opt out with a comment: \"<!-- ventlecraft: ignore -->\"\n"
     "before an element, \"ventlecraft: ignore-start\" ... \"ventlecraft: ignore-end\"\n"
-    "around a part, \"ventlecraft: ignore-file\" for the whole page.\n"
-    "A page that is a link is checked as the page it leads to; a link out of the\n"
-    "folder is reported, not read.\n"
+    "around a part, \"ventlecraft: ignore-file\" for the whole page; \"<!--email_off-->\"\n"
+    "... \"<!--/email_off-->\" count too. Names that only hold an \"@\" (logo@2x.png,\n"
+    "pkg@1.2.3) are no addresses; a handle's address (@alice@example.social) is.\n"
+    "  --format F            sarif (SARIF 2.1.0), github (annotations), gitlab\n"
+    "                        (code-quality report), json, text (default)\n"
+    "  --min-protection P    addresses protected less than P are findings: none\n"
+    "                        (plain), weak (references, %XX, \\u0040, data-cfemail),\n"
+    "                        strong (script forms); default weak\n"
+    "  --write-baseline FILE record today's findings by fingerprint and exit 0\n"
+    "  --baseline FILE       report only the findings FILE does not hold\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -482,7 +515,7 @@ int Start(const Program& program, int argc, char** argv) {
     const auto [first, args] = LocateSwitch(words);
     switch (first) {
     case Switch::Help:
-        std::fputs(UsageText(IsJapanese()).c_str(), stdout);
+        PrintText(UsageText(IsJapanese()));
         return 0;
     case Switch::Version:
         std::printf("%s\n", VersionText().c_str());
@@ -522,9 +555,10 @@ int Start(const Program& program, int argc, char** argv) {
 
 int OutputChecked(int status, bool closeOutput) {
     // A failed flush says why; a write that failed before, discarding what
-    // it held, leaves only the stream's error mark.
+    // it held, leaves only the stream's error mark, and the reason when it
+    // was kept.
     const bool flushed = std::fflush(stdout) == 0;
-    int error = flushed ? EIO : errno;
+    int error = flushed ? (failedWrite ? failedWrite : EIO) : errno;
     bool failed = !flushed || std::ferror(stdout) != 0;
     if (!failed && closeOutput && std::fclose(stdout) != 0) {
         failed = true;
