@@ -22,6 +22,16 @@ if(XVFB)
   set_tests_properties(ui_x11_clipboard PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
                        TIMEOUT ${VENTLE_TEST_TIMEOUT})
 endif()
+# Placement and focus as a desktop has them: under a window manager on Xvfb.
+find_program(OPENBOX openbox)
+if(XVFB AND OPENBOX)
+  add_test(NAME ui_under_window_manager
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/on-xvfb ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with-wm
+                   $<TARGET_FILE:test_ui> --gtest_filter=*UnderWindowManager*)
+  set_tests_properties(ui_under_window_manager PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8" TIMEOUT ${VENTLE_TEST_TIMEOUT}
+                       RUN_SERIAL TRUE)
+endif()
 # The gallery once more at a scale factor of 2 on a 1600x1000 screen.
 add_test(NAME ui_gallery_scale2 COMMAND test_ui --gtest_filter=*Gallery*)
 set_tests_properties(ui_gallery_scale2 PROPERTIES ENVIRONMENT

@@ -45,8 +45,11 @@ void UseQtTexts();
 
 // Keeps a window whole on the work area of its screen: a window larger than
 // the area shrinks (not below its minimum size), one that sticks out moves in.
+// A window not placed yet keeps the place the window manager gives it.
 void FitOnScreen(QWidget* window);
-// From now on every window and dialog of the program is fitted so as it is shown.
+// From now on every window and dialog of the program is fitted so as it is
+// shown, and a dialog not placed yet opens centred over its owner (or the
+// screen without one).
 void KeepWindowsOnScreen();
 
 } // namespace WindowLook
