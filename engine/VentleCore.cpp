@@ -87,67 +87,6 @@ bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The HTML elements that never hold anything, so no end tag closes them.
-bool IsVoidElement(std::u16string_view name) {
-    return IsOneOf(name, {u"area"sv, u"base"sv, u"basefont"sv, u"bgsound"sv, u"br"sv, u"col"sv,
-                          u"embed"sv, u"frame"sv, u"hr"sv, u"img"sv, u"input"sv, u"keygen"sv,
-                          u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
-}
-
-// The elements a table holds, which open nowhere else.
-bool IsTablePart(std::u16string_view name) {
-    return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
-                          u"thead"sv, u"tr"sv});
-}
-
-// The start tags that end svg or math content where they stand: a browser
-// closes the foreign elements and reads the tag as HTML.
-bool IsForeignBreakout(std::u16string_view name) {
-    return IsOneOf(name,
-                   {u"b"sv,       u"big"sv,  u"blockquote"sv, u"body"sv,  u"br"sv,   u"center"sv,
-                    u"code"sv,    u"dd"sv,   u"div"sv,        u"dl"sv,    u"dt"sv,   u"em"sv,
-                    u"embed"sv,   u"h1"sv,   u"h2"sv,         u"h3"sv,    u"h4"sv,   u"h5"sv,
-                    u"h6"sv,      u"head"sv, u"hr"sv,         u"i"sv,     u"img"sv,  u"li"sv,
-                    u"listing"sv, u"menu"sv, u"meta"sv,       u"nobr"sv,  u"ol"sv,   u"p"sv,
-                    u"pre"sv,     u"ruby"sv, u"s"sv,          u"small"sv, u"span"sv, u"strong"sv,
-                    u"strike"sv,  u"sub"sv,  u"sup"sv,        u"table"sv, u"tt"sv,   u"u"sv,
-                    u"ul"sv,      u"var"sv});
-}
-
-// The HTML elements an end tag inside svg or math may close when they were
-// opened around it: a browser then closes the foreign elements with them.
-// Left out are those whose end tag closes nothing there (html, body, head,
-// form, the void and raw text elements) and p and br, which end foreign
-// content anyway.
-bool MayCloseAroundForeign(std::u16string_view name) {
-    return IsOneOf(name, {u"a"sv,          u"abbr"sv,    u"address"sv,  u"article"sv, u"aside"sv,
-                          u"audio"sv,      u"b"sv,       u"bdi"sv,      u"bdo"sv,     u"big"sv,
-                          u"blockquote"sv, u"button"sv,  u"canvas"sv,   u"caption"sv, u"center"sv,
-                          u"cite"sv,       u"code"sv,    u"colgroup"sv, u"data"sv,    u"dd"sv,
-                          u"del"sv,        u"details"sv, u"dfn"sv,      u"dialog"sv,  u"dir"sv,
-                          u"div"sv,        u"dl"sv,      u"dt"sv,       u"em"sv,      u"fieldset"sv,
-                          u"figcaption"sv, u"figure"sv,  u"font"sv,     u"footer"sv,  u"h1"sv,
-                          u"h2"sv,         u"h3"sv,      u"h4"sv,       u"h5"sv,      u"h6"sv,
-                          u"header"sv,     u"hgroup"sv,  u"i"sv,        u"ins"sv,     u"kbd"sv,
-                          u"label"sv,      u"legend"sv,  u"li"sv,       u"listing"sv, u"main"sv,
-                          u"map"sv,        u"mark"sv,    u"marquee"sv,  u"menu"sv,    u"meter"sv,
-                          u"nav"sv,        u"nobr"sv,    u"noscript"sv, u"object"sv,  u"ol"sv,
-                          u"optgroup"sv,   u"option"sv,  u"output"sv,   u"pre"sv,     u"progress"sv,
-                          u"q"sv,          u"rb"sv,      u"rp"sv,       u"rt"sv,      u"rtc"sv,
-                          u"ruby"sv,       u"s"sv,       u"samp"sv,     u"section"sv, u"select"sv,
-                          u"small"sv,      u"span"sv,    u"strike"sv,   u"strong"sv,  u"sub"sv,
-                          u"summary"sv,    u"sup"sv,     u"table"sv,    u"tbody"sv,   u"td"sv,
-                          u"template"sv,   u"tfoot"sv,   u"th"sv,       u"thead"sv,   u"time"sv,
-                          u"tr"sv,         u"tt"sv,      u"u"sv,        u"ul"sv,      u"var"sv,
-                          u"video"sv});
-}
-
-void ToLowerAscii(std::u16string& text) {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-}
-
 // The comment states of an HTML tokenizer after "<!--", as far as they
 // decide where the comment ends: 0 inside, 1 after "-", 2 after "--", 3
 // after "--!", 4 right after "<!--", 5 right after "<!---". A ">" ends the
@@ -740,8 +679,7 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
     } else if (StartsWith(rest, u"<!--"sv)) {
         markup_ = Markup::Comment;
         opening = 4;
-    } else if (StartsWith(rest, u"<![CDATA["sv) && !foreign_.empty() &&
-               foreign_.back().space != Namespace::Html) {
+    } else if (StartsWith(rest, u"<![CDATA["sv) && foreign_.TakesCData()) {
         markup_ = Markup::CData;
         opening = 9;
     } else if (endTag || next == u'!' || next == u'?') {
@@ -777,20 +715,8 @@ void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
                 c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
     }
     tagNameLength_ = static_cast<std::uint8_t>(std::min(length, tagName_.size()));
-    htmlEncoding_ = false;
-    // Only inside math: an annotation-xml is read as HTML with one of these
-    // encodings, and a font with these attributes ends the math content.
-    if (endTag || foreign_.empty())
-        return;
-    const std::u16string_view tag = attributes.substr(length);
-    std::u16string value;
-    if (TagName() == u"annotation-xml"sv && HtmlText::AttributeValue(tag, u"encoding"sv, value)) {
-        ToLowerAscii(value);
-        htmlEncoding_ = value == u"text/html"sv || value == u"application/xhtml+xml"sv;
-    } else if (TagName() == u"font"sv) {
-        for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
-            htmlEncoding_ |= HtmlText::AttributeValue(tag, attribute, value);
-    }
+    // The attributes are read ahead, while the tag is still in the text.
+    htmlEncoding_ = !endTag && foreign_.MadeHtml(TagName(), attributes.substr(length));
 }
 
 // The ">" of markup: 1 when it closes it, else 0.
@@ -891,9 +817,7 @@ void VentleCore::FollowTextBeforeBody(std::u16string_view rest) {
 // holds flowing text again), nor where FollowFlow says it is not.
 bool VentleCore::InBodyText() const {
     return tagDepth_ <= 0 && content_ == Content::Data && page_ == Page::Body &&
-           (flow_.empty() || flow_.back() == u'C') &&
-           (foreign_.empty() || foreign_.back().space == Namespace::Html ||
-            foreign_.back().htmlPoint);
+           (flow_.empty() || flow_.back() == u'C') && foreign_.HtmlText();
 }
 
 // The contents of raw text elements (script, style and the like) are copied
@@ -947,45 +871,10 @@ bool VentleCore::FollowScript(std::u16string_view rest) {
 
 // What a tag that has just ended does to the way the text after it is read.
 void VentleCore::TagEnded() {
-    if (options_.insertBRTag && foreign_.empty())
+    if (options_.insertBRTag && foreign_.Empty())
         FollowFlow();
-    if (endTag_)
-        EndTag();
-    else
-        StartTag();
-    if (foreign_.empty())
-        FollowHtmlOpen();
-}
-
-// The HTML elements open outside svg and math, counted by name: an end tag
-// closes one of its name when there is one, a browser's implied end tags
-// aside. The parts of a table open only inside one, and its end closes them.
-void VentleCore::FollowHtmlOpen() {
-    const std::u16string_view name = TagName();
-    const auto count = [this](std::u16string_view element) -> int& {
-        return htmlOpen_[std::u16string(element)];
-    };
-    if (endTag_) {
-        int& open = count(name);
-        open = std::max(open - 1, 0);
-        if (name == u"table"sv && open == 0)
-            for (auto& [element, elementOpen] : htmlOpen_)
-                if (IsTablePart(element))
-                    elementOpen = 0;
-    } else if (!IsVoidElement(name) && name != u"svg"sv && name != u"math"sv &&
-               (!IsTablePart(name) || count(u"table"sv) > 0)) {
-        ++count(name);
-    }
-}
-
-// Whether an HTML element of the name is open around the svg or math
-// content; a table holds its row group and row even where no tag opened them.
-bool VentleCore::OpenAroundForeign(std::u16string_view name) const {
-    const auto count = [this](std::u16string_view element) {
-        const auto open = htmlOpen_.find(std::u16string(element));
-        return open == htmlOpen_.end() ? 0 : open->second;
-    };
-    return count(name) > 0 || ((name == u"tbody"sv || name == u"tr"sv) && count(u"table"sv) > 0);
+    if (foreign_.Tag(TagName(), endTag_, selfClosing_, htmlEncoding_))
+        EnterContent();
 }
 
 // Where the text of an HTML page flows, for the break tags: not in the head,
@@ -1035,89 +924,6 @@ void VentleCore::FollowFlow() {
         else
             flow_ += u'P';
     }
-}
-
-void VentleCore::StartTag() {
-    if (ForeignRulesFor(true)) {
-        if (!BreaksOutOfForeign()) {
-            if (!selfClosing_) {
-                const Namespace space = foreign_.back().space;
-                const bool svg = space == Namespace::Svg;
-                foreign_.push_back(
-                    {std::u16string(TagName()), space,
-                     svg ? IsOneOf(TagName(), {u"foreignobject"sv, u"desc"sv, u"title"sv})
-                         : TagName() == u"annotation-xml"sv && htmlEncoding_,
-                     !svg && IsOneOf(TagName(), {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
-            }
-            return;
-        }
-        PopToHtml();
-    }
-    if (TagName() == u"svg"sv || TagName() == u"math"sv) {
-        if (!selfClosing_)
-            foreign_.push_back({std::u16string(TagName()),
-                                TagName() == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false,
-                                false});
-        return;
-    }
-    // Inside svg or math HTML elements are followed too, so that their end
-    // tags find the foreign ones again.
-    if (!foreign_.empty() && !IsVoidElement(TagName()))
-        foreign_.push_back({std::u16string(TagName()), Namespace::Html, false, false});
-    EnterContent();
-}
-
-void VentleCore::EndTag() {
-    if (foreign_.empty())
-        return;
-    for (std::size_t i = foreign_.size(); i-- > 0;) {
-        if (foreign_[i].name == TagName()) {
-            foreign_.resize(i);
-            return;
-        }
-    }
-    if (!ForeignRulesFor(false))
-        return;
-    if (TagName() == u"br"sv || TagName() == u"p"sv)
-        PopToHtml();
-    else if (MayCloseAroundForeign(TagName()) && OnlyForeignOpen() && OpenAroundForeign(TagName()))
-        foreign_.clear();
-}
-
-// Whether every element open inside svg or math is a foreign one that bars no
-// end tag from the HTML elements around it: no HTML element and no
-// integration point, where a browser would stop looking.
-bool VentleCore::OnlyForeignOpen() const {
-    return std::none_of(foreign_.begin(), foreign_.end(), [](const OpenElement& node) {
-        return node.space == Namespace::Html || node.htmlPoint || node.mathTextPoint ||
-               node.name == u"annotation-xml"sv;
-    });
-}
-
-// Whether a tag is read by the rules of svg and math content: inside them,
-// except where HTML applies again (text integration points of math take
-// start tags but mglyph and malignmark as HTML; an annotation-xml takes svg).
-bool VentleCore::ForeignRulesFor(bool startTag) const {
-    if (foreign_.empty())
-        return false;
-    const OpenElement& node = foreign_.back();
-    if (node.space == Namespace::Html || node.htmlPoint)
-        return false;
-    if (!startTag)
-        return true;
-    if (node.mathTextPoint)
-        return TagName() == u"mglyph"sv || TagName() == u"malignmark"sv;
-    return !(node.name == u"annotation-xml"sv && TagName() == u"svg"sv);
-}
-
-bool VentleCore::BreaksOutOfForeign() const {
-    return IsForeignBreakout(TagName()) || (TagName() == u"font"sv && htmlEncoding_);
-}
-
-void VentleCore::PopToHtml() {
-    while (!foreign_.empty() && foreign_.back().space != Namespace::Html &&
-           !foreign_.back().htmlPoint && !foreign_.back().mathTextPoint)
-        foreign_.pop_back();
 }
 
 // An HTML start tag that changes how the text after it is read.

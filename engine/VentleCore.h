@@ -2,6 +2,7 @@
 
 #include "engine/CharRef.h"
 #include "engine/EngineOptions.h"
+#include "engine/ForeignContent.h"
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
@@ -11,7 +12,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class OutputBuffer;
@@ -67,16 +67,6 @@ private:
         ScriptEscaped,
         ScriptDoubleEscaped,
         PlainText
-    };
-    enum class Namespace : std::uint8_t { Html, Svg, MathMl };
-    // An element open inside svg or math, as far as it decides how the
-    // markup inside it is read.
-    struct OpenElement {
-        std::u16string name;
-        Namespace space;
-        // Where the HTML rules apply again inside svg or math.
-        bool htmlPoint;
-        bool mathTextPoint;
     };
     // Where inside a tag the scanner is, as far as attribute values go.
     enum class Attribute { TagName, BeforeName, Name, BeforeValue, Quoted, Unquoted };
@@ -153,16 +143,8 @@ private:
     std::u16string_view TagName() const { return {tagName_.data(), tagNameLength_}; }
 
     void TagEnded();
-    void FollowHtmlOpen();
-    bool OpenAroundForeign(std::u16string_view name) const;
     void FollowFlow();
-    void StartTag();
-    void EndTag();
-    bool ForeignRulesFor(bool startTag) const;
-    bool BreaksOutOfForeign() const;
-    bool OnlyForeignOpen() const;
     void FollowTextBeforeBody(std::u16string_view rest);
-    void PopToHtml();
     void EnterContent();
 
     EngineOptions options_;
@@ -198,11 +180,8 @@ private:
     std::u16string_view contentEnd_;
     // The dashes before the current character in a script's contents.
     int rawDashes_ = 0;
-    // The elements open since the outermost svg or math, innermost last;
-    // empty in HTML content.
-    std::vector<OpenElement> foreign_;
-    // The HTML elements open outside svg and math, by name (FollowHtmlOpen).
-    std::unordered_map<std::u16string, int> htmlOpen_;
+    // The svg and math content open around the scanner.
+    ForeignContent foreign_{true};
     // Where the flowing text of a page is, followed while break tags are
     // inserted: the part of the page, and the open tables (T) with their
     // cells (C), select lists (S) and preformatted texts (P), innermost last.

@@ -1,6 +1,7 @@
 #include "core/batch/HtmlPlaces.h"
 
 #include "core/text/UnitSearch.h"
+#include "engine/ForeignContent.h"
 #include "engine/HtmlText.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ private:
     Kind TextKind() const {
         if (optionText_)
             return Kind::FormText;
-        return foreign_ + noscript_ + template_ > 0 ? Kind::ReadText : Kind::Text;
+        return !foreign_.Empty() || noscript_ + template_ > 0 ? Kind::ReadText : Kind::Text;
     }
 
     // Neighbouring regions of one kind are joined, attribute values never.
@@ -279,7 +280,7 @@ private:
         case u'!':
             if (StartsWith(rest, u"<!--"))
                 return Comment(pos);
-            if (foreign_ > 0 && StartsWith(rest, u"<![CDATA["))
+            if (foreign_.TakesCData() && StartsWith(rest, u"<![CDATA["))
                 return Until(pos, u"]]>", Kind::Raw);
             return Declaration(pos);
         case u'?':
@@ -369,7 +370,8 @@ private:
             (*visitTag_)(tag.tag);
         else if (!visit_ && !around_)
             tags_.push_back(tag.tag);
-        return end ? AfterEndTag(tag) : AfterStartTag(tag);
+        const bool html = FollowForeign(pos, tag);
+        return end ? AfterEndTag(tag) : AfterStartTag(tag, html);
     }
 
     // The tag's name and attributes by the tokenizer's rules; next stays 0
@@ -388,7 +390,7 @@ private:
             ++i;
         // A tag passed over needs its name only when it is special.
         const std::u16string_view name = page_.substr(nameStart, i - nameStart);
-        if (keep || MayBeSpecial(name))
+        if (keep || !foreign_.Empty() || MayBeSpecial(name))
             Lower(name, tag.tag.name);
         else
             tag.tag.name.clear();
@@ -458,13 +460,25 @@ private:
         }
     }
 
+    // What a tag does to the svg and math content open; for a start tag,
+    // whether it is an HTML element. Tags read without their name (outside
+    // svg and math, none that opens it) change nothing there.
+    bool FollowForeign(std::size_t pos, const ReadingTag& tag) {
+        const std::u16string& name = tag.tag.name;
+        if (name.empty())
+            return true;
+        const bool end = tag.tag.endTag;
+        const std::size_t attributes = pos + (end ? 2 : 1) + name.size();
+        const bool madeHtml =
+            !end && foreign_.MadeHtml(name, page_.substr(attributes, tag.next - attributes));
+        return foreign_.Tag(name, end, tag.selfClosing, madeHtml);
+    }
+
     std::size_t AfterEndTag(const ReadingTag& tag) {
         const std::u16string& name = tag.tag.name;
         if (!IsSpecial(name))
             return tag.next;
-        if ((name == u"svg" || name == u"math") && foreign_ > 0)
-            --foreign_;
-        else if (name == u"noscript" && noscript_ > 0)
+        if (name == u"noscript" && noscript_ > 0)
             --noscript_;
         else if (name == u"template" && template_ > 0)
             --template_;
@@ -473,20 +487,19 @@ private:
         return tag.next;
     }
 
-    std::size_t AfterStartTag(const ReadingTag& tag) {
+    // html: the tag is an HTML element, not one of svg or math.
+    std::size_t AfterStartTag(const ReadingTag& tag, bool html) {
         const std::u16string& name = tag.tag.name;
         if (!IsSpecial(name)) {
-            if (foreign_ == 0)
+            if (foreign_.Empty())
                 optionText_ = false;
             return tag.next;
         }
-        if (name == u"svg" || name == u"math") {
-            foreign_ += tag.selfClosing ? 0 : 1;
-            return tag.next;
-        }
+        // The script and style of svg are taken as raw text too: the
+        // rewrites leave them as they stand.
         if (name == u"script")
             return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
-        if (foreign_ > 0)
+        if (!html)
             return name == u"style" ? RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw)
                                     : tag.next;
         if (IsRawTextElement(name))
@@ -592,7 +605,8 @@ private:
     std::size_t nextSpan_ = 0;
     std::vector<Region> regions_;
     std::vector<Tag> tags_;
-    int foreign_ = 0;
+    // The svg and math content open where the reading is.
+    ForeignContent foreign_{false};
     int noscript_ = 0;
     int template_ = 0;
     bool optionText_ = false;

@@ -204,6 +204,20 @@ bool IsLinkTarget(std::u16string_view page, const HtmlPlaces::Region* region, st
            HtmlText::StartsWithIgnoringCase(page.substr(region->start), u"mailto:");
 }
 
+// Whether an occurrence in an attribute value starts inside a character
+// reference there ("&#x3finfo@example.com"): the browser reads the
+// reference's characters as one, so the occurrence is none it sees. Only the
+// last "&" before it can start such a reference.
+bool StartsInReference(std::u16string_view page, const HtmlPlaces::Region& region,
+                       std::size_t start) {
+    const std::u16string_view before = page.substr(region.start, start - region.start);
+    const std::size_t amp = before.rfind(u'&');
+    if (amp == std::u16string_view::npos)
+        return false;
+    const std::size_t from = region.start + amp;
+    return HtmlText::ReferenceLength(page.substr(from, region.end - from), true) > start - from;
+}
+
 // Where a mend's text goes: the occurrence, or the value or attribute around it.
 std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, std::size_t start,
                                            std::size_t end) {
@@ -295,6 +309,9 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
             continue;
         Spot spot;
         spot.region = match.region == Finder::Match::NoRegion ? nullptr : &held[match.region];
+        if (spot.region && spot.region->kind == HtmlPlaces::Kind::Value &&
+            StartsInReference(page, *spot.region, start))
+            spot.region = nullptr; // as if it crossed from the reference into the text
         spot.start = start;
         spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
         if (spot.linkTarget)

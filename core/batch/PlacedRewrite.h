@@ -17,7 +17,8 @@
 namespace PlacedRewrite {
 
 struct Spot {
-    // The region holding the whole occurrence; null when it crosses regions.
+    // The region holding the whole occurrence; null when it crosses regions,
+    // or starts inside a character reference of an attribute value.
     const HtmlPlaces::Region* region = nullptr;
     // Where the occurrence starts in the page.
     std::size_t start = 0;

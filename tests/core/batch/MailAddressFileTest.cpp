@@ -46,6 +46,26 @@ TEST(MailAddressFile, EveryFormKeepsThePageAsTheBrowserShowsIt) {
     }
 }
 
+// Places the tree builder reads in a way of its own: an address glued to a
+// reference without ";" in an attribute (the browser reads "?info@..."),
+// svg's title, which holds elements, and plaintext in foreignObject, which
+// holds the rest of the page as it stands.
+TEST(MailAddressFile, RareParserPlacesReadAsTheBrowserReadsThem) {
+    const std::u16string page = u"<p>info@example.com</p><h a='&#x3finfo@example.com;'>y</h>"
+                                u"<svg><title><b>info@example.com</b></title></svg>"
+                                u"<svg><foreignObject><plaintext>a info@example.com &amp; b";
+    for (int encodeType = 0; encodeType <= 5; ++encodeType) {
+        TemporarySettings settings("[Setting.Main]\nEncodeType=" + std::to_string(encodeType) +
+                                   "\nUseHexCode=1\n");
+        const auto& folder = settings.Folder();
+        WriteTextFile(folder.U16("in.htm"), page);
+        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
+        const std::u16string out = ReadTextFile(folder.U16("out.htm"));
+        EXPECT_EQ(PageSeen::Seen(out, true), PageSeen::Seen(page)) << encodeType;
+        EXPECT_NE(out.find(u"'&#x3finfo@example.com;'"), out.npos) << encodeType;
+    }
+}
+
 // Extra strings are rewritten as the addresses are.
 TEST(MailAddressFile, ExtraStringsAreRewrittenAsTheAddressesAre) {
     TemporarySettings settings;

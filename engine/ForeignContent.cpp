@@ -1,0 +1,218 @@
+#include "engine/ForeignContent.h"
+
+#include "engine/HtmlText.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+using namespace std::string_view_literals;
+
+namespace {
+
+bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The HTML elements that never hold anything, so no end tag closes them.
+bool IsVoidElement(std::u16string_view name) {
+    return IsOneOf(name, {u"area"sv, u"base"sv, u"basefont"sv, u"bgsound"sv, u"br"sv, u"col"sv,
+                          u"embed"sv, u"frame"sv, u"hr"sv, u"img"sv, u"input"sv, u"keygen"sv,
+                          u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
+}
+
+// The elements a table holds, which open nowhere else.
+bool IsTablePart(std::u16string_view name) {
+    return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
+                          u"thead"sv, u"tr"sv});
+}
+
+// The start tags that end svg or math content where they stand: a browser
+// closes the foreign elements and reads the tag as HTML.
+bool IsForeignBreakout(std::u16string_view name) {
+    return IsOneOf(name,
+                   {u"b"sv,       u"big"sv,  u"blockquote"sv, u"body"sv,  u"br"sv,   u"center"sv,
+                    u"code"sv,    u"dd"sv,   u"div"sv,        u"dl"sv,    u"dt"sv,   u"em"sv,
+                    u"embed"sv,   u"h1"sv,   u"h2"sv,         u"h3"sv,    u"h4"sv,   u"h5"sv,
+                    u"h6"sv,      u"head"sv, u"hr"sv,         u"i"sv,     u"img"sv,  u"li"sv,
+                    u"listing"sv, u"menu"sv, u"meta"sv,       u"nobr"sv,  u"ol"sv,   u"p"sv,
+                    u"pre"sv,     u"ruby"sv, u"s"sv,          u"small"sv, u"span"sv, u"strong"sv,
+                    u"strike"sv,  u"sub"sv,  u"sup"sv,        u"table"sv, u"tt"sv,   u"u"sv,
+                    u"ul"sv,      u"var"sv});
+}
+
+// The HTML elements an end tag inside svg or math may close when they were
+// opened around it: a browser then closes the foreign elements with them.
+// Left out are those whose end tag closes nothing there (html, body, head,
+// form, the void and raw text elements) and p and br, which end foreign
+// content anyway.
+bool MayCloseAroundForeign(std::u16string_view name) {
+    return IsOneOf(name, {u"a"sv,          u"abbr"sv,    u"address"sv,  u"article"sv, u"aside"sv,
+                          u"audio"sv,      u"b"sv,       u"bdi"sv,      u"bdo"sv,     u"big"sv,
+                          u"blockquote"sv, u"button"sv,  u"canvas"sv,   u"caption"sv, u"center"sv,
+                          u"cite"sv,       u"code"sv,    u"colgroup"sv, u"data"sv,    u"dd"sv,
+                          u"del"sv,        u"details"sv, u"dfn"sv,      u"dialog"sv,  u"dir"sv,
+                          u"div"sv,        u"dl"sv,      u"dt"sv,       u"em"sv,      u"fieldset"sv,
+                          u"figcaption"sv, u"figure"sv,  u"font"sv,     u"footer"sv,  u"h1"sv,
+                          u"h2"sv,         u"h3"sv,      u"h4"sv,       u"h5"sv,      u"h6"sv,
+                          u"header"sv,     u"hgroup"sv,  u"i"sv,        u"ins"sv,     u"kbd"sv,
+                          u"label"sv,      u"legend"sv,  u"li"sv,       u"listing"sv, u"main"sv,
+                          u"map"sv,        u"mark"sv,    u"marquee"sv,  u"menu"sv,    u"meter"sv,
+                          u"nav"sv,        u"nobr"sv,    u"noscript"sv, u"object"sv,  u"ol"sv,
+                          u"optgroup"sv,   u"option"sv,  u"output"sv,   u"pre"sv,     u"progress"sv,
+                          u"q"sv,          u"rb"sv,      u"rp"sv,       u"rt"sv,      u"rtc"sv,
+                          u"ruby"sv,       u"s"sv,       u"samp"sv,     u"section"sv, u"select"sv,
+                          u"small"sv,      u"span"sv,    u"strike"sv,   u"strong"sv,  u"sub"sv,
+                          u"summary"sv,    u"sup"sv,     u"table"sv,    u"tbody"sv,   u"td"sv,
+                          u"template"sv,   u"tfoot"sv,   u"th"sv,       u"thead"sv,   u"time"sv,
+                          u"tr"sv,         u"tt"sv,      u"u"sv,        u"ul"sv,      u"var"sv,
+                          u"video"sv});
+}
+
+} // namespace
+
+bool ForeignContent::MadeHtml(std::u16string_view name, std::u16string_view attributes) const {
+    if (open_.empty())
+        return false;
+    std::u16string value;
+    if (name == u"annotation-xml"sv) {
+        if (!HtmlText::AttributeValue(attributes, u"encoding"sv, value))
+            return false;
+        for (char16_t& c : value)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + (u'a' - u'A'));
+        return value == u"text/html"sv || value == u"application/xhtml+xml"sv;
+    }
+    if (name != u"font"sv)
+        return false;
+    for (std::u16string_view attribute : {u"color"sv, u"face"sv, u"size"sv})
+        if (HtmlText::AttributeValue(attributes, attribute, value))
+            return true;
+    return false;
+}
+
+bool ForeignContent::Tag(std::u16string_view name, bool endTag, bool selfClosing, bool madeHtml) {
+    bool html = true;
+    if (endTag)
+        EndTag(name);
+    else
+        html = StartTag(name, selfClosing, madeHtml);
+    if (countsHtml_ && open_.empty())
+        FollowHtmlOpen(name, endTag);
+    return html && !endTag;
+}
+
+bool ForeignContent::HtmlText() const {
+    return open_.empty() || open_.back().space == Namespace::Html || open_.back().htmlPoint;
+}
+
+bool ForeignContent::TakesCData() const {
+    return !open_.empty() && open_.back().space != Namespace::Html;
+}
+
+bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool htmlAttributes) {
+    if (ForeignRulesFor(name, true)) {
+        if (!IsForeignBreakout(name) && !(name == u"font"sv && htmlAttributes)) {
+            if (!selfClosing) {
+                const Namespace space = open_.back().space;
+                const bool svg = space == Namespace::Svg;
+                open_.push_back(
+                    {std::u16string(name), space,
+                     svg ? IsOneOf(name, {u"foreignobject"sv, u"desc"sv, u"title"sv})
+                         : name == u"annotation-xml"sv && htmlAttributes,
+                     !svg && IsOneOf(name, {u"mi"sv, u"mo"sv, u"mn"sv, u"ms"sv, u"mtext"sv})});
+            }
+            return false;
+        }
+        PopToHtml();
+    }
+    if (name == u"svg"sv || name == u"math"sv) {
+        if (!selfClosing)
+            open_.push_back({std::u16string(name),
+                             name == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false, false});
+        return false;
+    }
+    // Inside svg or math HTML elements are followed too, so that their end
+    // tags find the foreign ones again.
+    if (!open_.empty() && !IsVoidElement(name))
+        open_.push_back({std::u16string(name), Namespace::Html, false, false});
+    return true;
+}
+
+void ForeignContent::EndTag(std::u16string_view name) {
+    if (open_.empty())
+        return;
+    for (std::size_t i = open_.size(); i-- > 0;) {
+        if (open_[i].name == name) {
+            open_.resize(i);
+            return;
+        }
+    }
+    if (!ForeignRulesFor(name, false))
+        return;
+    if (name == u"br"sv || name == u"p"sv)
+        PopToHtml();
+    else if (MayCloseAroundForeign(name) && OnlyForeignOpen() && OpenAroundForeign(name))
+        open_.clear();
+}
+
+// Whether every element open inside svg or math is a foreign one that bars no
+// end tag from the HTML elements around it: no HTML element and no
+// integration point, where a browser would stop looking.
+bool ForeignContent::OnlyForeignOpen() const {
+    return std::none_of(open_.begin(), open_.end(), [](const OpenElement& node) {
+        return node.space == Namespace::Html || node.htmlPoint || node.mathTextPoint ||
+               node.name == u"annotation-xml"sv;
+    });
+}
+
+// Whether a tag is read by the rules of svg and math content: inside them,
+// except where HTML applies again (text integration points of math take
+// start tags but mglyph and malignmark as HTML; an annotation-xml takes svg).
+bool ForeignContent::ForeignRulesFor(std::u16string_view name, bool startTag) const {
+    if (open_.empty())
+        return false;
+    const OpenElement& node = open_.back();
+    if (node.space == Namespace::Html || node.htmlPoint)
+        return false;
+    if (!startTag)
+        return true;
+    if (node.mathTextPoint)
+        return name == u"mglyph"sv || name == u"malignmark"sv;
+    return !(node.name == u"annotation-xml"sv && name == u"svg"sv);
+}
+
+void ForeignContent::PopToHtml() {
+    while (!open_.empty() && open_.back().space != Namespace::Html && !open_.back().htmlPoint &&
+           !open_.back().mathTextPoint)
+        open_.pop_back();
+}
+
+// The HTML elements open outside svg and math, counted by name: an end tag
+// closes one of its name when there is one, a browser's implied end tags
+// aside. The parts of a table open only inside one, and its end closes them.
+void ForeignContent::FollowHtmlOpen(std::u16string_view name, bool endTag) {
+    const auto count = [this](std::u16string_view element) -> int& {
+        return htmlOpen_[std::u16string(element)];
+    };
+    if (endTag) {
+        int& open = count(name);
+        open = std::max(open - 1, 0);
+        if (name == u"table"sv && open == 0)
+            for (auto& [element, elementOpen] : htmlOpen_)
+                if (IsTablePart(element))
+                    elementOpen = 0;
+    } else if (!IsVoidElement(name) && name != u"svg"sv && name != u"math"sv &&
+               (!IsTablePart(name) || count(u"table"sv) > 0)) {
+        ++count(name);
+    }
+}
+
+// Whether an HTML element of the name is open around the svg or math
+// content; a table holds its row group and row even where no tag opened them.
+bool ForeignContent::OpenAroundForeign(std::u16string_view name) const {
+    const auto count = [this](std::u16string_view element) {
+        const auto open = htmlOpen_.find(std::u16string(element));
+        return open == htmlOpen_.end() ? 0 : open->second;
+    };
+    return count(name) > 0 || ((name == u"tbody"sv || name == u"tr"sv) && count(u"table"sv) > 0);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The svg and math content open where a page is being read, as an HTML5
+// tree builder follows it: which start tags break out of it, which end tags
+// close it, and where the rules of HTML apply again inside it (the
+// integration points). It is told the tags of a page in order.
+class ForeignContent {
+public:
+    // countsHtml: the HTML elements open outside svg and math are counted
+    // too, so that an end tag of one of them inside the content closes it;
+    // without, such an end tag is taken to close nothing.
+    explicit ForeignContent(bool countsHtml) : countsHtml_(countsHtml) {}
+
+    // A tag that has ended: its name in lower case, whether it is an end
+    // tag, whether it closes itself ("/>") and what MadeHtml says of it.
+    // Returns, for a start tag, whether it is an HTML element, whose content
+    // HTML reads in its own way (raw text, the text of a title or textarea);
+    // false for an svg or math element.
+    bool Tag(std::u16string_view name, bool endTag, bool selfClosing, bool madeHtml);
+
+    // Whether the attributes of a start tag inside svg or math (the text
+    // after its name, up to its ">") make it HTML: an annotation-xml with an
+    // HTML encoding, a font with a colour, face or size. False outside.
+    bool MadeHtml(std::u16string_view name, std::u16string_view attributes) const;
+
+    // Outside svg and math.
+    bool Empty() const { return open_.empty(); }
+    // Where text is read by the rules of HTML: outside svg and math, in an
+    // HTML element or an HTML integration point inside them.
+    bool HtmlText() const;
+    // Where a CDATA section may open: in an svg or math element.
+    bool TakesCData() const;
+
+private:
+    enum class Namespace : std::uint8_t { Html, Svg, MathMl };
+    // An element open inside svg or math, as far as it decides how the
+    // markup inside it is read.
+    struct OpenElement {
+        std::u16string name;
+        Namespace space;
+        // Where the HTML rules apply again inside svg or math.
+        bool htmlPoint;
+        bool mathTextPoint;
+    };
+
+    bool StartTag(std::u16string_view name, bool selfClosing, bool htmlAttributes);
+    void EndTag(std::u16string_view name);
+    bool ForeignRulesFor(std::u16string_view name, bool startTag) const;
+    bool OnlyForeignOpen() const;
+    void PopToHtml();
+    void FollowHtmlOpen(std::u16string_view name, bool endTag);
+    bool OpenAroundForeign(std::u16string_view name) const;
+
+    bool countsHtml_;
+    // The elements open since the outermost svg or math, innermost last.
+    std::vector<OpenElement> open_;
+    // The HTML elements open outside svg and math, by name (FollowHtmlOpen).
+    std::unordered_map<std::u16string, int> htmlOpen_;
+};
