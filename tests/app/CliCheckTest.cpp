@@ -197,7 +197,7 @@ TEST(CliCheck, MinimumProtection) {
 
 QJsonDocument ParsedJson(const std::string& text) {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
     return document;
 }
