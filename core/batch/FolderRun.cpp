@@ -859,10 +859,13 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
         Report(error);
         ++summary.failed;
     }
+    summary.links = walked.folderLinks;
     std::vector<File> files;
-    for (File& file : walked.files)
+    for (File& file : walked.files) {
+        summary.links += file.link ? 1 : 0;
         if (file.page || !inPlace)
             files.push_back(std::move(file));
+    }
     // The largest files go first: the last to finish is then a small one,
     // and no core waits long at the end of the run for another.
     std::stable_sort(files.begin(), files.end(),
@@ -873,6 +876,7 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     SiteFiles::RemoveStrayTemporaries(destination, files, started);
     Summary ran = Run_(source, destination, options, std::move(files)).Go();
     ran.failed += summary.failed;
+    ran.links = summary.links;
     TreeFiles::Confine({});
     return ran;
 }
@@ -881,7 +885,8 @@ std::string SummaryLine(const Summary& s) {
     return "Ventle: " + std::to_string(s.changed + s.unchanged + s.failed) +
            " files: " + std::to_string(s.changed) + " changed, " + std::to_string(s.unchanged) +
            " unchanged, " + std::to_string(s.failed) + " failed; " + std::to_string(s.addresses) +
-           " addresses encoded";
+           " addresses encoded" +
+           (s.links ? "; " + std::to_string(s.links) + " links not followed" : "");
 }
 
 } // namespace FolderRun

@@ -54,6 +54,9 @@ struct Summary {
     std::size_t failed = 0;
     // Plain addresses the run took out of the pages.
     std::size_t addresses = 0;
+    // Symbolic links in the source the run did not follow: left as they are
+    // in place, made again as links in another folder, or passed over.
+    std::size_t links = 0;
 };
 
 // Runs the processor over the folder. Each failure is written to stderr as
@@ -62,7 +65,8 @@ struct Summary {
 // already absolute.
 Summary Run(const std::string& source, const std::string& destination, const Options& options);
 
-// "Ventle: N files: C changed, U unchanged, F failed; A addresses encoded"
+// "Ventle: N files: C changed, U unchanged, F failed; A addresses encoded",
+// and "; L links not followed" when there were such links.
 std::string SummaryLine(const Summary& summary);
 
 // The cores this process may run on.

@@ -127,8 +127,10 @@ private:
         if (link && !selection_.followLinks) {
             struct stat target {};
             // Links to folders are passed over; links to files are mirrored.
-            if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+            if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+                ++walked_.folderLinks;
                 return;
+            }
             walked_.files.push_back({relative, false, true, 0});
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -36,6 +37,8 @@ struct Walked {
     std::vector<File> files;
     // "path: reason" of each folder or file that could not be read.
     std::vector<std::string> errors;
+    // Links to folders passed over, not followed.
+    std::size_t folderLinks = 0;
 };
 
 // Every file under the folder in path order, pages and the others; the

@@ -65,7 +65,8 @@ TEST(CliFolderRun, ToAnotherFolderMirrorsTheTreeAndCopiesTheOtherFiles) {
     const auto before = Tree(root / "site");
     const auto run = program({"/E", "site", "out"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Ventle: 7 files: 7 changed, 0 unchanged, 0 failed; 6 addresses encoded\n");
+    EXPECT_EQ(run.out, "Ventle: 7 files: 7 changed, 0 unchanged, 0 failed; 6 addresses encoded; 2 "
+                       "links not followed\n");
     EXPECT_EQ(Tree(root / "site"), before) << "the source is left as it was";
 
     const auto out = Tree(root / "out");
@@ -97,7 +98,8 @@ TEST(CliFolderRun, InPlaceTouchesOnlyThePagesAndFollowsWhatItIsAskedTo) {
     const auto before = Tree(root / "site");
     const auto run = program({"/FE", "site", "site/", "-j", "3"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Ventle: 4 files: 3 changed, 1 unchanged, 0 failed; 6 addresses encoded\n");
+    EXPECT_EQ(run.out, "Ventle: 4 files: 3 changed, 1 unchanged, 0 failed; 6 addresses encoded; 2 "
+                       "links not followed\n");
     const auto after = Tree(root / "site");
     EXPECT_EQ(after.size(), before.size()) << "no file is added";
     for (const char* unchanged :
@@ -156,8 +158,8 @@ TEST(CliFolderRun, ASecondRunOnItsOwnOutputChangesNoByte) {
         const auto stamp = fs::last_write_time(root / "site/index.html");
         const auto again = program({batchSwitch, "site", "site"});
         ASSERT_EQ(again.exitCode, 0) << again.err;
-        EXPECT_EQ(again.out,
-                  "Ventle: 4 files: 0 changed, 4 unchanged, 0 failed; 0 addresses encoded\n");
+        EXPECT_EQ(again.out, "Ventle: 4 files: 0 changed, 4 unchanged, 0 failed; 0 addresses "
+                             "encoded; 2 links not followed\n");
         EXPECT_EQ(Tree(root / "site"), first);
         EXPECT_EQ(fs::last_write_time(root / "site/index.html"), stamp);
     }
