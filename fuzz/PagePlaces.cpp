@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool reachable = false;
     for (const auto [start, end] : cSearchMA::AddressPlaces(page)) {
         const HtmlPlaces::Region* region = HtmlPlaces::Holding(whole.regions, start, end);
-        reachable = reachable || (region && region->kind != HtmlPlaces::Kind::Comment &&
-                                  region->kind != HtmlPlaces::Kind::Raw &&
+        reachable = reachable || (region && region->kind != HtmlPlaces::Kind::Raw &&
                                   region->kind != HtmlPlaces::Kind::Markup);
     }
     Require(RiskCheck::HoldsReachableAddress(page) == reachable,
