@@ -166,6 +166,12 @@ const char UsageJapanese[] =
     "  --write-baseline ファイル  現在の報告を指紋で記録して終了コード0で終わります\n"
     "  --baseline ファイル    ファイルにない報告だけを表示します\n"
     "\n"
+    "プロジェクトファイル: 最初のパスのフォルダかその上のフォルダにある\n"
+    ".ventlecraft.ini（最も近いもの）が既定値を与えます。[check] セクションに\n"
+    "include、exclude（パターンはカンマ区切り）、min-protection、baseline、format、\n"
+    "[encode] セクションに encode-type、hex-code、seed（バッチスイッチ）。\n"
+    "コマンドラインの指定が優先します。\n"
+    "\n"
     "  --help     この説明を表示します。\n"
     "  --version  バージョンを表示します。\n";
 
@@ -251,6 +257,11 @@ const char UsageEnglish[] =
     "                        strong (script forms); default weak\n"
     "  --write-baseline FILE record today's findings by fingerprint and exit 0\n"
     "  --baseline FILE       report only the findings FILE does not hold\n"
+    "\n"
+    "Project file: .ventlecraft.ini in the folder of the first path given, or in a\n"
+    "folder above it (the nearest wins), gives defaults in two sections: [check]\n"
+    "include, exclude (patterns parted by commas), min-protection, baseline, format;\n"
+    "[encode] encode-type, hex-code, seed (batch switches). The command line wins.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n";
@@ -374,10 +385,16 @@ int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch
                const std::vector<std::u16string>& args) {
     // An interrupted run leaves no half-written file beside its destination.
     AtomicFile::RemoveTemporaryFilesOnSignals();
-    const SiteCommands::Extracted extracted = SiteCommands::Extract(batchSwitch, args);
+    SiteCommands::Extracted extracted = SiteCommands::Extract(batchSwitch, args);
     if (!extracted.error.empty())
         return SiteCommands::UsageError(extracted.error);
     const BatchArguments arguments = ParseBatchArguments(batchSwitch, extracted.rest);
+    if (!arguments.Source.empty()) {
+        const std::string error =
+            SiteCommands::UseProjectFile(extracted, batchSwitch, arguments.Source);
+        if (!error.empty())
+            return SiteCommands::UsageError(error);
+    }
     try {
         if (arguments.Source.empty() || arguments.Destination.empty())
             return MissingFiles(batchSwitch, arguments);

@@ -2,6 +2,7 @@
 
 #include "core/batch/BatchFiles.h"
 #include "core/batch/FolderRun.h"
+#include "core/batch/ProjectFile.h"
 #include "core/batch/SiteCheck.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <utility>
 
@@ -86,6 +88,42 @@ std::optional<RiskCheck::Protection> ProtectionNamed(const std::optional<std::u1
         if (name && Utf::ToUtf8(*name) == RiskCheck::ProtectionName(protection))
             return protection;
     return std::nullopt;
+}
+
+std::optional<std::u16string> Named(const std::optional<std::string>& value) {
+    if (!value)
+        return std::nullopt;
+    return Utf::FromUtf8(*value);
+}
+
+// The check's options the command line left open, from the project file.
+std::string WithProjectFile(const std::vector<std::string>& paths,
+                            const std::set<std::u16string>& given, SiteCheck::Options& options) {
+    ProjectFile::Values project;
+    try {
+        project = ProjectFile::ForPaths(paths);
+    } catch (const FileError& error) {
+        return error.what();
+    }
+    if (!given.contains(u"--format") && project.format) {
+        const auto format = FormatNamed(Named(project.format));
+        if (!format)
+            return project.path + ": format takes text, json, sarif, github or gitlab";
+        options.format = *format;
+    }
+    if (!given.contains(u"--min-protection") && project.minProtection) {
+        const auto protection = ProtectionNamed(Named(project.minProtection));
+        if (!protection)
+            return project.path + ": min-protection takes none, weak or strong";
+        options.minProtection = *protection;
+    }
+    if (!given.contains(u"--baseline") && project.baseline)
+        options.baseline = *project.baseline;
+    if (!given.contains(u"--include"))
+        options.selection.include = project.include;
+    if (!given.contains(u"--exclude"))
+        options.selection.exclude = project.exclude;
+    return {};
 }
 
 bool IsAddressSwitch(Switch s) {
@@ -208,6 +246,33 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
     return extracted;
 }
 
+std::string UseProjectFile(Extracted& extracted, Switch batchSwitch, const std::u16string& source) {
+    ProjectFile::Values project;
+    try {
+        project = ProjectFile::ForPaths({mPath::ToNative(source)});
+    } catch (const FileError& error) {
+        return error.what();
+    }
+    const auto number = [&](const std::optional<std::string>& value, const char* key, long high,
+                            std::optional<std::u16string>& into) -> std::string {
+        if (!value || into || !IsAddressSwitch(batchSwitch))
+            return {};
+        if (!Number(*Named(value), 0, high))
+            return project.path + ": " + key + " needs a number from 0 to " + std::to_string(high);
+        into = Named(value);
+        return {};
+    };
+    std::string error = number(project.encodeType, "encode-type", 5, extracted.encodeType);
+    if (error.empty())
+        error = number(project.hexCode, "hex-code", 3, extracted.hexCode);
+    if (error.empty() && project.seed && !extracted.seed) {
+        extracted.seed = Seed(Named(project.seed));
+        if (!extracted.seed)
+            error = project.path + ": seed needs a number from 0 to 18446744073709551615";
+    }
+    return error;
+}
+
 void UseOutputForm(const Extracted& extracted) {
     if (extracted.settings) {
         const std::u16string path = mPath::ResolvePath(*extracted.settings, mPath::CurrentFolder());
@@ -273,8 +338,12 @@ int Check(const std::vector<std::u16string>& args) {
     SiteCheck::Options options;
     std::optional<std::u16string> settings;
     std::vector<std::string> paths;
+    // The options the command line gives, which win over the project file.
+    std::set<std::u16string> given;
     std::string error;
     for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+        if (LooksLikeOption(args[i]))
+            given.insert(args[i]);
         const auto take = [&]() -> std::optional<std::u16string> {
             if (i + 1 >= args.size())
                 return std::nullopt;
@@ -321,6 +390,8 @@ int Check(const std::vector<std::u16string>& args) {
     }
     if (error.empty() && paths.empty())
         error = "--check needs a file or folder to check";
+    if (error.empty())
+        error = WithProjectFile(paths, given, options);
     if (!error.empty())
         return UsageError(error);
     // The settings give the code page of the pages that declare none.

@@ -34,6 +34,12 @@ struct Extracted {
 // switch's words, wherever they stand.
 Extracted Extract(ModuleMain::Switch batchSwitch, const std::vector<std::u16string>& args);
 
+// Fills the output form and the seed the command line left open from the
+// project file (ProjectFile) of the source; an error message for a value
+// there that is no valid one, or a project file that cannot be read.
+std::string UseProjectFile(Extracted& extracted, ModuleMain::Switch batchSwitch,
+                           const std::u16string& source);
+
 // Points the settings at "--settings" and sets the output form the command
 // line gives; the settings file's values stay the defaults. Throws FileError
 // when the settings file cannot be read.

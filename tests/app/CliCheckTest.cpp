@@ -418,3 +418,47 @@ TEST(CliCheck, PagesThatAreLinksAreCheckedOrReported) {
     EXPECT_EQ(ParsedJson(json.out)["files"].toInt(), 3);
     EXPECT_EQ(ReadBytes(program.File("shared/contact.html")), "<p>c@example.com</p>\n");
 }
+
+namespace {
+
+// The nearest .ventlecraft.ini above a path gives the defaults; the command
+// line wins.
+TEST(CliCheck, ProjectFileGivesDefaultsAndTheCommandLineWins) {
+    Program program;
+    std::filesystem::create_directories(program.Folder().Path() / "site/blog/drafts");
+    WriteBytes(program.File("site/.ventlecraft.ini"),
+               "[check]\nmin-protection = strong\nexclude = drafts\nbaseline = known.txt\n"
+               "[encode]\nencode-type = 2\nseed = 5\n");
+    WriteBytes(program.File("site/known.txt"),
+               Fingerprint("site/blog/old.html", u"o@example.com") + "\n");
+    WriteBytes(program.File("site/blog/post.html"), "<p>a&#64;example.com</p>\n");
+    WriteBytes(program.File("site/blog/old.html"), "<p>o@example.com</p>\n");
+    WriteBytes(program.File("site/blog/drafts/new.html"), "<p>d@example.com</p>\n");
+
+    const auto run = program({"--check", "site/blog"});
+    EXPECT_EQ(run.out, "site/blog/post.html:1:4: a@example.com (where: text; protection: weak)\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(program({"--check", "--min-protection", "weak", "site/blog"}).exitCode, 0);
+    EXPECT_EQ(program({"--check", "site/blog/old.html"}).exitCode, 0);
+    EXPECT_EQ(program({"--check", "--exclude", "post.html", "site"}).out,
+              "site/blog/drafts/new.html:1:4: d@example.com (where: text)\n");
+
+    // The output form and the seed of a batch run come from the file too.
+    const std::string page = program.File("site/blog/post.html");
+    const auto encoded = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"/E", page, program.File("out.html")});
+        EXPECT_EQ(program(args).exitCode, 0);
+        return ReadBytes(program.File("out.html"));
+    };
+    WriteBytes(page, "<p>Mail a.long.address@example.com</p>\n");
+    const std::string fromFile = encoded({});
+    EXPECT_EQ(encoded({"--encode-type", "2", "--seed", "5"}), fromFile);
+    EXPECT_NE(encoded({"--seed", "6"}), fromFile);
+
+    WriteBytes(program.File("site/.ventlecraft.ini"), "[check]\nmin-protection = most\n");
+    const auto bad = program({"--check", "site"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find(".ventlecraft.ini: min-protection"), std::string::npos) << bad.err;
+}
+
+} // namespace
