@@ -40,6 +40,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -222,6 +223,56 @@ std::vector<std::string> SharedAccessKeys(QWidget* window) {
     return shared;
 }
 
+// The relative luminance of a colour, as contrast is measured.
+double Luminance(QRgb rgb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+// The captions drawn in nearly the colour behind them, as the picture shows
+// them: in each control's rectangle the commonest colour is the background,
+// and the text is the colour that stands out most against it.
+std::vector<std::string> IllegibleTexts(QWidget* window, const QImage& picture) {
+    std::vector<std::string> illegible;
+    const qreal scale = picture.devicePixelRatio();
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool captioned =
+            qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget);
+        // Greyed captions are meant to stand back.
+        if (!captioned || !widget->isVisible() || !widget->isEnabled() ||
+            TextOf(widget).trimmed().isEmpty())
+            continue;
+        const QRect place(widget->mapTo(window, QPoint(0, 0)) * scale, widget->size() * scale);
+        std::map<QRgb, int> counts;
+        for (int y = place.top(); y <= place.bottom() && y < picture.height(); ++y)
+            for (int x = place.left(); x <= place.right() && x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+        if (counts.empty())
+            continue;
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        const double back = Luminance(background);
+        double ratio = 1;
+        for (const auto& [colour, count] : counts) {
+            const double l = Luminance(colour);
+            ratio = std::max(ratio, (std::max(back, l) + 0.05) / (std::min(back, l) + 0.05));
+        }
+        if (ratio < 2.5)
+            illegible.push_back(QStringLiteral("%1 \"%2\": contrast %3 on %4")
+                                    .arg(widget->objectName(), TextOf(widget))
+                                    .arg(ratio, 0, 'f', 2)
+                                    .arg(QColor(background).name())
+                                    .toStdString());
+    }
+    return illegible;
+}
+
 // Pictures are named after the language, the palette and the scale they were taken in.
 QString GalleryFile(const QString& name) {
     QDir().mkpath(QStringLiteral(VENTLE_GALLERY_DIR));
@@ -236,7 +287,8 @@ QString GalleryFile(const QString& name) {
 void Photograph(QWidget* window, const QString& name) {
     window->show();
     QApplication::processEvents();
-    ASSERT_TRUE(window->grab().save(GalleryFile(name))) << name.toStdString();
+    const QPixmap picture = window->grab();
+    ASSERT_TRUE(picture.save(GalleryFile(name))) << name.toStdString();
     const std::string where =
         name.toStdString() + " (" + QFileInfo(GalleryFile(name)).baseName().toStdString() + "): ";
     for (const std::string& problem : ClippedTexts(window))
@@ -248,6 +300,8 @@ void Photograph(QWidget* window, const QString& name) {
     for (const std::string& problem : JapaneseInEnglishMode(window))
         ADD_FAILURE() << where << problem;
     for (const std::string& problem : SharedAccessKeys(window))
+        ADD_FAILURE() << where << problem;
+    for (const std::string& problem : IllegibleTexts(window, picture.toImage()))
         ADD_FAILURE() << where << problem;
 }
 

@@ -98,9 +98,14 @@ QVBoxLayout* Wizard::AddPage(const QString& title, const QString& prompt) {
 }
 
 void Wizard::SetWhitePage(int page) {
+    // The colours of a text box: white with black text in a light theme,
+    // and legible in a dark one.
     QWidget* frame = PicFrame[page];
     QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, Qt::white);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Base));
+        palette.setColor(group, QPalette::WindowText, palette.color(group, QPalette::Text));
+    }
     frame->setPalette(palette);
     frame->setAutoFillBackground(true);
 }

@@ -41,7 +41,8 @@ protected:
     // The title and prompt labels of a page.
     QLabel* PageTitle(int page) const { return titles_[page]; }
     QLabel* PagePrompt(int page) const { return prompts_[page]; }
-    // Gives a page a white background (the welcome pages).
+    // Gives a page the background of a text box, white in a light theme
+    // (the welcome pages).
     void SetWhitePage(int page);
 
     // Makes page the visible one and CurrentPage. Staying on a page is
