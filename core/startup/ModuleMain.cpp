@@ -272,6 +272,9 @@ void ReportError(const std::string& message) {
 
 int ShowWindow(const Program& program, int argc, char** argv, Window window,
                const std::u16string& riskCheckFile = {}) {
+    // An ignored signal stays ignored in the programs a window starts (a
+    // browser, a file manager): they get SIGPIPE back as they expect it.
+    std::signal(SIGPIPE, SIG_DFL);
     if (program.windows)
         return program.windows(argc, argv, window, riskCheckFile);
     ReportError("this program opens no window; Ventle does (see --help)");
@@ -591,7 +594,8 @@ int OutputChecked(int status, bool closeOutput) {
 }
 
 int Main(int argc, char** argv, const Program& program) {
-    // A reader that went away is a failed write to tell, not a silent end.
+    // A reader that went away is a failed write to tell, not a silent end
+    // (windows take the signal back: ShowWindow).
     std::signal(SIGPIPE, SIG_IGN);
     ScopedDesktop installed(program.desktop);
     return OutputChecked(Start(program, argc, argv), false);

@@ -4,6 +4,7 @@
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace ModuleMain;
@@ -143,11 +144,15 @@ struct Shown {
     int count = 0;
     Window window = Window::Agent;
     std::u16string file;
+    // What the programs a window starts would inherit.
+    bool brokenPipeEnds = false;
 };
 Shown shown;
 
 int RecordWindow(int, char**, Window window, const std::u16string& file) {
-    shown = {shown.count + 1, window, file};
+    struct sigaction pipe {};
+    ::sigaction(SIGPIPE, nullptr, &pipe);
+    shown = {shown.count + 1, window, file, pipe.sa_handler == SIG_DFL};
     return 7;
 }
 
@@ -188,6 +193,7 @@ TEST_F(StartUp, EachCommandLineStartsItsKindOfProcess) {
 
     EXPECT_EQ(Run({}), 7); // the interactive start: the main window by default
     EXPECT_EQ(shown.window, Window::Main);
+    EXPECT_TRUE(shown.brokenPipeEnds);
 
     EXPECT_EQ(Run({page}), 7);
     EXPECT_EQ(shown.window, Window::RiskCheck);
