@@ -118,7 +118,7 @@ std::u16string cShellLink::EntryText(const std::u16string& exeFile,
            u"Type=Application\n"
            u"Version=1.0\n"
            u"Name=Ventlecraft\n"
-           u"Comment=Ventlecraft\n"
+           u"Comment=Watches the clipboard and converts copied e-mail addresses\n"
            u"Exec=" +
            EscapeValue(AddQuotesToFN(exeFile)) + u"\nTryExec=" + EscapeValue(exeFile) + u"\nIcon=" +
            EscapeValue(iconFile) +

@@ -365,6 +365,11 @@ TEST(GalleryFont, TheJapaneseFontIsInstalled) {
 TEST_P(GalleryTest, MainWindow) {
     FrmMain frm;
     Photograph(&frm, QStringLiteral("FrmMain"));
+    // At work, as the software centres show it (resources/screenshots).
+    frm.Text1->setPlainText(IsJapanese() ? QStringLiteral("お問い合わせ: info@example.jp")
+                                         : QStringLiteral("Write to info@example.jp"));
+    frm.Cmd[0]->click();
+    Photograph(&frm, QStringLiteral("FrmMain-Converted"));
     for (QMenu* menu : {frm.MFile, frm.MEdit, frm.MHtml, frm.MConfig, frm.Mhelp})
         PhotographMenu(menu, QStringLiteral("FrmMain-") + menu->objectName());
     // The no-script frame in place of the converted text.

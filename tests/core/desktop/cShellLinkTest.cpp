@@ -91,6 +91,8 @@ TEST(cShellLink, StartupShortcutRoundTrip) {
     ASSERT_TRUE(cShellLink::CreateStartupShortcut());
     const std::string text = coretest::ReadBytes(entry);
     EXPECT_NE(text.find("\nName=Ventlecraft\n"), std::string::npos);
+    // A Comment that repeats the Name is what the validators warn about.
+    EXPECT_NE(text.find("\nComment=Watches the clipboard"), std::string::npos);
     EXPECT_NE(text.find("Ventlewake\n"), std::string::npos);
     // The icon is a file that ships beside the program.
     const std::size_t icon = text.find("\nIcon=") + 6;
