@@ -39,6 +39,8 @@ public:
         : page_(page), targets_(targets), core_(core), forms_(forms) {}
 
     std::optional<Mend> operator()(std::size_t target, const Spot& spot) {
+        if (forms_.only && !forms_.only(spot))
+            return std::nullopt;
         if (BeyondEncoding(spot)) {
             if (Removable(spot))
                 return Mend{*forms_.removal};

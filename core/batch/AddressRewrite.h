@@ -51,6 +51,9 @@ struct AddressForms {
     // Whether each script in body text is followed by a <noscript> holding
     // the same text in the reference form, for readers that run no scripts.
     bool noScript = false;
+    // When set, only the occurrences it takes are rewritten; every other
+    // stays as it stands.
+    std::function<bool(const PlacedRewrite::Spot&)> only;
 };
 
 // passes: as for PlacedRewrite::Rewrite.

@@ -3,8 +3,13 @@
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/HtmlPlaces.h"
+#include "core/ocr/LineList.h"
+#include "core/ocr/cSearchMA.h"
+#include "core/settings/Settings.h"
+#include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/HtmlText.h"
+#include "engine/VentleCore.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +26,40 @@ bool ContainsMailto(std::u16string_view text) {
     return false;
 }
 
+// Whether an attribute value is a mailto: target, blanks before it aside.
+bool IsMailtoValue(std::u16string_view value) {
+    while (!value.empty() && HtmlText::IsBlank(value.front()))
+        value.remove_prefix(1);
+    return HtmlText::StartsWithIgnoringCase(value, u"mailto:");
+}
+
+// The mailto targets that stay in the page once its mail links are gone:
+// the author's link (<link rev="made" href="mailto:...">) and a form's
+// action. Their addresses are encoded as the address encoder encodes them.
+std::u16string EncodedMailTargets(const std::u16string& page, bool xhtml) {
+    const std::vector<std::u16string> targets =
+        DistinctLineListItems(cSearchMA().SearchMailAddress(page));
+    if (targets.empty())
+        return page;
+    const int encodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    EngineOptions options = EnginePresets::Address(
+        encodeType, static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
+    options.xhtml = xhtml;
+    VentleCore core(options, CodePage::ProgramTwoByteRule());
+    AddressForms forms;
+    forms.textEncodeType = encodeType;
+    forms.only = [&page](const PlacedRewrite::Spot& spot) {
+        const HtmlPlaces::Region* value = spot.region;
+        if (!value || value->kind != HtmlPlaces::Kind::Value)
+            return false;
+        const bool kept = (value->element == u"link" && value->attribute == u"href") ||
+                          (value->element == u"form" && value->attribute == u"action");
+        return kept && IsMailtoValue(std::u16string_view(page).substr(value->start,
+                                                                      value->end - value->start));
+    };
+    return RewriteAddresses(page, targets, core, forms);
+}
+
 bool IsMailLink(std::u16string_view page, const Tag& tag) {
     if (tag.endTag || tag.name != u"a")
         return false;
@@ -28,11 +67,9 @@ bool IsMailLink(std::u16string_view page, const Tag& tag) {
     for (const Tag::Attribute& attribute : tag.attributes) {
         if (attribute.name != u"href")
             continue;
-        std::u16string_view value =
-            page.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
-        while (!value.empty() && HtmlText::IsBlank(value.front()))
-            value.remove_prefix(1);
-        return attribute.hasValue && HtmlText::StartsWithIgnoringCase(value, u"mailto:");
+        return attribute.hasValue &&
+               IsMailtoValue(
+                   page.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
     }
     return false;
 }
@@ -182,7 +219,9 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
             return result;
         };
     }
-    const std::u16string result =
-        BatchFiles::WithinLimit(paths, [&] { return RemoveMailtoLinks(text, ocrStep, progress); });
+    const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
+        return EncodedMailTargets(RemoveMailtoLinks(text, ocrStep, progress),
+                                  BatchFiles::IsXhtmlPage(paths.Source, text));
+    });
     WriteTextFile(paths.Destination, result, &format, true);
 }

@@ -7,7 +7,9 @@
 // Takes the mail links out of an HTML page: each link element whose opening
 // tag holds a mailto target loses its tags and keeps its link text, inside a
 // span that keeps the link's other attributes. With the look-alike defence on,
-// the link texts get look-alikes. Paths resolve as for
+// the link texts get look-alikes. The mailto targets that stay (a link
+// element's, a form's action) have their addresses encoded as by
+// EncodeMailAddressesInFile. Paths resolve as for
 // EncodeMailAddressesInFile. Throws FileError (a missing source included); the
 // destination is then left as it was. progress is told the characters scanned.
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,

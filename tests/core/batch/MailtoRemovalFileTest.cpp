@@ -1,6 +1,8 @@
 #include "core/batch/MailtoRemoval.h"
+#include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/PageSeen.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -119,4 +121,28 @@ TEST(MailtoRemoval, LongPageWithOneMailLinkAtTheEnd) {
         page += u"<a href=\"/p\">p</a>\r\n";
     const std::u16string end = u"<a href=\"mailto:a@b\">a@b</a>";
     EXPECT_EQ(Removed(page + end), page + u"a@b");
+}
+
+// The mailto targets that stay in the page, an author link and a form's
+// action, are encoded as the address encoder encodes them: the elements stay
+// and read the same, and no plain address is left in them.
+TEST(MailtoRemoval, TargetsThatStayAreEncoded) {
+    const std::u16string page =
+        u"<head><link rev=\"made\" href=\"mailto:web@example.com\"></head><body>"
+        u"<form action=\"MAILTO:orders@example.com?subject=Order\" method=post>"
+        u"<a href=\"mailto:a@b.jp\">a@b.jp</a><p title=\"t@u.jp\">x</p></form>";
+    for (const char* hexCode : {"0", "1"}) {
+        coretest::TemporarySettings settings(std::string("[Setting.Main]\nEncodeType=2\n") +
+                                             "UseHexCode=" + hexCode + "\n");
+        const auto& folder = settings.Folder();
+        WriteTextFile(folder.U16("in.htm"), page);
+        RemoveMailtoLinksInFile(folder.U16("in.htm"), u"out.htm", false, u"", u"");
+        const std::u16string out = ReadTextFile(folder.U16("out.htm"));
+        EXPECT_EQ(PageSeen::Seen(out), PageSeen::Seen(Removed(page))) << Utf::ToUtf8(out);
+        for (const std::u16string_view gone : {u"web@example.com", u"orders@example.com"})
+            EXPECT_EQ(out.find(gone), out.npos) << Utf::ToUtf8(out);
+        // Only those targets: the link text and other values stand as they were.
+        EXPECT_NE(out.find(u">a@b.jp<"), out.npos);
+        EXPECT_NE(out.find(u"title=\"t@u.jp\""), out.npos);
+    }
 }
