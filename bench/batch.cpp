@@ -99,7 +99,7 @@ void Measure(benchmark::State& state, const std::string& name, int distinct, int
 
 void PageEncoding(benchmark::State& state) {
     Measure(state, "page", 20, 5, [](const std::u16string& source, const std::u16string& out) {
-        EncodePageFile(source, out, false, u"", u"");
+        EncodePageFile(source, out, BatchOptionsOf(AppSettings()));
     });
 }
 // MB/s of input by the clock, the disk flush included; the CPU column gives
@@ -114,7 +114,7 @@ BENCHMARK(PageEncoding)
 
 // "/E" as the command line runs it, without look-alikes or custom strings.
 void EncodeAddresses(const std::u16string& source, const std::u16string& out) {
-    EncodeMailAddressesInFile(source, out, u"", false, u"", u"");
+    EncodeMailAddressesInFile(source, out, BatchOptionsOf(AppSettings()));
 }
 
 void AddressEncoding(benchmark::State& state) {
@@ -170,8 +170,10 @@ void LookAlikeDictionarySize(benchmark::State& state) {
     const std::u16string dictionary = GeneratedDictionary(thousands);
     const std::u16string source = FilePath("short.htm");
     WriteTextFile(source, u"<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>");
+    BatchOptions options = BatchOptionsOf(AppSettings(), true);
+    options.dictionaryFile = dictionary;
     for (auto _ : state)
-        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, dictionary, u"");
+        EncodeMailAddressesInFile(source, FilePath("out.htm"), options);
 }
 BENCHMARK(LookAlikeDictionarySize)
     ->ArgName("k entries")
@@ -189,7 +191,7 @@ void AddressEncodingWithLookAlikes(benchmark::State& state) {
     WriteTextFile(source, GeneratedPage(5, 1000, 10), nullptr, true);
     // The dictionary shipped beside the program.
     for (auto _ : state)
-        EncodeMailAddressesInFile(source, FilePath("out.htm"), u"", true, u"", u"");
+        EncodeMailAddressesInFile(source, FilePath("out.htm"), BatchOptionsOf(AppSettings(), true));
     state.SetLabel("/OE, 1,000 addresses");
 }
 BENCHMARK(AddressEncodingWithLookAlikes)->Unit(benchmark::kMillisecond)->Iterations(1);

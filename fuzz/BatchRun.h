@@ -5,6 +5,8 @@
 // settings file with the options the input chose.
 
 #include "FuzzInput.h"
+#include "core/batch/BatchOptions.h"
+#include "core/settings/Settings.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "tests/support/CoreTestFiles.h"
@@ -35,6 +37,15 @@ public:
         coretest::WriteBytes(Folder().File("page.html"), page_);
         source = Folder().U16("page.html");
         destination = Folder().U16("out.html");
+    }
+
+    // What the processor is told: the settings the input chose, the
+    // dictionary and the custom strings file.
+    BatchOptions Options() const {
+        BatchOptions options = BatchOptionsOf(AppSettings(), ocrDefence);
+        options.dictionaryFile = dictionaryFile;
+        options.customStringsFile = customStringsFile;
+        return options;
     }
 
     // The text of a file, or nothing (and why on stderr) when it cannot be read.

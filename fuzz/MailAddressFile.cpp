@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     const BatchRun run(input);
     try {
-        EncodeMailAddressesInFile(run.source, run.destination, u"", run.ocrDefence,
-                                  run.dictionaryFile, run.customStringsFile);
+        EncodeMailAddressesInFile(run.source, run.destination, run.Options());
     } catch (const FileError&) {
         return 0; // a page or a strings file that does not decode
     }

@@ -8,8 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     const BatchRun run(input);
     try {
-        EncodePageFile(run.source, run.destination, run.ocrDefence, run.dictionaryFile,
-                       run.customStringsFile);
+        EncodePageFile(run.source, run.destination, run.Options());
     } catch (const FileError&) {
         return 0; // a page that does not decode
     }

@@ -76,18 +76,18 @@ void RequireDataFile(const std::u16string& path) {
                                   ", so the file is not read");
 }
 
-std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
-                                      const std::u16string& customStringsFile) {
-    auto engine = std::make_unique<cOCREngine>();
-    if (!dictionaryFile.empty()) {
-        RequireDataFile(dictionaryFile);
-        engine->CustomCharDic(dictionaryFile);
+std::unique_ptr<cOCREngine> OcrEngine(const BatchOptions& options) {
+    std::u16string dictionary = options.configuredDictionary;
+    if (!options.dictionaryFile.empty()) {
+        RequireDataFile(options.dictionaryFile);
+        dictionary = options.dictionaryFile;
     }
-    if (!customStringsFile.empty()) {
-        RequireReadable(customStringsFile);
-        engine->CustomStrFileName(customStringsFile);
+    std::u16string customStrings = options.configuredCustomStrings;
+    if (!options.customStringsFile.empty()) {
+        RequireReadable(options.customStringsFile);
+        customStrings = options.customStringsFile;
     }
-    return engine;
+    return std::make_unique<cOCREngine>(dictionary, customStrings);
 }
 
 std::u16string ReadLineList(const std::u16string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/ocr/ReplacedText.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/text/FileError.h"
@@ -64,10 +65,9 @@ void RequireReadable(const std::u16string& path);
 void RequireDataFile(const std::u16string& path);
 
 // The look-alike engine of a run, on the dictionary ("-C") and the custom
-// strings file ("-T") of the command line where they are given. Throws
-// FileError when a given file cannot be read.
-std::unique_ptr<cOCREngine> OcrEngine(const std::u16string& dictionaryFile,
-                                      const std::u16string& customStringsFile);
+// strings file ("-T") of the command line where they are given, else on the
+// configured ones. Throws FileError when a given file cannot be read.
+std::unique_ptr<cOCREngine> OcrEngine(const BatchOptions& options);
 
 // The lines of a line-list file named on the command line ("-T"), each
 // followed by CR LF: a file named there must exist. Throws FileError.

@@ -239,7 +239,7 @@ private:
 
     bool Skipped(const PlainAddresses& addresses) const {
         return options_.processor == Processor::EncodePage &&
-               LeftAsItIsByPageEncoding(addresses, options_.customStringsFile);
+               LeftAsItIsByPageEncoding(addresses, options_.batch.customStringsFile);
     }
 
     void Copy(const std::string& from, const std::string& to) {
@@ -264,19 +264,16 @@ private:
     void Process(const std::string& from, const std::string& to) {
         const std::u16string source = mPath::FromNative(from);
         const std::u16string destination = mPath::FromNative(to);
-        const Options& o = options_;
-        switch (o.processor) {
+        const BatchOptions& batch = options_.batch;
+        switch (options_.processor) {
         case Processor::EncodeAddresses:
-            EncodeMailAddressesInFile(source, destination, o.settingsFile, o.ocrDefence,
-                                      o.dictionaryFile, o.customStringsFile);
+            EncodeMailAddressesInFile(source, destination, batch);
             break;
         case Processor::EncodePage:
-            EncodePageFile(source, destination, o.ocrDefence, o.dictionaryFile,
-                           o.customStringsFile);
+            EncodePageFile(source, destination, batch);
             break;
         case Processor::RemoveMailto:
-            RemoveMailtoLinksInFile(source, destination, o.ocrDefence, o.dictionaryFile,
-                                    o.customStringsFile);
+            RemoveMailtoLinksInFile(source, destination, batch);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/SiteFiles.h"
 
 #include <cstddef>
@@ -26,16 +27,23 @@
 // following links, every file is reached through the folders from the
 // tree's root, none of them a link: a link in the source or the destination,
 // even one put in place during the run, is never written through.
+//
+// Why the workers are processes, not threads: a page's run still reads state
+// that is the process's own (the settings object the look-alike defence asks
+// what it works on, the configured code page, the draws of the random
+// generator, what iconv keeps), which threads would share; and a page that
+// crashes its worker or the memory of the machine ends that worker only,
+// whose pages the run reports as failed while the others go on. The workers
+// are forked once and share out the pages through one counter, so a process
+// costs the run no more than a thread would.
 namespace FolderRun {
 
 enum class Processor { EncodeAddresses, EncodePage, RemoveMailto };
 
 struct Options {
     Processor processor = Processor::EncodeAddresses;
-    bool ocrDefence = false;
-    std::u16string settingsFile;      // "-S"
-    std::u16string dictionaryFile;    // "-C"
-    std::u16string customStringsFile; // "-T"
+    // What the processor is told for every page.
+    BatchOptions batch;
     SiteFiles::Selection selection;
     // Worker processes; 0: one per core this process may run on.
     unsigned jobs = 0;

@@ -23,11 +23,11 @@ namespace {
 // leave it.
 std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
                              const std::u16string& extra, std::size_t limit,
-                             const std::u16string& settingsFile, cOCREngine* ocr, bool xhtml,
+                             const BatchOptions& batch, cOCREngine* ocr, bool xhtml,
                              const ProgressCallback& progress) {
-    const int plainEncodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    EngineOptions options = EnginePresets::Address(
-        plainEncodeType, static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
+    const int plainEncodeType = batch.encodeType;
+    EngineOptions options =
+        EnginePresets::Address(plainEncodeType, static_cast<short>(batch.hexCode));
     options.xhtml = xhtml;
     VentleCore core(options, CodePage::ProgramTwoByteRule());
 
@@ -57,9 +57,9 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
                 progress(++done, targets.size());
         },
         &passes);
-    if (!settingsFile.empty())
-        text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(settingsFile), core,
-                                                  plainEncodeType, &passes);
+    if (!batch.settingsFile.empty())
+        text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(batch.settingsFile),
+                                                  core, plainEncodeType, &passes);
     if (progress && done < targets.size())
         progress(targets.size(), targets.size());
     return text;
@@ -68,31 +68,28 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 } // namespace
 
 void EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
-                               const std::u16string& settingsFile, bool ocrDefence,
-                               const std::u16string& dictionaryFile,
-                               const std::u16string& customStringsFile,
-                               const ProgressCallback& progress) {
+                               const BatchOptions& options, const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
-    const BatchFiles::RepeatableDraws draws(page, ocrDefence ? "/OE" : "/E");
+    const BatchFiles::RepeatableDraws draws(page, options.ocrDefence ? "/OE" : "/E");
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
-    if (!settingsFile.empty())
-        BatchFiles::RequireDataFile(settingsFile);
+    if (!options.settingsFile.empty())
+        BatchFiles::RequireDataFile(options.settingsFile);
     std::unique_ptr<cOCREngine> ocr;
-    if (ocrDefence)
-        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
+    if (options.ocrDefence)
+        ocr = BatchFiles::OcrEngine(options);
     std::u16string extra;
-    if (!customStringsFile.empty())
-        extra = BatchFiles::ReadLineList(customStringsFile);
+    if (!options.customStringsFile.empty())
+        extra = BatchFiles::ReadLineList(options.customStringsFile);
     if ((addresses.empty() && extra.empty()) || page.empty()) {
         BatchFiles::CopyOver(paths);
         return;
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return RewrittenPage(page, addresses, extra, limit, settingsFile, ocr.get(),
+        return RewrittenPage(page, addresses, extra, limit, options, ocr.get(),
                              BatchFiles::IsXhtmlPage(paths.Source, page), progress);
     });
     ocr.reset();

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/Progress.h"
 
 #include <string>
 
 // Rewrites every mail address of an HTML file: inside mailto link targets, as
 // whole attribute values and as plain text, optionally with the look-alike
-// defence first and the custom replacements of a settings file ("-S") after.
+// defence first and the custom replacements of a settings file ("-S") after,
+// in the output form the options give.
 // A relative source is taken against the current folder, a relative
 // destination against the source's folder; the destination may be the source.
 // Empty optional files are not given. Throws FileError; the destination is then
 // left as it was. progress is told the addresses done of all addresses.
 void EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
-                               const std::u16string& settingsFile, bool ocrDefence,
-                               const std::u16string& dictionaryFile,
-                               const std::u16string& customStringsFile,
-                               const ProgressCallback& progress = {});
+                               const BatchOptions& options, const ProgressCallback& progress = {});

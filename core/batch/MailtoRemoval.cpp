@@ -5,7 +5,6 @@
 #include "core/batch/HtmlPlaces.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/cSearchMA.h"
-#include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/HtmlText.h"
@@ -36,14 +35,14 @@ bool IsMailtoValue(std::u16string_view value) {
 // The mailto targets that stay in the page once its mail links are gone:
 // the author's link (<link rev="made" href="mailto:...">) and a form's
 // action. Their addresses are encoded as the address encoder encodes them.
-std::u16string EncodedMailTargets(const std::u16string& page, bool xhtml) {
+std::u16string EncodedMailTargets(const std::u16string& page, const BatchOptions& batch,
+                                  bool xhtml) {
     const std::vector<std::u16string> targets =
         DistinctLineListItems(cSearchMA().SearchMailAddress(page));
     if (targets.empty())
         return page;
-    const int encodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    EngineOptions options = EnginePresets::Address(
-        encodeType, static_cast<short>(ReadSettingNumber(Keys::UseHexCodeMainWindow)));
+    const int encodeType = batch.encodeType;
+    EngineOptions options = EnginePresets::Address(encodeType, static_cast<short>(batch.hexCode));
     options.xhtml = xhtml;
     VentleCore core(options, CodePage::ProgramTwoByteRule());
     AddressForms forms;
@@ -188,9 +187,7 @@ RemoveMailtoLinks(const std::u16string& page,
 }
 
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
-                             bool ocrDefence, const std::u16string& dictionaryFile,
-                             const std::u16string& customStringsFile,
-                             const ProgressCallback& progress) {
+                             const BatchOptions& options, const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     const std::u16string text =
@@ -200,13 +197,13 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
         BatchFiles::CopyOver(paths);
         return;
     }
-    const BatchFiles::RepeatableDraws draws(text, ocrDefence ? "/ORM" : "/RM");
+    const BatchFiles::RepeatableDraws draws(text, options.ocrDefence ? "/ORM" : "/RM");
     std::unique_ptr<cOCREngine> ocr;
     std::function<std::u16string(const std::u16string&)> ocrStep;
     // How much longer the look-alikes have made the page so far.
     std::ptrdiff_t growth = 0;
-    if (ocrDefence) {
-        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
+    if (options.ocrDefence) {
+        ocr = BatchFiles::OcrEngine(options);
         const std::size_t limit = BatchFiles::ResultLimit(text.size());
         ocrStep = [&ocr, &growth, &text, limit](const std::u16string& linkText) {
             std::u16string result;
@@ -220,7 +217,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
         };
     }
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return EncodedMailTargets(RemoveMailtoLinks(text, ocrStep, progress),
+        return EncodedMailTargets(RemoveMailtoLinks(text, ocrStep, progress), options,
                                   BatchFiles::IsXhtmlPage(paths.Source, text));
     });
     WriteTextFile(paths.Destination, result, &format, true);

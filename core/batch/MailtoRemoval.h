@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/Progress.h"
 
 #include <string>
@@ -13,9 +14,7 @@
 // EncodeMailAddressesInFile. Throws FileError (a missing source included); the
 // destination is then left as it was. progress is told the characters scanned.
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
-                             bool ocrDefence, const std::u16string& dictionaryFile,
-                             const std::u16string& customStringsFile,
-                             const ProgressCallback& progress = {});
+                             const BatchOptions& options, const ProgressCallback& progress = {});
 
 // The page with its mail links taken out; ocrStep (when set) protects each
 // link text.

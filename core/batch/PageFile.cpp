@@ -107,8 +107,8 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
 } // namespace
 
 void EncodePageFile(const std::u16string& source, const std::u16string& destination,
-                    bool ocrDefence, const std::u16string& dictionaryFile,
-                    const std::u16string& customStringsFile, const ProgressCallback& progress) {
+                    const BatchOptions& options, const ProgressCallback& progress) {
+    const bool ocrDefence = options.ocrDefence;
     if (source.empty() || destination.empty())
         return;
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
@@ -132,10 +132,10 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     std::unique_ptr<cOCREngine> ocr;
     if (ocrDefence) {
         // The strings of "-T" are to be protected: the engine must know them too.
-        ocr = BatchFiles::OcrEngine(dictionaryFile, customStringsFile);
+        ocr = BatchFiles::OcrEngine(options);
         list = cSearchMA().SearchMailAddress(text);
-        if (!customStringsFile.empty())
-            list += BatchFiles::ReadLineList(customStringsFile);
+        if (!options.customStringsFile.empty())
+            list += BatchFiles::ReadLineList(options.customStringsFile);
     }
     const std::size_t fileBytes = reader.BytesRead();
     if (!list.empty()) {

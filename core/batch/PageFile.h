@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/Progress.h"
 
 #include <cstddef>
@@ -14,8 +15,7 @@
 // Throws FileError; the destination is then left as it was. progress is told
 // the characters of the page encoded so far.
 void EncodePageFile(const std::u16string& source, const std::u16string& destination,
-                    bool ocrDefence, const std::u16string& dictionaryFile,
-                    const std::u16string& customStringsFile, const ProgressCallback& progress = {});
+                    const BatchOptions& options, const ProgressCallback& progress = {});
 
 // The addresses that the written destination of EncodePageFile (paths as
 // there) still shows in plain characters, each once, in page order: those

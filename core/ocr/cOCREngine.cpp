@@ -47,15 +47,19 @@ bool WorksOnAddresses(int type) {
     return type == 1 || type == 3;
 }
 
-std::u16string ConfiguredPath(const SettingKey& key) {
-    return mPath::ResolvePath(ReadSetting(key), mPath::AppFolder());
-}
-
 } // namespace
 
+cOCREngine::cOCREngine(const std::u16string& dictionaryFile,
+                       const std::u16string& customStringsFile)
+    : customStrFileName_(customStringsFile), dictionary_(dictionaryFile) {}
+
 cOCREngine::cOCREngine()
-    : customStrFileName_(ConfiguredPath(Keys::CustomStrDataFileEngine)),
-      dictionary_(ConfiguredPath(Keys::CustomCharDicFileEngine)) {}
+    : cOCREngine(ConfiguredPath(Keys::CustomCharDicFileEngine),
+                 ConfiguredPath(Keys::CustomStrDataFileEngine)) {}
+
+std::u16string cOCREngine::ConfiguredPath(const SettingKey& key, const cIniControl& settings) {
+    return mPath::ResolvePath(ReadSetting(key, settings), mPath::AppFolder());
+}
 
 int cOCREngine::ConvertDataType() const {
     return Clamped(ReadSettingNumber(Keys::OCRConvertDataType));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ocr/ReplacedText.h"
+#include "core/settings/Settings.h"
 #include "core/settings/cIniControl.h"
 
 #include <string>
@@ -13,8 +14,15 @@
 // read afresh on every run; only the two paths are kept.
 class cOCREngine {
 public:
-    // Reads the two paths from the settings, relative ones against AppFolder.
+    // On the dictionary and the custom strings file given.
+    cOCREngine(const std::u16string& dictionaryFile, const std::u16string& customStringsFile);
+    // On the two files the settings name.
     cOCREngine();
+
+    // A data file's path as the settings name it, a relative one against
+    // AppFolder.
+    static std::u16string ConfiguredPath(const SettingKey& key,
+                                         const cIniControl& settings = AppSettings());
 
     // The custom strings file, used as set.
     const std::u16string& CustomStrFileName() const { return customStrFileName_; }

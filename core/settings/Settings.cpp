@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 namespace {
@@ -30,25 +29,7 @@ std::string ConfigHome() {
     return std::string(home ? home : "") + "/.config";
 }
 
-using Overrides = std::map<std::pair<std::u16string, std::u16string>, std::u16string>;
-Overrides& SettingOverrides() {
-    static Overrides overrides;
-    return overrides;
-}
-
-// The value the command line gave the key, when it is read from the application's settings.
-const std::u16string* OverrideOf(const SettingKey& key, const cIniControl& ini) {
-    if (&ini != &AppSettings())
-        return nullptr;
-    const auto found = SettingOverrides().find({key.section, key.key});
-    return found == SettingOverrides().end() ? nullptr : &found->second;
-}
-
 } // namespace
-
-void OverrideSetting(const SettingKey& key, const std::u16string& value) {
-    SettingOverrides()[{key.section, key.key}] = value;
-}
 
 cIniControl& AppSettings() {
     static cIniControl settings;
@@ -93,22 +74,16 @@ std::u16string DefaultOf(const SettingKey& key) {
 }
 
 std::u16string ReadSetting(const SettingKey& key, const cIniControl& ini) {
-    if (const std::u16string* value = OverrideOf(key, ini))
-        return *value;
     return ini.ReadINI(key.section, key.key, DefaultOf(key));
 }
 
 bool ReadSettingBool(const SettingKey& key, const cIniControl& ini) {
     const bool def = ParseIniBool(DefaultOf(key)).value_or(false);
-    if (const std::u16string* value = OverrideOf(key, ini))
-        return ParseIniBool(*value).value_or(def);
     return ini.ReadBool(key.section, key.key, def);
 }
 
 long ReadSettingNumber(const SettingKey& key, const cIniControl& ini) {
     const long def = ParseIniNumber(DefaultOf(key)).value_or(0);
-    if (const std::u16string* value = OverrideOf(key, ini))
-        return ParseIniNumber(*value).value_or(def);
     return ini.ReadNumber(key.section, key.key, def);
 }
 

@@ -75,11 +75,6 @@ std::u16string UserConfigFolder();
 // The key's default as its reader passes it (AppFolder in front where the key says so).
 std::u16string DefaultOf(const SettingKey& key);
 
-// For the rest of the process, the key reads as value from the application's
-// settings object whatever its file holds: the output form a batch command
-// line gives.
-void OverrideSetting(const SettingKey& key, const std::u16string& value);
-
 // Readers and writer of one key with its own default, on the application's
 // settings object unless another file in the same format is given.
 std::u16string ReadSetting(const SettingKey& key, const cIniControl& ini = AppSettings());

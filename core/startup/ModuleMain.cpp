@@ -286,18 +286,12 @@ int InteractiveStart(const Program& program, int argc, char** argv) {
     return ShowWindow(program, argc, argv, mainWindow ? Window::Main : Window::Menu);
 }
 
-void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
-    const bool ocr = batchSwitch == Switch::OcrEncodeAddresses ||
-                     batchSwitch == Switch::OcrEncodePage || batchSwitch == Switch::OcrRemoveMailto;
-    // Switches without the look-alike defence accept neither "-C" nor "-T".
-    const std::u16string& dictionary = a.DictionaryFile;
-    const std::u16string& customStrings = a.CustomStringsFile;
+void RunProcessor(Switch batchSwitch, const BatchArguments& a, const BatchOptions& options) {
     switch (batchSwitch) {
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses: {
         TerminalProgress progress(TerminalProgress::Unit::Addresses);
-        EncodeMailAddressesInFile(a.Source, a.Destination, a.SettingsFile, ocr, dictionary,
-                                  customStrings, progress.Callback());
+        EncodeMailAddressesInFile(a.Source, a.Destination, options, progress.Callback());
         break;
     }
     case Switch::EncodePage:
@@ -306,20 +300,19 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a) {
         // it is, so that a run over its own output changes nothing.
         if (a.Source != u"-") {
             const BatchFiles::Paths paths = BatchFiles::Resolve(a.Source, a.Destination);
-            if (LeftAsItIsByPageEncoding(PlainAddressesOf(paths.Source, true), customStrings)) {
+            if (LeftAsItIsByPageEncoding(PlainAddressesOf(paths.Source, true),
+                                         options.customStringsFile)) {
                 BatchFiles::CopyOver(paths);
                 break;
             }
         }
         TerminalProgress progress(TerminalProgress::Unit::Bytes);
-        EncodePageFile(a.Source, a.Destination, ocr, dictionary, customStrings,
-                       progress.Callback());
+        EncodePageFile(a.Source, a.Destination, options, progress.Callback());
         break;
     }
     default: {
         TerminalProgress progress(TerminalProgress::Unit::Characters);
-        RemoveMailtoLinksInFile(a.Source, a.Destination, ocr, dictionary, customStrings,
-                                progress.Callback());
+        RemoveMailtoLinksInFile(a.Source, a.Destination, options, progress.Callback());
         break;
     }
     }
@@ -343,13 +336,13 @@ bool IsOutputError(const FileError& error, const BatchArguments& arguments) {
 // it concerns: 1, or 2 when standard output failed. Only the failures of the
 // files and the code page, and a page too large for memory, are reported:
 // anything else is a fault of the program and ends it as such.
-int RunBatch(Switch batchSwitch, const BatchArguments& arguments) {
+int RunBatch(Switch batchSwitch, const BatchArguments& arguments, const BatchOptions& options) {
     // The errors that do not name a file of their own concern the source.
     const auto source = [&] {
         return Utf::ToUtf8(BatchFiles::Resolve(arguments.Source, arguments.Destination).Source);
     };
     try {
-        RunProcessor(batchSwitch, arguments);
+        RunProcessor(batchSwitch, arguments, options);
         return 0;
     } catch (const FileError& error) {
         if (IsOutputError(error, arguments)) {
@@ -398,17 +391,18 @@ int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch
         if (!error.empty())
             return SiteCommands::UsageError(error);
     }
+    BatchOptions options;
     try {
         if (arguments.Source.empty() || arguments.Destination.empty())
             return MissingFiles(batchSwitch, arguments);
-        SiteCommands::UseOutputForm(extracted);
+        options = SiteCommands::OptionsOf(batchSwitch, arguments, extracted);
     } catch (const FileError& error) {
         ReportError(error.what());
         return 1;
     }
     if (SiteCommands::IsFolder(arguments.Source))
-        return SiteCommands::RunFolder(batchSwitch, arguments, extracted);
-    if (const int status = RunBatch(batchSwitch, arguments))
+        return SiteCommands::RunFolder(batchSwitch, arguments, extracted, options);
+    if (const int status = RunBatch(batchSwitch, arguments, options))
         return status;
     const bool thenInteractive = program.windows && (batchSwitch == Switch::RemoveMailto ||
                                                      batchSwitch == Switch::OcrRemoveMailto);

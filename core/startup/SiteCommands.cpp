@@ -216,13 +216,14 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
         } else if (encodeType || hexCode) {
             const auto value = take();
             const long high = encodeType ? 5 : 3;
-            if (!value || !Number(*value, 0, high))
+            const auto number = value ? Number(*value, 0, high) : std::nullopt;
+            if (!number)
                 extracted.error =
                     Utf::ToUtf8(word) + " needs a number from 0 to " + std::to_string(high);
             else if (!IsAddressSwitch(batchSwitch))
                 extracted.error = Utf::ToUtf8(word) + " applies to /E and /OE only";
             else
-                (encodeType ? extracted.encodeType : extracted.hexCode) = *value;
+                (encodeType ? extracted.encodeType : extracted.hexCode) = static_cast<int>(*number);
         } else if (word == u"--no-wait") {
             extracted.noWait = true;
         } else if (word == u"--seed") {
@@ -254,12 +255,13 @@ std::string UseProjectFile(Extracted& extracted, Switch batchSwitch, const std::
         return error.what();
     }
     const auto number = [&](const std::optional<std::string>& value, const char* key, long high,
-                            std::optional<std::u16string>& into) -> std::string {
+                            std::optional<int>& into) -> std::string {
         if (!value || into || !IsAddressSwitch(batchSwitch))
             return {};
-        if (!Number(*Named(value), 0, high))
+        const auto given = Number(*Named(value), 0, high);
+        if (!given)
             return project.path + ": " + key + " needs a number from 0 to " + std::to_string(high);
-        into = Named(value);
+        into = static_cast<int>(*given);
         return {};
     };
     std::string error = number(project.encodeType, "encode-type", 5, extracted.encodeType);
@@ -273,7 +275,8 @@ std::string UseProjectFile(Extracted& extracted, Switch batchSwitch, const std::
     return error;
 }
 
-void UseOutputForm(const Extracted& extracted) {
+BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
+                       const Extracted& extracted) {
     if (extracted.settings) {
         const std::u16string path = mPath::ResolvePath(*extracted.settings, mPath::CurrentFolder());
         BatchFiles::RequireReadable(path);
@@ -281,10 +284,16 @@ void UseOutputForm(const Extracted& extracted) {
     }
     if (extracted.seed)
         BatchFiles::UseSeed(*extracted.seed);
-    if (extracted.encodeType)
-        OverrideSetting(Keys::EncodeTypeMainWindow, *extracted.encodeType);
-    if (extracted.hexCode)
-        OverrideSetting(Keys::UseHexCodeMainWindow, *extracted.hexCode);
+    const bool ocrDefence = batchSwitch == Switch::OcrEncodeAddresses ||
+                            batchSwitch == Switch::OcrEncodePage ||
+                            batchSwitch == Switch::OcrRemoveMailto;
+    BatchOptions options = BatchOptionsOf(AppSettings(), ocrDefence);
+    options.settingsFile = arguments.SettingsFile;
+    options.dictionaryFile = arguments.DictionaryFile;
+    options.customStringsFile = arguments.CustomStringsFile;
+    options.encodeType = extracted.encodeType.value_or(options.encodeType);
+    options.hexCode = extracted.hexCode.value_or(options.hexCode);
+    return options;
 }
 
 bool IsFolder(const std::u16string& path) {
@@ -294,7 +303,7 @@ bool IsFolder(const std::u16string& path) {
 }
 
 int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
-              const Extracted& extracted) {
+              const Extracted& extracted, const BatchOptions& batch) {
     const std::string source = FolderPath(arguments.Source);
     const std::string destination = FolderPath(arguments.Destination);
     struct stat info {};
@@ -307,18 +316,14 @@ int RunFolder(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
                         : batchSwitch == Switch::EncodePage || batchSwitch == Switch::OcrEncodePage
                             ? FolderRun::Processor::EncodePage
                             : FolderRun::Processor::RemoveMailto;
-    options.ocrDefence = batchSwitch == Switch::OcrEncodeAddresses ||
-                         batchSwitch == Switch::OcrEncodePage ||
-                         batchSwitch == Switch::OcrRemoveMailto;
     // Paths of the options resolve as a single file's run would take them.
     const auto resolved = [](const std::u16string& path) {
         return path.empty() ? path : mPath::ResolvePath(path, mPath::CurrentFolder());
     };
-    options.settingsFile = resolved(arguments.SettingsFile);
-    if (options.ocrDefence) {
-        options.dictionaryFile = resolved(arguments.DictionaryFile);
-        options.customStringsFile = resolved(arguments.CustomStringsFile);
-    }
+    options.batch = batch;
+    options.batch.settingsFile = resolved(batch.settingsFile);
+    options.batch.dictionaryFile = resolved(batch.dictionaryFile);
+    options.batch.customStringsFile = resolved(batch.customStringsFile);
     options.selection = extracted.selection;
     options.jobs = extracted.jobs;
     options.wait = !extracted.noWait;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/SiteFiles.h"
 #include "core/startup/ModuleMain.h"
 
@@ -21,11 +22,11 @@ struct Extracted {
     std::vector<std::u16string> rest;
     SiteFiles::Selection selection;
     unsigned jobs = 0;
-    bool noWait = false;                      // "--no-wait"
-    std::optional<std::u16string> encodeType; // "--encode-type"
-    std::optional<std::u16string> hexCode;    // "--hex-code"
-    std::optional<std::u16string> settings;   // "--settings"
-    std::optional<std::uint64_t> seed;        // "--seed"
+    bool noWait = false;                    // "--no-wait"
+    std::optional<int> encodeType;          // "--encode-type"
+    std::optional<int> hexCode;             // "--hex-code"
+    std::optional<std::u16string> settings; // "--settings"
+    std::optional<std::uint64_t> seed;      // "--seed"
     // Set when the words are no valid command line.
     std::string error;
 };
@@ -40,17 +41,18 @@ Extracted Extract(ModuleMain::Switch batchSwitch, const std::vector<std::u16stri
 std::string UseProjectFile(Extracted& extracted, ModuleMain::Switch batchSwitch,
                            const std::u16string& source);
 
-// Points the settings at "--settings" and sets the output form the command
-// line gives; the settings file's values stay the defaults. Throws FileError
-// when the settings file cannot be read.
-void UseOutputForm(const Extracted& extracted);
+// The options of a batch run: those of the settings ("--settings" points the
+// program's settings at its file), then those of the command line. Throws
+// FileError when the settings file cannot be read.
+BatchOptions OptionsOf(ModuleMain::Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
+                       const Extracted& extracted);
 
 // Whether the path names a folder.
 bool IsFolder(const std::u16string& path);
 
 // The switch's processor over a folder; the exit status (1 after any failure).
 int RunFolder(ModuleMain::Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
-              const Extracted& extracted);
+              const Extracted& extracted, const BatchOptions& options);
 
 // "--check [--format text|json] [selection options] PATH...": the exit status.
 int Check(const std::vector<std::u16string>& args);

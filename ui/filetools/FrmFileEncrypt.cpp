@@ -1,6 +1,7 @@
 #include "ui/filetools/FrmFileEncrypt.h"
 
 #include "core/batch/PageFile.h"
+#include "core/settings/Settings.h"
 #include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
 
@@ -10,7 +11,8 @@ FrmFileEncrypt::FrmFileEncrypt(QWidget* owner)
                              .run =
                                  [](const std::u16string& source, const std::u16string& destination,
                                     bool ocr, const ProgressCallback& progress) {
-                                     EncodePageFile(source, destination, ocr, u"", u"", progress);
+                                     EncodePageFile(source, destination,
+                                                    BatchOptionsOf(AppSettings(), ocr), progress);
                                  },
                              .completion =
                                  [](const std::u16string& source) {

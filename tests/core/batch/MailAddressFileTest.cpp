@@ -1,5 +1,6 @@
 #include "core/batch/MailAddressFile.h"
 
+#include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
 #include "tests/support/CliTestSupport.h"
@@ -33,7 +34,7 @@ TEST(MailAddressFile, EveryFormKeepsThePageAsTheBrowserShowsIt) {
                                    "\nUseHexCode=1\n");
         const auto& folder = settings.Folder();
         WriteTextFile(folder.U16("in.htm"), page);
-        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
+        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
         std::u16string out = ReadTextFile(folder.U16("out.htm"));
         EXPECT_EQ(PageSeen::Seen(out, true), PageSeen::Seen(page)) << encodeType;
         // Without scripts, each script's no-script section reads the same text.
@@ -59,7 +60,7 @@ TEST(MailAddressFile, RareParserPlacesReadAsTheBrowserReadsThem) {
                                    "\nUseHexCode=1\n");
         const auto& folder = settings.Folder();
         WriteTextFile(folder.U16("in.htm"), page);
-        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"");
+        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
         const std::u16string out = ReadTextFile(folder.U16("out.htm"));
         EXPECT_EQ(PageSeen::Seen(out, true), PageSeen::Seen(page)) << encodeType;
         EXPECT_NE(out.find(u"'&#x3finfo@example.com;'"), out.npos) << encodeType;
@@ -75,8 +76,9 @@ TEST(MailAddressFile, ExtraStringsAreRewrittenAsTheAddressesAre) {
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:\">write</a> Secret");
     WriteBytes(folder.File("extra.txt"), "Secret\n");
-    EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"",
-                              folder.U16("extra.txt"));
+    BatchOptions options = BatchOptionsOf(AppSettings());
+    options.customStringsFile = folder.U16("extra.txt");
+    EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", options);
     const std::u16string out = ReadTextFile(folder.U16("out.htm"));
     EXPECT_EQ(out.find(u"Secret"), std::u16string::npos);
     EXPECT_EQ(clitest::AsBrowserReadsIt(out), u"<a href=\"mailto:\">write</a> Secret");
@@ -88,8 +90,25 @@ TEST(MailAddressFile, ProgressCountsTheTurns) {
     WriteTextFile(folder.U16("in.htm"), u"a@b c@d a@b");
     std::vector<std::size_t> done;
     std::size_t total = 0;
-    EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", u"", false, u"", u"",
+    EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()),
                               [&](std::size_t d, std::size_t t) { done.push_back(d), total = t; });
     EXPECT_EQ(done, (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(total, 2u);
+}
+
+// The run takes its output form from the options it is given: the settings
+// give them only through BatchOptionsOf, read once.
+TEST(MailAddressFile, TheOptionsGivenDecideTheForm) {
+    TemporarySettings settings("[Setting.Main]\nEncodeType=0\nUseHexCode=2\n");
+    const auto& folder = settings.Folder();
+    WriteTextFile(folder.U16("in.htm"), u"<p>a@b.c</p>");
+    BatchOptions options = BatchOptionsOf(AppSettings());
+    EXPECT_EQ(options.encodeType, 0);
+    EXPECT_EQ(options.hexCode, 2);
+    EncodeMailAddressesInFile(folder.U16("in.htm"), u"hex.htm", options);
+    EXPECT_EQ(ReadTextFile(folder.U16("hex.htm")), u"<p>&#x61;&#x40;&#x62;&#x2E;&#x63;</p>");
+    options.hexCode = 0;
+    WriteBytes(folder.File("Ventle.ini"), "[Setting.Main]\nEncodeType=3\n");
+    EncodeMailAddressesInFile(folder.U16("in.htm"), u"dec.htm", options);
+    EXPECT_EQ(ReadTextFile(folder.U16("dec.htm")), u"<p>&#97;&#64;&#98;&#46;&#99;</p>");
 }

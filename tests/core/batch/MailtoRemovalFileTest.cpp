@@ -1,4 +1,5 @@
 #include "core/batch/MailtoRemoval.h"
+#include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "tests/support/CliTestSupport.h"
@@ -136,7 +137,7 @@ TEST(MailtoRemoval, TargetsThatStayAreEncoded) {
                                              "UseHexCode=" + hexCode + "\n");
         const auto& folder = settings.Folder();
         WriteTextFile(folder.U16("in.htm"), page);
-        RemoveMailtoLinksInFile(folder.U16("in.htm"), u"out.htm", false, u"", u"");
+        RemoveMailtoLinksInFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
         const std::u16string out = ReadTextFile(folder.U16("out.htm"));
         EXPECT_EQ(PageSeen::Seen(out), PageSeen::Seen(Removed(page))) << Utf::ToUtf8(out);
         for (const std::u16string_view gone : {u"web@example.com", u"orders@example.com"})

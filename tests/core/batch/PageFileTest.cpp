@@ -1,5 +1,6 @@
 #include "core/batch/PageFile.h"
 
+#include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
@@ -26,7 +27,7 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
 
     Random::FixedSeed seed(3);
     std::vector<std::size_t> progress;
-    EncodePageFile(folder.U16("in.htm"), u"out.htm", false, u"", u"",
+    EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()),
                    [&](std::size_t done, std::size_t) { progress.push_back(done); });
     seed.Restart();
     VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
@@ -43,7 +44,7 @@ TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:a@b.c\">a@b.c</a>");
     std::vector<int> percents;
-    EncodePageFile(folder.U16("in.htm"), u"out.htm", true, u"", u"",
+    EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings(), true),
                    [&](std::size_t done, std::size_t total) {
                        percents.push_back(static_cast<int>(done * 100 / total));
                    });
