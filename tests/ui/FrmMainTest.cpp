@@ -10,12 +10,14 @@
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
+#include "ui/common/EndOfRun.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
+#include "ui/common/Wizard.h"
 #include "ui/common/cCommonDlg.h"
 #include "ui/mailtag/FrmMailAddr.h"
 
@@ -765,6 +767,31 @@ TEST_F(FrmMainTest, SettingsAreWrittenOnCloseAndReadAtTheNextLoad) {
     EXPECT_EQ(f.CboCode->currentIndex(), 3);
     EXPECT_FALSE(f.MHtmlSub[3]->isChecked());
     EXPECT_TRUE(f.CmdNoScript->isEnabled());
+}
+
+// Told to end (a signal, the end of the session) while a wizard is open and
+// refuses to close, the window is never asked to close: it saves all the same.
+TEST_F(FrmMainTest, TheEndOfTheRunSavesTheSettingsWhileAWizardIsOpen) {
+    FrmMain& f = Open();
+    Click(f.Check[4]);
+    f.Combo->setCurrentIndex(4);
+    for (QAction* wizard : {f.CFile[5], f.CFile[6]}) {
+        WriteSetting(Keys::RealTimeEncoding, u"0");
+        ModalAnswer<Wizard> answer([](Wizard& w) {
+            w.Cmd[1]->click(); // past the welcome page, where closing asks first
+            EndOfRun::CloseEverything(0);
+        });
+        wizard->trigger();
+        // The end asked for once more, in a loop of the application's own,
+        // leaves no loop ended for the tests after this one.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_EQ(ReadSetting(Keys::RealTimeEncoding), u"1");
+        EXPECT_EQ(ReadSetting(Keys::EncodeTypeMainWindow), u"4");
+    }
+    // The closing questions the wizards asked are not the next test's.
+    Presets::Clear();
 }
 
 TEST_F(FrmMainTest, TheWindowKeepsItsPlaceAndItsTextBoxesTakeTheRoom) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace EndOfRun {
 
@@ -30,7 +31,22 @@ void ReadSignal() {
         CloseEverything(128 + number);
 }
 
+struct Saver {
+    QPointer<QObject> window;
+    std::function<void()> save;
+};
+
+std::vector<Saver>& Savers() {
+    static std::vector<Saver> savers;
+    return savers;
+}
+
 } // namespace
+
+void SaveOnEnd(QObject* window, std::function<void()> save) {
+    std::erase_if(Savers(), [](const Saver& saver) { return saver.window.isNull(); });
+    Savers().push_back({window, std::move(save)});
+}
 
 void CatchSignals() {
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -54,6 +70,9 @@ void Watch() {
 }
 
 void CloseEverything(int exitStatus) {
+    for (const Saver& saver : Savers())
+        if (!saver.window.isNull())
+            saver.save();
     // The end is asked for first, so that no question a window asks as it
     // closes can hold it up: a dialog opened from now on returns at once.
     QCoreApplication::exit(exitStatus);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 // An interactive run that is told to end (SIGTERM, SIGINT or SIGHUP, or the
 // desktop session ending) closes its windows as a person would, so each one
 // saves its settings and deletes its preview files; after a signal the
@@ -14,8 +18,14 @@ void CatchSignals();
 // application.
 void Watch();
 
-// Closes every window and ends the event loop with this status.
+// Closes every window and ends the event loop with this status; before any
+// window is asked to close, every window's end-of-run save has run.
 void CloseEverything(int exitStatus);
+
+// What window saves when the run is told to end, before the windows close:
+// a window under a dialog that refuses to close is never asked itself.
+// Dropped with the window.
+void SaveOnEnd(QObject* window, std::function<void()> save);
 
 // Deletes the windows still there once the event loop has ended: one whose
 // close was refused or cut short still deletes its temporary files.

@@ -7,6 +7,7 @@
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
 #include "ui/common/AgentControl.h"
+#include "ui/common/EndOfRun.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -153,6 +154,9 @@ FrmMain::FrmMain(QWidget* parent)
     new MainTips(*this); // the window's child
     CHelp[0]->setEnabled(HelpFile::Exists());
     RestorePlace();
+    // Told to end while a dialog is open over it, the window is not asked
+    // to close: its settings are saved all the same.
+    EndOfRun::SaveOnEnd(this, [this] { SaveSettings(); });
 }
 
 FrmMain::~FrmMain() {
@@ -397,6 +401,7 @@ void FrmMain::SaveSettings() {
     WriteSetting(Keys::EncodeTypeMainWindow, Number(Combo->currentIndex()));
     WriteSetting(Keys::UseHexCodeMainWindow, Number(CboCode->currentIndex()));
     WriteSetting(Keys::MakeTagAutoEncoding, MHtmlSub[3]->isChecked() ? u"True" : u"False");
+    WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
 }
 
 void FrmMain::RestorePlace() {
@@ -416,7 +421,6 @@ void FrmMain::showEvent(QShowEvent* event) {
 
 void FrmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
-    WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
     previews_.DeleteAll();
     event->accept();
 }
