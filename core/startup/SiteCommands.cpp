@@ -146,13 +146,25 @@ struct OptionName {
 };
 
 constexpr OptionName OptionNames[] = {
-    {u"-S", OptionKind::WithValue},         {u"-C", OptionKind::WithValue},
-    {u"-T", OptionKind::WithValue},         {u"-j", OptionKind::WithValue},
-    {u"--jobs", OptionKind::WithValue},     {u"--include", OptionKind::WithValue},
-    {u"--exclude", OptionKind::WithValue},  {u"--hidden", OptionKind::Flag},
-    {u"--follow-links", OptionKind::Flag},  {u"--encode-type", OptionKind::WithValue},
-    {u"--hex-code", OptionKind::WithValue}, {u"--settings", OptionKind::WithValue},
-    {u"--format", OptionKind::WithValue},   {u"--quit", OptionKind::Flag},
+    {u"-S", OptionKind::WithValue},
+    {u"-C", OptionKind::WithValue},
+    {u"-T", OptionKind::WithValue},
+    {u"-j", OptionKind::WithValue},
+    {u"--jobs", OptionKind::WithValue},
+    {u"--include", OptionKind::WithValue},
+    {u"--exclude", OptionKind::WithValue},
+    {u"--hidden", OptionKind::Flag},
+    {u"--follow-links", OptionKind::Flag},
+    {u"--encode-type", OptionKind::WithValue},
+    {u"--hex-code", OptionKind::WithValue},
+    {u"--settings", OptionKind::WithValue},
+    {u"--format", OptionKind::WithValue},
+    {u"--quit", OptionKind::Flag},
+    {u"--no-wait", OptionKind::Flag},
+    {u"--seed", OptionKind::WithValue},
+    {u"--min-protection", OptionKind::WithValue},
+    {u"--baseline", OptionKind::WithValue},
+    {u"--write-baseline", OptionKind::WithValue},
 };
 
 // The look-alike options a processor switch's own parsing reads.

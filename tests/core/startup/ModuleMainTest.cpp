@@ -1,11 +1,14 @@
 #include "core/startup/ModuleMain.h"
 
 #include "core/desktop/XdgDesktop.h"
+#include "core/startup/SiteCommands.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 
 using namespace ModuleMain;
 
@@ -125,6 +128,22 @@ TEST(ModuleMain, OptionsMayStandBeforeTheFilesAndTwoDashesEndThem) {
     EXPECT_EQ(ended.Source, u"-S");
     EXPECT_EQ(ended.Destination, u"-in.htm");
     EXPECT_EQ(ended.SettingsFile, u"");
+}
+
+// An option the usage names is known to the start-up, which finds the
+// switch after the options before it.
+TEST(ModuleMain, EveryOptionOfTheUsageMayStandBeforeTheSwitch) {
+    const std::string usage = UsageText(false);
+    const std::regex option(R"((?:^|[\s\[|(])(--[a-z][a-z-]+|-[A-Za-z])(?=[\s\]|)=]))");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    EXPECT_TRUE(names.contains("--include") && names.contains("-S")) << usage;
+    for (const std::string& name : names)
+        if (SwitchOf(Utf::FromUtf8(name)) == Switch::None)
+            EXPECT_NE(SiteCommands::KindOf(Utf::FromUtf8(name)), SiteCommands::OptionKind::None)
+                << name;
 }
 
 TEST(ModuleMain, UsageNamesEverySwitchAndOptionInBothLanguages) {
