@@ -340,4 +340,96 @@ std::set<std::string> BaselineFingerprints(const std::string& bytes) {
     return fingerprints;
 }
 
+namespace {
+
+// The lines of a text, each with its line feed (the last may have none).
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == text.npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// Lines [aStart, aEnd) of the old text replaced by [bStart, bEnd) of the new.
+struct Edit {
+    std::size_t aStart, aEnd, bStart, bEnd;
+};
+
+// The edits between two texts: line by line where both have as many lines
+// (a fix rewrites within lines), else one edit between the common start
+// and end.
+std::vector<Edit> Edits(const std::vector<std::string_view>& a,
+                        const std::vector<std::string_view>& b) {
+    std::vector<Edit> edits;
+    if (a.size() == b.size()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == b[i])
+                continue;
+            if (!edits.empty() && edits.back().aEnd == i)
+                edits.back().aEnd = edits.back().bEnd = i + 1;
+            else
+                edits.push_back({i, i + 1, i, i + 1});
+        }
+        return edits;
+    }
+    std::size_t prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    edits.push_back({prefix, a.size() - suffix, prefix, b.size() - suffix});
+    return edits;
+}
+
+void AppendLine(std::string& diff, char mark, std::string_view line) {
+    diff += mark;
+    diff += line;
+    if (!line.ends_with('\n'))
+        diff += "\n\\ No newline at end of file\n";
+}
+
+} // namespace
+
+std::string UnifiedDiff(const std::string& relative, std::string_view before,
+                        std::string_view after) {
+    if (before == after)
+        return {};
+    const std::vector<std::string_view> a = Lines(before), b = Lines(after);
+    const std::vector<Edit> edits = Edits(a, b);
+    constexpr std::size_t context = 3;
+    std::string diff = "--- a/" + relative + "\n+++ b/" + relative + "\n";
+    for (std::size_t first = 0; first < edits.size();) {
+        // Edits whose contexts meet share a hunk.
+        std::size_t last = first;
+        while (last + 1 < edits.size() && edits[last + 1].aStart - edits[last].aEnd <= 2 * context)
+            ++last;
+        const std::size_t aFrom = edits[first].aStart - std::min(context, edits[first].aStart);
+        const std::size_t bFrom = edits[first].bStart - (edits[first].aStart - aFrom);
+        const std::size_t aTo = std::min(a.size(), edits[last].aEnd + context);
+        const std::size_t bTo = edits[last].bEnd + (aTo - edits[last].aEnd);
+        diff += "@@ -" + std::to_string(aFrom + 1) + "," + std::to_string(aTo - aFrom) + " +" +
+                std::to_string(bFrom + 1) + "," + std::to_string(bTo - bFrom) + " @@\n";
+        std::size_t at = aFrom;
+        for (std::size_t e = first; e <= last; ++e) {
+            for (; at < edits[e].aStart; ++at)
+                AppendLine(diff, ' ', a[at]);
+            for (std::size_t i = edits[e].aStart; i < edits[e].aEnd; ++i)
+                AppendLine(diff, '-', a[i]);
+            for (std::size_t i = edits[e].bStart; i < edits[e].bEnd; ++i)
+                AppendLine(diff, '+', b[i]);
+            at = edits[e].aEnd;
+        }
+        for (; at < aTo; ++at)
+            AppendLine(diff, ' ', a[at]);
+        first = last + 1;
+    }
+    return diff;
+}
+
 } // namespace CheckReports

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The check's findings written in the forms people and CI systems read.
@@ -66,5 +67,11 @@ std::string Baseline(const std::vector<Finding>& findings);
 // The fingerprints a baseline file holds. Lines starting with "#" and empty
 // lines are passed over; the fingerprint is a line's first field.
 std::set<std::string> BaselineFingerprints(const std::string& bytes);
+
+// A unified diff of a file's bytes before and after a change ("--- a/PATH",
+// "+++ b/PATH", hunks with three lines of context); empty when they are the
+// same.
+std::string UnifiedDiff(const std::string& relative, std::string_view before,
+                        std::string_view after);
 
 } // namespace CheckReports

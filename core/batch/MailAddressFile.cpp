@@ -12,7 +12,9 @@
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -24,7 +26,8 @@ namespace {
 std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
                              const std::u16string& extra, std::size_t limit,
                              const BatchOptions& batch, cOCREngine* ocr, bool xhtml,
-                             const ProgressCallback& progress) {
+                             const ProgressCallback& progress,
+                             const std::function<bool(const PlacedRewrite::Spot&)>& only = {}) {
     const int plainEncodeType = batch.encodeType;
     EngineOptions options =
         EnginePresets::Address(plainEncodeType, static_cast<short>(batch.hexCode));
@@ -36,6 +39,7 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
         targets.push_back(std::move(item));
     AddressForms forms;
     forms.textEncodeType = plainEncodeType;
+    forms.only = only;
     // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
     // that keeps their value; no reference reaches them there.
     forms.jsonStrings = true;
@@ -94,4 +98,19 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     });
     ocr.reset();
     WriteTextFile(paths.Destination, result, &format, true);
+}
+
+std::u16string ProtectAddressesAt(const std::u16string& page,
+                                  const std::vector<std::pair<std::size_t, std::u16string>>& at,
+                                  const BatchOptions& options, bool xhtml) {
+    std::u16string addresses;
+    std::set<std::size_t> starts;
+    for (const auto& [start, address] : at) {
+        addresses += address + u"\r\n";
+        starts.insert(start);
+    }
+    const BatchFiles::RepeatableDraws draws(page, "/E");
+    return RewrittenPage(
+        page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
+        [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); });
 }

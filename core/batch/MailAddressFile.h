@@ -3,7 +3,10 @@
 #include "core/batch/BatchOptions.h"
 #include "core/batch/Progress.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Rewrites every mail address of an HTML file: inside mailto link targets, as
 // whole attribute values and as plain text, optionally with the look-alike
@@ -15,3 +18,11 @@
 // left as it was. progress is told the addresses done of all addresses.
 void EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
                                const BatchOptions& options, const ProgressCallback& progress = {});
+
+// The page with the occurrences of the addresses that start where given
+// rewritten as EncodeMailAddressesInFile rewrites them, without the
+// look-alike step and the custom replacements, in the output form of the
+// options; every other character stays as it stands.
+std::u16string ProtectAddressesAt(const std::u16string& page,
+                                  const std::vector<std::pair<std::size_t, std::u16string>>& at,
+                                  const BatchOptions& options, bool xhtml);

@@ -2,6 +2,7 @@
 
 #include "core/batch/CheckReports.h"
 #include "core/batch/ExposedAddresses.h"
+#include "core/batch/MailAddressFile.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
@@ -11,6 +12,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <optional>
@@ -53,6 +55,8 @@ public:
     }
 
     int Finish() {
+        if (options_.fix)
+            return !errors_.empty() ? 2 : changed_ ? 1 : 0;
         if (!options_.writeBaseline.empty())
             return WriteBaseline();
         Print(Report());
@@ -117,7 +121,8 @@ private:
             const PageReading reading = PageReadingOf(name, options_.codePage);
             std::u16string text;
             std::size_t dropped = 0;
-            if (!TextAsStored(bytes, reading, text)) {
+            const bool stored = TextAsStored(bytes, reading, text);
+            if (!stored) {
                 dropped = RiskCheck::DroppedLeadingLines(bytes);
                 text = TextOfFileBytes(name, std::move(bytes), &reading);
             }
@@ -125,15 +130,23 @@ private:
             // How often each address stood in each place before, which tells
             // repeated findings apart without their lines.
             std::map<std::pair<std::u16string, std::string>, std::size_t> seen;
+            // The plain findings a fix protects, where they start.
+            std::vector<std::pair<std::size_t, std::u16string>> fixes;
             for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
                 if (exposed.protection >= options_.minProtection)
                     continue;
                 exposed.line += dropped;
                 const std::size_t occurrence = seen[{exposed.address, exposed.where}]++;
                 std::string fingerprint = CheckReports::Fingerprint(relative, exposed, occurrence);
-                if (!baseline_.contains(fingerprint))
+                if (baseline_.contains(fingerprint))
+                    continue;
+                if (!options_.fix)
                     Found({path, relative, std::move(exposed), std::move(fingerprint), {}});
+                else if (exposed.protection == RiskCheck::Protection::None)
+                    fixes.emplace_back(exposed.offset, exposed.address);
             }
+            if (!fixes.empty())
+                Fix(path, relative, reading, stored, text, fixes);
         } catch (const FileError& error) {
             Error(error.what());
         } catch (const CodePage::Error& error) {
@@ -144,7 +157,50 @@ private:
         }
     }
 
+    // Protects the findings at their places as /E would: a UTF-8 page keeps
+    // every other byte; any other is written back as /E writes it.
+    void Fix(const std::string& path, const std::string& relative, const PageReading& reading,
+             bool stored, const std::u16string& text,
+             const std::vector<std::pair<std::size_t, std::u16string>>& fixes) {
+        const std::u16string name = mPath::FromNative(path);
+        const std::u16string fixed = ProtectAddressesAt(text, fixes, options_.batch, reading.xml);
+        if (stored) {
+            const std::string before = ReadFileBytes(name);
+            const std::string signature = before.starts_with("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : "";
+            const std::string after = signature + Utf::ToUtf8(fixed);
+            if (options_.dryRun)
+                Changed(CheckReports::UnifiedDiff(relative, before, after));
+            else
+                ReplaceFileContents(name, after);
+            return;
+        }
+        TextFormat format;
+        ReadPageFile(name, reading, &format);
+        if (!options_.dryRun) {
+            WriteTextFile(name, fixed, &format, true);
+            return;
+        }
+        // The bytes /E would write, made beside the system's other temporary files.
+        const std::string before = ReadFileBytes(name);
+        const std::u16string scratch =
+            mPath::FromNative((std::filesystem::temp_directory_path() /
+                               ("ventle-fix-" + std::to_string(::getpid()) + ".tmp"))
+                                  .string());
+        WriteTextFile(scratch, fixed, &format, true);
+        const std::string after = ReadFileBytes(scratch);
+        std::filesystem::remove(mPath::ToNative(scratch));
+        Changed(CheckReports::UnifiedDiff(relative, before, after));
+    }
+
+    void Changed(const std::string& diff) {
+        Print(diff);
+        changed_ = changed_ || !diff.empty();
+    }
+
     void Found(Finding finding) {
+        // A fix reports in the check that follows it.
+        if (options_.fix)
+            return;
         if (options_.format == Format::Text && options_.writeBaseline.empty())
             Print(CheckReports::TextLine(finding));
         findings_.push_back(std::move(finding));
@@ -196,6 +252,7 @@ private:
     std::vector<Finding> findings_;
     std::vector<std::string> errors_;
     std::set<std::string> baseline_;
+    bool changed_ = false;
 };
 
 } // namespace
@@ -205,6 +262,17 @@ int Run(const std::vector<std::string>& paths, const Options& options, std::FILE
     Checker checker(options, out, err);
     if (!checker.ReadBaseline())
         return 2;
+    if (options.fix) {
+        for (const std::string& path : paths)
+            checker.Path(path);
+        const int status = checker.Finish();
+        if (options.dryRun || status == 2)
+            return status;
+        // What is left after the fix is the report.
+        Options report = options;
+        report.fix = false;
+        return Run(paths, report, out, err);
+    }
     for (const std::string& path : paths)
         checker.Path(path);
     return checker.Finish();

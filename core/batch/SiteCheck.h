@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/SiteFiles.h"
 
@@ -26,11 +27,17 @@ struct Options {
     std::string baseline;
     // Where to record the findings as a baseline instead of failing on them.
     std::string writeBaseline;
+    // Protect the plain findings in place first, then report what is left;
+    // with dryRun, print the change as a unified diff instead of writing it.
+    bool fix = false;
+    bool dryRun = false;
+    // The output form of the fix.
+    BatchOptions batch;
 };
 
 // The exit status: 0 when no page exposes an address (or the baseline was
-// written), 1 when one does, 2 when a file or folder could not be read
-// (each reported on err as "Ventle: path: reason"). Native paths, as given.
+// written), 1 when one does (for a dry run: when a page would change), 2 when a file or folder
+// could not be read (each reported on err as "Ventle: path: reason"). Native paths, as given.
 int Run(const std::vector<std::string>& paths, const Options& options, std::FILE* out,
         std::FILE* err);
 

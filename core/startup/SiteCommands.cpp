@@ -385,6 +385,10 @@ int Check(const std::vector<std::u16string>& args) {
                 options.format = *format;
             else
                 error = "--format takes text, json, sarif, github or gitlab";
+        } else if (args[i] == u"--fix") {
+            options.fix = true;
+        } else if (args[i] == u"--dry-run") {
+            options.dryRun = true;
         } else if (args[i] == u"--min-protection") {
             const auto protection = ProtectionNamed(take());
             if (protection)
@@ -407,6 +411,8 @@ int Check(const std::vector<std::u16string>& args) {
     }
     if (error.empty() && paths.empty())
         error = "--check needs a file or folder to check";
+    if (error.empty() && options.dryRun && !options.fix)
+        error = "--dry-run applies to --fix only";
     if (error.empty())
         error = WithProjectFile(paths, given, options);
     if (!error.empty())
@@ -422,6 +428,8 @@ int Check(const std::vector<std::u16string>& args) {
         UseSettingsFile(*settings);
     }
     options.codePage = CodePage::Name();
+    // A fix writes the addresses in the form /E takes from the settings.
+    options.batch = BatchOptionsOf(AppSettings());
     return SiteCheck::Run(paths, options, stdout, stderr);
 }
 

@@ -462,3 +462,36 @@ TEST(CliCheck, ProjectFileGivesDefaultsAndTheCommandLineWins) {
 }
 
 } // namespace
+
+namespace {
+
+// A fix protects exactly the findings, in place, every other byte kept; a
+// dry run shows it as a unified diff and writes nothing.
+TEST(CliCheck, FixProtectsTheFindingsInPlaceAndReportsWhatIsLeft) {
+    Program program;
+    const std::string page = "\xEF\xBB\xBF<p>keep logo@2x.png</p>\r\n"
+                             "<p>Mail a@example.com</p>\r\n"
+                             "<!--email_off-->c@example.com<!--/email_off-->\r\n"
+                             "<script>var m = 'js@example.com';</script>\r\n";
+    WriteBytes(program.File("page.html"), page);
+    const auto dry = program({"--check", "--fix", "--dry-run", "page.html"});
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_EQ(ReadBytes(program.File("page.html")), page);
+    EXPECT_EQ(dry.out.substr(0, dry.out.find("@@")), "--- a/page.html\n+++ b/page.html\n");
+    EXPECT_NE(dry.out.find("\n-<p>Mail a@example.com</p>\r\n+<p>Mail "), std::string::npos)
+        << dry.out;
+
+    const auto fixed = program({"--check", "--fix", "page.html"});
+    EXPECT_EQ(fixed.out, "page.html:4:18: js@example.com (where: script)\n");
+    EXPECT_EQ(fixed.exitCode, 1);
+    const std::string after = ReadBytes(program.File("page.html"));
+    const std::string second = after.substr(after.find("\r\n") + 2);
+    EXPECT_EQ(after.substr(0, after.find("\r\n") + 2), page.substr(0, page.find("\r\n") + 2));
+    EXPECT_EQ(second.substr(second.find("\r\n")), page.substr(page.find("\r\n<!--email_off")));
+    EXPECT_EQ(second.find("a@example.com"), std::string::npos) << second;
+    EXPECT_EQ(dry.out.find("+<p>Mail ") + 9, dry.out.find(second.substr(8, 20)));
+
+    EXPECT_EQ(program({"--check", "--dry-run", "page.html"}).exitCode, 2);
+}
+
+} // namespace
