@@ -165,6 +165,8 @@ constexpr OptionName OptionNames[] = {
     {u"--min-protection", OptionKind::WithValue},
     {u"--baseline", OptionKind::WithValue},
     {u"--write-baseline", OptionKind::WithValue},
+    {u"--fix", OptionKind::Flag},
+    {u"--dry-run", OptionKind::Flag},
 };
 
 // The look-alike options a processor switch's own parsing reads.
