@@ -19,5 +19,8 @@ int OpenWindow(int argc, char** argv, ModuleMain::Window window,
 // until a window installs the Qt one.
 int main(int argc, char** argv) {
     XdgDesktop desktop;
-    return ModuleMain::OutputChecked(ModuleMain::Main(argc, argv, {desktop, OpenWindow}), true);
+    return ModuleMain::OutputChecked(
+        ModuleMain::Main(argc, argv,
+                         {.desktop = desktop, .windows = OpenWindow, .settingsName = {}}),
+        true);
 }

@@ -525,7 +525,9 @@ std::string UsageText(bool japanese) {
 namespace {
 
 int Start(const Program& program, int argc, char** argv) {
-    UseSettingsFile(SettingsFilePath());
+    UseSettingsFile(program.settingsName.empty()
+                        ? SettingsFilePath()
+                        : SettingsFilePath(mPath::AppFolder(), program.settingsName));
     SetIsJapanese(StartsInJapanese());
 
     std::vector<std::u16string> words;

@@ -31,6 +31,8 @@ struct Program {
     // Empty for a program without windows: a start that asks for one is a
     // usage error there, and "/RM" and "/ORM" end after their work.
     WindowOpener windows;
+    // The name its settings file takes beside it; empty: the executable's.
+    std::u16string settingsName;
 };
 
 // The entry point of Ventle: decides from the command line what this process is.

@@ -32,8 +32,10 @@ struct Run {
 // file beside it, so no test reads or writes the settings of the build.
 class Program {
 public:
-    explicit Program(const std::string& settings = "") {
-        std::filesystem::copy_file(VENTLE_EXE, exe_);
+    // program: the built program to copy, the desktop program by default.
+    explicit Program(const std::string& settings = "", const std::string& program = VENTLE_EXE)
+        : exe_(folder_.File(std::filesystem::path(program).filename())) {
+        std::filesystem::copy_file(program, exe_);
         if (!settings.empty())
             WriteBytes(folder_.File("Ventle.ini"), settings);
     }
@@ -122,7 +124,7 @@ public:
 
 private:
     coretest::TempFolder folder_;
-    std::string exe_ = folder_.File("Ventle");
+    std::string exe_;
     std::string input_;
     rlim_t fileSizeLimit_ = RLIM_INFINITY;
     rlim_t memoryLimit_ = RLIM_INFINITY;

@@ -189,7 +189,8 @@ protected:
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
-        return Main(static_cast<int>(argv.size()), argv.data(), {desktop_, windows_});
+        return Main(static_cast<int>(argv.size()), argv.data(),
+                    {.desktop = desktop_, .windows = windows_, .settingsName = {}});
     }
 
     // A program without windows, as ventle is.
