@@ -1,5 +1,6 @@
 // The text file reader on any bytes in each code page: no crash, no sanitizer
-// report; reading piece by piece gives what reading the whole file gives; a
+// report; reading piece by piece gives what reading the whole file gives, for
+// a page that decides its own encoding too; a
 // text read and written back the way it was stored reads back the same.
 #include "core/text/TextFile.h"
 
@@ -21,19 +22,21 @@ struct Read {
     TextFormat format;
 };
 
-std::optional<Read> ReadWhole(const std::u16string& path) {
+std::optional<Read> ReadWhole(const std::u16string& path, const PageReading* page = nullptr) {
     try {
         Read read;
-        read.text = ReadTextFile(path, &read.format);
+        read.text =
+            page ? ReadPageFile(path, *page, &read.format) : ReadTextFile(path, &read.format);
         return read;
     } catch (const FileError&) {
         return std::nullopt;
     }
 }
 
-std::optional<Read> ReadInPieces(const std::u16string& path, std::size_t chunkBytes) {
+std::optional<Read> ReadInPieces(const std::u16string& path, std::size_t chunkBytes,
+                                 const PageReading* page = nullptr) {
     try {
-        TextFileReader reader(path, chunkBytes);
+        TextFileReader reader(path, chunkBytes, page);
         Read read;
         while (reader.AppendNext(read.text)) {
         }
@@ -77,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Read> pieces = ReadInPieces(source, chunkBytes);
     Require(whole.has_value() == pieces.has_value() && (!whole || *whole == *pieces),
             "the pieces joined are the whole text");
+    // A page decides its own encoding as it is read, from its start alone.
+    const PageReading page{CodePage::Name(), (chunkBytes & 1) == 1};
+    const std::optional<Read> pageWhole = ReadWhole(source, &page);
+    const std::optional<Read> pagePieces = ReadInPieces(source, chunkBytes, &page);
+    Require(pageWhole.has_value() == pagePieces.has_value() &&
+                (!pageWhole || *pageWhole == *pagePieces),
+            "a page read in pieces is the page read whole");
     // A text whose first characters are written as the bytes of a signature
     // (U+FEFF in UTF-8, "\u00EF\u00BB\u00BF" in a Latin code page) reads as
     // having one: the reader cannot tell.

@@ -109,9 +109,7 @@ private:
         return Converted(target, type, lookAlike) +
                Cached({target, noScriptForms - type, lookAlike, 0, u""}, [&] {
                    core_.SetOptions(core_.Options().InForm(type));
-                   return u"<noscript>" +
-                          core_.NoScriptText(lookAlike ? LookAlike(target) : targets_[target]) +
-                          u"</noscript>";
+                   return NoScriptSection(core_, lookAlike ? LookAlike(target) : targets_[target]);
                });
     }
 
@@ -175,6 +173,10 @@ PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& t
                                                 : found->second});
         },
         {}, passes);
+}
+
+std::u16string NoScriptSection(VentleCore& core, const std::u16string& text) {
+    return u"<noscript>" + core.NoScriptText(text) + u"</noscript>";
 }
 
 bool InScriptLiteral(const std::u16string& page, const Spot& spot, std::u16string::size_type length,

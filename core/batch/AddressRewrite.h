@@ -71,6 +71,10 @@ PlaceLookAlikes(const std::u16string& page, const std::vector<std::u16string>& t
                 const std::function<std::u16string(const std::u16string&)>& lookAlike,
                 PlacedRewrite::Passes* passes = nullptr);
 
+// The no-script section that follows a script form of text written by core
+// in its present form: the text as references, with no blank around it.
+std::u16string NoScriptSection(VentleCore& core, const std::u16string& text);
+
 // Whether an occurrence there is out of the reach of encoding.
 bool BeyondEncoding(const PlacedRewrite::Spot& spot);
 

@@ -63,7 +63,7 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
         &passes);
     if (!batch.settingsFile.empty())
         text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(batch.settingsFile),
-                                                  core, plainEncodeType, &passes);
+                                                  core, plainEncodeType, &passes, forms.noScript);
     if (progress && done < targets.size())
         progress(targets.size(), targets.size());
     return text;

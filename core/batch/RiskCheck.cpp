@@ -39,12 +39,14 @@ constexpr int ScriptForm = 5;
 // read, since the user asked for this very text there).
 std::u16string ApplyCustom(const std::u16string& page, const std::u16string& target,
                            const std::u16string& replacement, VentleCore* core, int textType,
-                           PlacedRewrite::Passes& passes) {
+                           PlacedRewrite::Passes& passes, bool noScript) {
     std::optional<std::u16string> asText, asOther;
     const auto converted = [&](std::optional<std::u16string>& cache, int type) {
         if (!cache) {
             core->SetOptions(core->Options().InForm(type));
             cache = core->ConvertStrings(replacement, u"");
+            if (noScript && type > MixedForm)
+                *cache += NoScriptSection(*core, replacement);
         }
         return *cache;
     };
@@ -221,7 +223,7 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
 
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
                                        VentleCore& core, int textEncodeType,
-                                       PlacedRewrite::Passes* passes) {
+                                       PlacedRewrite::Passes* passes, bool noScript) {
     const CustomStore custom(store);
     PlacedRewrite::Passes own;
     if (!passes)
@@ -229,7 +231,8 @@ std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& s
     for (const std::u16string& target : custom.Targets())
         if (custom.Selected(target))
             page = ApplyCustom(page, target, custom.Replacement(target),
-                               custom.Converts(target) ? &core : nullptr, textEncodeType, *passes);
+                               custom.Converts(target) ? &core : nullptr, textEncodeType, *passes,
+                               noScript);
     return page;
 }
 

@@ -102,10 +102,12 @@ private:
 // stand; where references are not read (script, style, inside a tag name) and
 // for a replacement used as typed, the replacement goes in as typed. No
 // replacement is looked for in what an earlier one put in, nor in what the
-// passes before it put in (passes: as for PlacedRewrite::Rewrite).
+// passes before it put in (passes: as for PlacedRewrite::Rewrite). With
+// noScript, a script form in body text is followed by its no-script section.
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,
                                        VentleCore& core, int textEncodeType,
-                                       PlacedRewrite::Passes* passes = nullptr);
+                                       PlacedRewrite::Passes* passes = nullptr,
+                                       bool noScript = false);
 
 struct RepairOptions {
     Method method = Method::Script;

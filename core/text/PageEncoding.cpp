@@ -382,7 +382,7 @@ Decision Decide(std::string_view start, const std::string& fallback, bool xml) {
         return {codePage, Source::XmlDeclaration, declared};
     if (xml)
         return {"UTF-8", Source::XmlDefault, {}};
-    if (LooksLikeIso2022Jp(start))
+    if (LooksLikeIso2022Jp(start.substr(0, SniffBytes)))
         return {"ISO-2022-JP", Source::Escapes, {}};
     return {fallback, Source::Fallback, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@
 // XML (an .xhtml file) follows XML's rule instead: the mark, the XML
 // declaration, else UTF-8.
 namespace PageEncoding {
+
+// How much of a page's start the decision reads: the declarations stand in
+// the first 1,024 bytes; the escape test looks this far, so that a reader
+// that has this much of the page decides as one that has all of it.
+inline constexpr std::size_t SniffBytes = 1 << 16;
 
 // Where a decision came from, for messages about a page that does not decode.
 enum class Source {
@@ -31,9 +37,9 @@ struct Decision {
     std::string label;
 };
 
-// Decides the encoding of a page that begins with these bytes (as much of
-// the page as is at hand: the escape test looks at all of them). A label the
-// decision does not know counts as no declaration.
+// Decides the encoding of a page that begins with these bytes (its first
+// SniffBytes, or all of it when it is shorter). A label the decision does not
+// know counts as no declaration.
 Decision Decide(std::string_view start, const std::string& fallback, bool xml);
 
 // The code page of an encoding label as browsers know it ("shift_jis",

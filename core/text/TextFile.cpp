@@ -255,8 +255,8 @@ TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes,
     struct stat info {};
     if (::fstat(file_.Get(), &info) == 0 && S_ISREG(info.st_mode))
         size_ = static_cast<size_t>(info.st_size);
-    // A page declares its encoding in its first 1,024 bytes.
-    const size_t probe = page ? std::max<size_t>(ProbeBytes, 1024) : ProbeBytes;
+    // What decides a page's encoding stands in its first bytes.
+    const size_t probe = page ? PageEncoding::SniffBytes : ProbeBytes;
     while (raw_.size() < probe && Fill()) {
     }
     ReadSignature(page);

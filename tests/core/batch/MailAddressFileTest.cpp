@@ -67,6 +67,25 @@ TEST(MailAddressFile, RareParserPlacesReadAsTheBrowserReadsThem) {
     }
 }
 
+// A custom replacement converted into a script form has its no-script
+// section too: a reader without scripts sees the replacement.
+TEST(MailAddressFile, ScriptFormsOfCustomReplacementsHaveTheirNoScriptSection) {
+    TemporarySettings settings("[Setting.Main]\nEncodeType=3\n");
+    const auto& folder = settings.Folder();
+    const std::u16string page = u"<p>Name: Taro (me@example.com)</p>";
+    WriteTextFile(folder.U16("in.htm"), page);
+    WriteBytes(folder.File("store.ini"),
+               "[CustomConvertTexts]\n1=Taro\n"
+               "[Taro]\nConvertStr=Hanako\nConvertMode=1\nSelected=True\n");
+    BatchOptions options = BatchOptionsOf(AppSettings());
+    options.settingsFile = folder.U16("store.ini");
+    EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", options);
+    const std::u16string out = ReadTextFile(folder.U16("out.htm"));
+    const std::u16string replaced = u"<p>Name: Hanako (me@example.com)</p>";
+    EXPECT_EQ(PageSeen::Seen(out, true), PageSeen::Seen(replaced));
+    EXPECT_EQ(PageSeen::Seen(PageSeen::WithoutScripts(out)), PageSeen::Seen(replaced));
+}
+
 // Extra strings are rewritten as the addresses are.
 TEST(MailAddressFile, ExtraStringsAreRewrittenAsTheAddressesAre) {
     TemporarySettings settings;
