@@ -3,7 +3,10 @@
 #include "ui/common/WindowLook.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -48,6 +51,14 @@ public:
 private:
     int& count_;
 };
+
+bool IsInputBox(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(widget))
+        return !box->isReadOnly();
+    return qobject_cast<const QComboBox*>(widget) != nullptr;
+}
 
 } // namespace
 
@@ -113,6 +124,33 @@ void Wizard::SetWhitePage(int page) {
 void Wizard::ShowPage(int page) {
     currentPage_ = page;
     pages_->setCurrentIndex(page);
+    FocusPage(page);
+}
+
+void Wizard::FocusOnButtons(int page) {
+    buttonPages_.insert(page);
+}
+
+// What a user types goes into the page's first box; Enter there (not in a
+// multi-line box) is Next. A page without one, or one only showing a
+// result, gives the focus to Next itself.
+void Wizard::FocusPage(int page) {
+    QWidget* first = nullptr;
+    if (!buttonPages_.contains(page))
+        for (QWidget* widget = PicFrame[page]->nextInFocusChain(); widget != PicFrame[page];
+             widget = widget->nextInFocusChain()) {
+            if (!PicFrame[page]->isAncestorOf(widget) || !widget->isVisibleTo(PicFrame[page]) ||
+                !widget->isEnabled())
+                continue;
+            if (IsInputBox(widget)) {
+                first = widget;
+                break;
+            }
+        }
+    if (!first)
+        first = Cmd[1]->isEnabled() ? Cmd[1] : nullptr;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void Wizard::RunWork(int statusPage, const std::function<void()>& work) {

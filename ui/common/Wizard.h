@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -45,9 +46,13 @@ protected:
     // (the welcome pages).
     void SetWhitePage(int page);
 
-    // Makes page the visible one and CurrentPage. Staying on a page is
+    // Makes page the visible one and CurrentPage, and gives the focus to
+    // its first box (Next on a page without one). Staying on a page is
     // simply not calling it.
     void ShowPage(int page);
+    // The page only shows a result: the focus goes to Next when it is shown,
+    // so Enter finishes instead of editing the result.
+    void FocusOnButtons(int page);
 
     // Runs work with Back, Next and Cancel disabled and restores their states
     // afterwards, also when work throws (the exception then goes on to the
@@ -74,11 +79,13 @@ protected:
 
 private:
     void CancelClick();
+    void FocusPage(int page);
     bool MayClose();
 
     QStackedWidget* pages_;
     std::vector<QLabel*> titles_;
     std::vector<QLabel*> prompts_;
+    std::set<int> buttonPages_;
     int currentPage_ = 0;
     int busy_ = 0;
     int waiting_ = 0;

@@ -240,6 +240,7 @@ void FrmCreMA::CreateResultPage() {
         Lbl[i]->setObjectName(ArrayName("Lbl", i));
     page->addWidget(Lbl[17]);
     page->addWidget(Txt07, 1);
+    FocusOnButtons(int(PicFrame.size()) - 1);
     page->addWidget(Lbl[18]);
     page->addLayout(row);
     connect(Cmd07[0], &QPushButton::clicked, this, &FrmCreMA::CopyClick);
