@@ -164,8 +164,8 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
         return {};
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     std::vector<std::u16string> left;
-    for (const RiskCheck::Exposed& exposed :
-         RiskCheck::ExposedAddresses(ReadTextFile(paths.Destination)))
+    for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(
+             ReadPageFile(paths.Destination, BatchFiles::ReadingOfPage(paths.Destination))))
         if (exposed.protection == RiskCheck::Protection::None &&
             std::find(left.begin(), left.end(), exposed.address) == left.end())
             left.push_back(exposed.address);

@@ -52,3 +52,17 @@ TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
     EXPECT_NEAR(percents[0], 50, 3);
     EXPECT_EQ(percents[1], 100);
 }
+
+// The addresses the written page still shows are read from it in the page's
+// own encoding, as it was written.
+TEST(PageFile, AddressesLeftPlainAreReadInThePageEncoding) {
+    TemporarySettings settings;
+    const auto& folder = settings.Folder();
+    coretest::WriteBytes(folder.File("in.htm"),
+                         CodePage::Encode(u"<meta charset=shift_jis><p>日本語 b@example.com</p>"
+                                          u"<script>var m = 'a@example.com';</script>\n",
+                                          "CP932", CodePage::Unencodable::Error));
+    EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
+    EXPECT_EQ(AddressesLeftPlain(folder.U16("in.htm"), u"out.htm"),
+              std::vector<std::u16string>{u"a@example.com"});
+}
