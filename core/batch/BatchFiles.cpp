@@ -8,21 +8,13 @@
 #include "core/text/mPath.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
 
 namespace BatchFiles {
-namespace {
-std::atomic<std::uint64_t> seedBase{0};
-} // namespace
-
-void UseSeed(std::uint64_t seed) {
-    seedBase = seed;
-}
-
-RepeatableDraws::RepeatableDraws(std::u16string_view page, std::string_view processor) {
+RepeatableDraws::RepeatableDraws(std::u16string_view page, std::string_view processor,
+                                 std::uint64_t base) {
     if (!Random::SeedIsFixed())
-        seed_.emplace(Random::ContentSeed(page, processor, seedBase));
+        seed_.emplace(Random::ContentSeed(page, processor, base));
 }
 
 namespace {

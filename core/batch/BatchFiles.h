@@ -30,18 +30,14 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination);
 // nothing is done when both are the same path. Throws FileError.
 void CopyOver(const Paths& paths);
 
-// The base of every page's seed from now on ("--seed"; 0 unless set), for
-// every thread of the process.
-void UseSeed(std::uint64_t seed);
-
 // While one lives, the draws of the thread's conversions follow a seed made
-// from the page (the text read before converting starts) and the run's seed
-// base: the same page and options give the same bytes on every run, on any
-// thread, and different pages look different. A seed already fixed on the
-// thread (a caller's own) stays.
+// from the page (the text read before converting starts), the processor and
+// the run's seed base ("--seed"): the same page and options give the same bytes on every run, on
+// any thread, and different pages look different. A seed already fixed on the thread (a caller's
+// own) stays.
 class RepeatableDraws {
 public:
-    RepeatableDraws(std::u16string_view page, std::string_view processor);
+    RepeatableDraws(std::u16string_view page, std::string_view processor, std::uint64_t base);
 
 private:
     std::optional<Random::FixedSeed> seed_;

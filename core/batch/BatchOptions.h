@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class cIniControl;
@@ -21,6 +22,9 @@ struct BatchOptions {
     // settings, unless "--encode-type" or "--hex-code" gives it.
     int encodeType = 2;
     int hexCode = 0;
+    // "--seed": the base of the seed each page's draws take from the page,
+    // which makes the output repeatable (BatchFiles::RepeatableDraws).
+    std::uint64_t seed = 0;
     // The look-alike data files the settings name, absolute.
     std::u16string configuredDictionary;
     std::u16string configuredCustomStrings;

@@ -77,7 +77,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
-    const BatchFiles::RepeatableDraws draws(page, options.ocrDefence ? "/OE" : "/E");
+    const BatchFiles::RepeatableDraws draws(page, options.ocrDefence ? "/OE" : "/E", options.seed);
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!options.settingsFile.empty())
         BatchFiles::RequireDataFile(options.settingsFile);
@@ -109,7 +109,7 @@ std::u16string ProtectAddressesAt(const std::u16string& page,
         addresses += address + u"\r\n";
         starts.insert(start);
     }
-    const BatchFiles::RepeatableDraws draws(page, "/E");
+    const BatchFiles::RepeatableDraws draws(page, "/E", options.seed);
     return RewrittenPage(
         page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
         [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); });

@@ -197,7 +197,8 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
         BatchFiles::CopyOver(paths);
         return;
     }
-    const BatchFiles::RepeatableDraws draws(text, options.ocrDefence ? "/ORM" : "/RM");
+    const BatchFiles::RepeatableDraws draws(text, options.ocrDefence ? "/ORM" : "/RM",
+                                            options.seed);
     std::unique_ptr<cOCREngine> ocr;
     std::function<std::u16string(const std::u16string&)> ocrStep;
     // How much longer the look-alikes have made the page so far.

@@ -122,7 +122,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         BatchFiles::CopyOver(paths);
         return;
     }
-    const BatchFiles::RepeatableDraws draws(text, ocrDefence ? "/OFE" : "/FE");
+    const BatchFiles::RepeatableDraws draws(text, ocrDefence ? "/OFE" : "/FE", options.seed);
 
     // An XHTML page takes only the named references XML knows.
     EngineOptions wholePage = EnginePresets::WholePage;

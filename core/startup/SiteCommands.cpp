@@ -296,8 +296,6 @@ BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arg
         BatchFiles::RequireReadable(path);
         UseSettingsFile(path);
     }
-    if (extracted.seed)
-        BatchFiles::UseSeed(*extracted.seed);
     const bool ocrDefence = batchSwitch == Switch::OcrEncodeAddresses ||
                             batchSwitch == Switch::OcrEncodePage ||
                             batchSwitch == Switch::OcrRemoveMailto;
@@ -307,6 +305,7 @@ BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arg
     options.customStringsFile = arguments.CustomStringsFile;
     options.encodeType = extracted.encodeType.value_or(options.encodeType);
     options.hexCode = extracted.hexCode.value_or(options.hexCode);
+    options.seed = extracted.seed.value_or(0);
     return options;
 }
 
