@@ -3,13 +3,15 @@
 #include "engine/HtmlText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 
 using namespace std::string_view_literals;
 
 namespace {
 
-bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
+constexpr bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -21,7 +23,7 @@ bool IsVoidElement(std::u16string_view name) {
 }
 
 // The elements a table holds, which open nowhere else.
-bool IsTablePart(std::u16string_view name) {
+constexpr bool IsTablePart(std::u16string_view name) {
     return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
                           u"thead"sv, u"tr"sv});
 }
@@ -45,27 +47,58 @@ bool IsForeignBreakout(std::u16string_view name) {
 // Left out are those whose end tag closes nothing there (html, body, head,
 // form, the void and raw text elements) and p and br, which end foreign
 // content anyway.
-bool MayCloseAroundForeign(std::u16string_view name) {
-    return IsOneOf(name, {u"a"sv,          u"abbr"sv,    u"address"sv,  u"article"sv, u"aside"sv,
-                          u"audio"sv,      u"b"sv,       u"bdi"sv,      u"bdo"sv,     u"big"sv,
-                          u"blockquote"sv, u"button"sv,  u"canvas"sv,   u"caption"sv, u"center"sv,
-                          u"cite"sv,       u"code"sv,    u"colgroup"sv, u"data"sv,    u"dd"sv,
-                          u"del"sv,        u"details"sv, u"dfn"sv,      u"dialog"sv,  u"dir"sv,
-                          u"div"sv,        u"dl"sv,      u"dt"sv,       u"em"sv,      u"fieldset"sv,
-                          u"figcaption"sv, u"figure"sv,  u"font"sv,     u"footer"sv,  u"h1"sv,
-                          u"h2"sv,         u"h3"sv,      u"h4"sv,       u"h5"sv,      u"h6"sv,
-                          u"header"sv,     u"hgroup"sv,  u"i"sv,        u"ins"sv,     u"kbd"sv,
-                          u"label"sv,      u"legend"sv,  u"li"sv,       u"listing"sv, u"main"sv,
-                          u"map"sv,        u"mark"sv,    u"marquee"sv,  u"menu"sv,    u"meter"sv,
-                          u"nav"sv,        u"nobr"sv,    u"noscript"sv, u"object"sv,  u"ol"sv,
-                          u"optgroup"sv,   u"option"sv,  u"output"sv,   u"pre"sv,     u"progress"sv,
-                          u"q"sv,          u"rb"sv,      u"rp"sv,       u"rt"sv,      u"rtc"sv,
-                          u"ruby"sv,       u"s"sv,       u"samp"sv,     u"section"sv, u"select"sv,
-                          u"small"sv,      u"span"sv,    u"strike"sv,   u"strong"sv,  u"sub"sv,
-                          u"summary"sv,    u"sup"sv,     u"table"sv,    u"tbody"sv,   u"td"sv,
-                          u"template"sv,   u"tfoot"sv,   u"th"sv,       u"thead"sv,   u"time"sv,
-                          u"tr"sv,         u"tt"sv,      u"u"sv,        u"ul"sv,      u"var"sv,
-                          u"video"sv});
+constexpr std::array<std::u16string_view, 96> closingAroundForeign = {
+    u"a"sv,          u"abbr"sv,     u"address"sv, u"article"sv,  u"aside"sv,      u"audio"sv,
+    u"b"sv,          u"bdi"sv,      u"bdo"sv,     u"big"sv,      u"blockquote"sv, u"button"sv,
+    u"canvas"sv,     u"caption"sv,  u"center"sv,  u"cite"sv,     u"code"sv,       u"colgroup"sv,
+    u"data"sv,       u"dd"sv,       u"del"sv,     u"details"sv,  u"dfn"sv,        u"dialog"sv,
+    u"dir"sv,        u"div"sv,      u"dl"sv,      u"dt"sv,       u"em"sv,         u"fieldset"sv,
+    u"figcaption"sv, u"figure"sv,   u"font"sv,    u"footer"sv,   u"h1"sv,         u"h2"sv,
+    u"h3"sv,         u"h4"sv,       u"h5"sv,      u"h6"sv,       u"header"sv,     u"hgroup"sv,
+    u"i"sv,          u"ins"sv,      u"kbd"sv,     u"label"sv,    u"legend"sv,     u"li"sv,
+    u"listing"sv,    u"main"sv,     u"map"sv,     u"mark"sv,     u"marquee"sv,    u"menu"sv,
+    u"meter"sv,      u"nav"sv,      u"nobr"sv,    u"noscript"sv, u"object"sv,     u"ol"sv,
+    u"optgroup"sv,   u"option"sv,   u"output"sv,  u"pre"sv,      u"progress"sv,   u"q"sv,
+    u"rb"sv,         u"rp"sv,       u"rt"sv,      u"rtc"sv,      u"ruby"sv,       u"s"sv,
+    u"samp"sv,       u"section"sv,  u"select"sv,  u"small"sv,    u"span"sv,       u"strike"sv,
+    u"strong"sv,     u"sub"sv,      u"summary"sv, u"sup"sv,      u"table"sv,      u"tbody"sv,
+    u"td"sv,         u"template"sv, u"tfoot"sv,   u"th"sv,       u"thead"sv,      u"time"sv,
+    u"tr"sv,         u"tt"sv,       u"u"sv,       u"ul"sv,       u"var"sv,        u"video"sv};
+
+// A name's slot in a table of 256, where each of closingAroundForeign is
+// found in a probe or two: every tag of a page is looked up.
+constexpr std::size_t SlotOf(std::u16string_view name) {
+    return (name.size() * 31u + name.front() * 7u + name.back()) & 255u;
+}
+
+constexpr std::array<std::int8_t, 256> closingSlots = [] {
+    std::array<std::int8_t, 256> slots{};
+    slots.fill(-1);
+    for (std::size_t i = 0; i < closingAroundForeign.size(); ++i) {
+        std::size_t slot = SlotOf(closingAroundForeign[i]);
+        while (slots[slot] >= 0)
+            slot = (slot + 1) & 255u;
+        slots[slot] = static_cast<std::int8_t>(i);
+    }
+    return slots;
+}();
+
+constexpr std::array<bool, closingAroundForeign.size()> closingTablePart = [] {
+    std::array<bool, closingAroundForeign.size()> parts{};
+    for (std::size_t i = 0; i < closingAroundForeign.size(); ++i)
+        parts[i] = IsTablePart(closingAroundForeign[i]);
+    return parts;
+}();
+
+// Where the name stands among closingAroundForeign; -1 when it is none.
+int ClosingIndex(std::u16string_view name) {
+    if (name.empty())
+        return -1;
+    for (std::size_t slot = SlotOf(name);; slot = (slot + 1) & 255u) {
+        const int index = closingSlots[slot];
+        if (index < 0 || closingAroundForeign[static_cast<std::size_t>(index)] == name)
+            return index;
+    }
 }
 
 } // namespace
@@ -151,7 +184,7 @@ void ForeignContent::EndTag(std::u16string_view name) {
         return;
     if (name == u"br"sv || name == u"p"sv)
         PopToHtml();
-    else if (MayCloseAroundForeign(name) && OnlyForeignOpen() && OpenAroundForeign(name))
+    else if (OnlyForeignOpen() && OpenAroundForeign(name))
         open_.clear();
 }
 
@@ -190,29 +223,34 @@ void ForeignContent::PopToHtml() {
 // The HTML elements open outside svg and math, counted by name: an end tag
 // closes one of its name when there is one, a browser's implied end tags
 // aside. The parts of a table open only inside one, and its end closes them.
+// Only the elements whose end tag may close foreign content are counted.
 void ForeignContent::FollowHtmlOpen(std::u16string_view name, bool endTag) {
-    const auto count = [this](std::u16string_view element) -> int& {
-        return htmlOpen_[std::u16string(element)];
-    };
+    const int element = ClosingIndex(name);
+    if (element < 0)
+        return;
+    const auto at = static_cast<std::size_t>(element);
+    int& open = htmlOpen_[at];
     if (endTag) {
-        int& open = count(name);
         open = std::max(open - 1, 0);
         if (name == u"table"sv && open == 0)
-            for (auto& [element, elementOpen] : htmlOpen_)
-                if (IsTablePart(element))
-                    elementOpen = 0;
-    } else if (!IsVoidElement(name) && name != u"svg"sv && name != u"math"sv &&
-               (!IsTablePart(name) || count(u"table"sv) > 0)) {
-        ++count(name);
+            for (std::size_t part = 0; part < closingAroundForeign.size(); ++part)
+                if (closingTablePart[part])
+                    htmlOpen_[part] = 0;
+    } else if (!closingTablePart[at] || Open(u"table"sv) > 0) {
+        ++open;
     }
+}
+
+int ForeignContent::Open(std::u16string_view name) const {
+    const int element = countsHtml_ ? ClosingIndex(name) : -1;
+    return element < 0 ? 0 : htmlOpen_[static_cast<std::size_t>(element)];
 }
 
 // Whether an HTML element of the name is open around the svg or math
 // content; a table holds its row group and row even where no tag opened them.
 bool ForeignContent::OpenAroundForeign(std::u16string_view name) const {
-    const auto count = [this](std::u16string_view element) {
-        const auto open = htmlOpen_.find(std::u16string(element));
-        return open == htmlOpen_.end() ? 0 : open->second;
-    };
-    return count(name) > 0 || ((name == u"tbody"sv || name == u"tr"sv) && count(u"table"sv) > 0);
+    return Open(name) > 0 || ((name == u"tbody"sv || name == u"tr"sv) && Open(u"table"sv) > 0);
 }
+
+ForeignContent::ForeignContent(bool countsHtml)
+    : countsHtml_(countsHtml), htmlOpen_(countsHtml ? closingAroundForeign.size() : 0) {}

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The svg and math content open where a page is being read, as an HTML5
@@ -15,7 +14,7 @@ public:
     // countsHtml: the HTML elements open outside svg and math are counted
     // too, so that an end tag of one of them inside the content closes it;
     // without, such an end tag is taken to close nothing.
-    explicit ForeignContent(bool countsHtml) : countsHtml_(countsHtml) {}
+    explicit ForeignContent(bool countsHtml);
 
     // A tag that has ended: its name in lower case, whether it is an end
     // tag, whether it closes itself ("/>") and what MadeHtml says of it.
@@ -56,10 +55,12 @@ private:
     void PopToHtml();
     void FollowHtmlOpen(std::u16string_view name, bool endTag);
     bool OpenAroundForeign(std::u16string_view name) const;
+    int Open(std::u16string_view name) const;
 
     bool countsHtml_;
     // The elements open since the outermost svg or math, innermost last.
     std::vector<OpenElement> open_;
-    // The HTML elements open outside svg and math, by name (FollowHtmlOpen).
-    std::unordered_map<std::u16string, int> htmlOpen_;
+    // How many of each element that may close foreign content are open
+    // outside it (FollowHtmlOpen); empty without countsHtml.
+    std::vector<int> htmlOpen_;
 };
