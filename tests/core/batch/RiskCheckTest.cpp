@@ -256,7 +256,14 @@ TEST_F(RiskCheckTest, GeneratedPagesKeepTheirLookUnderEveryForm) {
                                                 u"<template>a@x.jp</template>",
                                                 u"<a href=\" mailto:a@x.jp\">",
                                                 u"<p title=\"a@x.jp",
-                                                u"</p title=\"a@x.jp\">"};
+                                                u"</p title=\"a@x.jp\">",
+                                                u"<a href=\"http://a@x.jp:8080/?q=a@x.jp\">",
+                                                u"<a href=\"mailto:a@x.jp?subject=a@x.jp\">",
+                                                u"<form action=\"mailto:a@x.jp\">",
+                                                u"<?x a@x.jp?>",
+                                                u"<h a='&#x3fa@x.jp;'>",
+                                                u"<svg><title><b>a@x.jp</b></title></svg>",
+                                                u"<svg><desc><xmp>a@x.jp</xmp></desc></svg>"};
     std::mt19937 draw(1);
     for (int n = 0; n < 400; ++n) {
         std::u16string page;
