@@ -7,18 +7,15 @@
 // every few hundred bytes: its memory grows with the page by a few times.
 
 #include "BenchFolder.h"
+#include "BenchProcess.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -61,25 +58,12 @@ struct Usage {
 Usage Run(const fs::path& exe, const char* batchSwitch, const fs::path& page) {
     const fs::path out = page.parent_path() / "out.htm";
     fs::remove(out);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Without a display the run ends once the page is written: "/RM"
-        // would open its window after it otherwise.
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            ::unsetenv(name);
-        ::execl(exe.c_str(), exe.c_str(), batchSwitch, page.c_str(), out.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const Measured run = RunMeasured({exe, batchSwitch, page, out}, page.parent_path(),
+                                     BenchFolder() / "stdout.txt");
+    if (!run.succeeded)
         std::fprintf(stderr, "the run failed\n");
     fs::remove(out);
-    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return {run.seconds, run.peakMegabytes};
 }
 
 void Measure(benchmark::State& state, const std::string& codePage, const char* batchSwitch) {

@@ -6,106 +6,34 @@
 // machine may be shared. The site is made under TMPDIR (or /tmp): pointing it
 // at a memory file system shows the run without the disk's part.
 
+#include "BenchFolder.h"
+#include "BenchProcess.h"
+#include "BenchSite.h"
 #include "core/batch/FolderRun.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int Pages = 2000;
-constexpr std::size_t SiteBytes = 200'000'000;
-constexpr std::size_t LargestPage = 2'000'000;
-
-const char* const Filler =
-    "<div class=\"entry\"><h2>Notes &amp; news</h2>\n"
-    "<p>The quick brown fox jumps over the lazy dog. 日本語の文章も少し入ります。\n"
-    "Read <a href=\"/notes/\">the notes</a> first.</p>\n"
-    "<pre>  code &lt;kept&gt;  </pre><!-- note --></div>\n";
-// One block in this many also carries a mail link.
-constexpr int MailEvery = 40;
-const char* const Mail =
-    "<p>Write to <a href=\"mailto:info@example.com\">info@example.com</a>.</p>\n";
+using namespace BenchSite;
 
 // The processor time of the last command run, its workers included.
 double lastCpu = 0;
 
 // Seconds the command took; a failed command is said on stderr.
 double Timed(const std::vector<std::string>& command, const fs::path& cwd, bool mayFail = false) {
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(127);
-        if (!std::freopen("/dev/null", "w", stdout))
-            ::_exit(127);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    lastCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!mayFail && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    const Measured run = RunMeasured(command, cwd, BenchFolder() / "stdout.txt");
+    lastCpu = run.cpuSeconds;
+    if (!mayFail && !run.succeeded)
         std::fprintf(stderr, "failed: %s\n", command[0].c_str());
-    return elapsed.count();
-}
-
-// Page sizes around the mean, the first one the largest, summing to the site's size.
-std::vector<std::size_t> PageSizes() {
-    std::mt19937 random(2026);
-    std::vector<double> weights(Pages);
-    for (double& weight : weights)
-        weight = std::uniform_real_distribution<double>(0.2, 1.8)(random);
-    double sum = 0;
-    for (int i = 1; i < Pages; ++i)
-        sum += weights[i];
-    std::vector<std::size_t> sizes(Pages);
-    sizes[0] = LargestPage;
-    for (int i = 1; i < Pages; ++i)
-        sizes[i] = static_cast<std::size_t>(weights[i] / sum * (SiteBytes - LargestPage));
-    return sizes;
-}
-
-void WriteSite(const fs::path& root) {
-    const std::vector<std::size_t> sizes = PageSizes();
-    const std::string filler = Filler;
-    for (int i = 0; i < Pages; ++i) {
-        const fs::path folder = root / ("section" + std::to_string(i % 20));
-        fs::create_directories(folder);
-        std::string page =
-            "<html><head><title>Page " + std::to_string(i) + "</title></head><body>\n";
-        for (int block = 0; page.size() + filler.size() < sizes[i]; ++block)
-            page += block % MailEvery == 0 ? filler + Mail : filler;
-        page += "</body></html>\n";
-        std::ofstream(folder / ("page" + std::to_string(i) + ".html"), std::ios::binary) << page;
-    }
-}
-
-std::uintmax_t TreeBytes(const fs::path& root) {
-    std::uintmax_t bytes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            bytes += entry.file_size();
-    return bytes;
+    return run.seconds;
 }
 
 std::string LoadAverage() {
