@@ -50,7 +50,7 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination) {
 void CopyOver(const Paths& paths) {
     if (paths.Source == paths.Destination && paths.Source != StandardStream)
         return;
-    ReplaceFileContents(paths.Destination, ReadFileBytes(paths.Source));
+    CopyFileContents(paths.Source, paths.Destination);
 }
 
 void RequireReadable(const std::u16string& path) {

@@ -8,7 +8,10 @@
 #include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
+#include "core/text/mPath.h"
 #include "engine/VentleCore.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +107,21 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
         &passes);
 }
 
+// A page larger than this is not held whole to ask whether encoding it has
+// anything to do: the encoding itself reads it a block at a time.
+constexpr off_t LargestPageAsked = off_t{16} << 20;
+
+// Only a raw "@" can stand in a plain address (a NUL too: UTF-16 spreads its
+// "@" over two bytes). The file is read a block at a time for it.
+bool MayHoldPlainAddress(const std::u16string& path) {
+    bool found = false;
+    ReadFileBlocks(path, [&found](std::string_view bytes) {
+        found = bytes.find('@') != bytes.npos || bytes.find('\0') != bytes.npos;
+        return !found;
+    });
+    return found;
+}
+
 } // namespace
 
 void EncodePageFile(const std::u16string& source, const std::u16string& destination,
@@ -174,14 +192,22 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
 
 PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable) {
     PlainAddresses plain;
-    std::string bytes = ReadFileBytes(path);
-    if (!RiskCheck::MayHoldAddress(bytes))
+    if (!MayHoldPlainAddress(path))
         return plain;
+    std::string bytes = ReadFileBytes(path);
     const PageReading reading = BatchFiles::ReadingOfPage(path);
     const std::u16string text = TextOfFileBytes(path, std::move(bytes), &reading);
     plain.count = cSearchMA::AddressPlaces(text).size();
     plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
     return plain;
+}
+
+PlainAddresses ReachableAddressesOfPage(const std::u16string& path) {
+    struct stat info {};
+    const std::string native = mPath::ToNative(path);
+    if (::stat(native.c_str(), &info) == 0 && info.st_size > LargestPageAsked)
+        return {0, MayHoldPlainAddress(path)};
+    return PlainAddressesOf(path, true);
 }
 
 bool LeftAsItIsByPageEncoding(const PlainAddresses& addresses,

@@ -30,6 +30,10 @@ struct PlainAddresses {
     bool reachable = false;
 };
 PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable);
+// The same asked for one page on its own, whose count nobody reads: a page of
+// more than a few megabytes with a raw "@" is taken to hold a reachable
+// address rather than held whole for the question.
+PlainAddresses ReachableAddressesOfPage(const std::u16string& path);
 
 // Whether the whole-page encoding leaves a page as it stands: no plain address
 // of it stands where encoding reaches (addresses asked with askReachable) and

@@ -308,7 +308,7 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a, const BatchOption
         // it is, so that a run over its own output changes nothing.
         if (a.Source != u"-") {
             const BatchFiles::Paths paths = BatchFiles::Resolve(a.Source, a.Destination);
-            if (LeftAsItIsByPageEncoding(PlainAddressesOf(paths.Source, true),
+            if (LeftAsItIsByPageEncoding(ReachableAddressesOfPage(paths.Source),
                                          options.customStringsFile)) {
                 BatchFiles::CopyOver(paths);
                 break;

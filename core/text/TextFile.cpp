@@ -191,6 +191,29 @@ std::string ReadFileBytes(const std::u16string& path) {
     return bytes;
 }
 
+void ReadFileBlocks(const std::u16string& path,
+                    const std::function<bool(std::string_view)>& block) {
+    FileDescriptor file(OpenForReading(path));
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (ssize_t n; (n = ::read(file.Get(), buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError::FromErrno(path, errno);
+        if (!block({buffer.data(), static_cast<std::size_t>(n)}))
+            return;
+    }
+}
+
+void CopyFileContents(const std::u16string& source, const std::u16string& destination) {
+    AtomicFile file(destination);
+    ReadFileBlocks(source, [&file](std::string_view bytes) {
+        file.Write(bytes);
+        return true;
+    });
+    file.Commit();
+}
+
 void ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
     AtomicFile file(path);
     file.Write(bytes);

@@ -5,6 +5,7 @@
 #include "core/text/FileError.h"
 #include "core/text/PageEncoding.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,6 +176,14 @@ private:
 
 // The whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::u16string& path);
+
+// Hands the file's bytes to block a piece at a time, without holding the
+// whole file, until the end or until block answers false; throws FileError.
+void ReadFileBlocks(const std::u16string& path, const std::function<bool(std::string_view)>& block);
+
+// Replaces destination atomically by a copy of source's bytes, read and
+// written a block at a time; throws FileError.
+void CopyFileContents(const std::u16string& source, const std::u16string& destination);
 
 // The atomic replacement WriteTextFile uses, for bytes already encoded.
 void ReplaceFileContents(const std::u16string& path, std::string_view bytes);

@@ -230,3 +230,20 @@ TEST(CliPage, EveryOutputPassesTheCheckAndASecondRunChangesNothing) {
     ASSERT_EQ(program({"/FE", "once.htm", "twice.htm"}).exitCode, 0);
     EXPECT_EQ(ReadBytes(program.File("twice.htm")), ReadBytes(program.File("once.htm")));
 }
+
+// A page too large to be held whole for the question whether it has
+// anything left to protect: the first run encodes its address, a run over
+// the output copies it as it stands, block by block.
+TEST(CliPage, ALargePageIsEncodedOnceAndThenCopiedAsItStands) {
+    Program program;
+    std::string page = "<p>Mail info@example.com.</p>\n";
+    const std::string filler = "<p>The quick brown fox jumps over the lazy dog.</p>\n";
+    while (page.size() < (std::size_t{17} << 20))
+        page += filler;
+    WriteBytes(program.File("in.htm"), page);
+    ASSERT_EQ(program({"/FE", "in.htm", "once.htm"}).exitCode, 0);
+    const std::string once = ReadBytes(program.File("once.htm"));
+    EXPECT_EQ(once.find("info@example.com"), once.npos);
+    ASSERT_EQ(program({"/FE", "once.htm", "twice.htm"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(program.File("twice.htm")), once);
+}
