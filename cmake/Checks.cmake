@@ -26,3 +26,12 @@ if(VENTLE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link ${VENTLE_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Line coverage with gcc (scripts/coverage, the "coverage" preset); the folder
+# runs' workers write their counts before they end.
+option(VENTLE_COVERAGE "Build with gcc's line coverage" OFF)
+if(VENTLE_COVERAGE)
+  add_compile_options(--coverage)
+  add_link_options(--coverage)
+  add_compile_definitions(VENTLE_COVERAGE)
+endif()

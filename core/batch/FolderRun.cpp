@@ -129,6 +129,19 @@ private:
     std::size_t at_ = 0;
 };
 
+#ifdef VENTLE_COVERAGE
+extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier): gcc's own
+#endif
+
+// A worker ends with _exit, which runs no exit handlers: a coverage build
+// writes the worker's counts first, so the folder runs count.
+[[noreturn]] void EndWorker(int status) {
+#ifdef VENTLE_COVERAGE
+    __gcov_dump();
+#endif
+    ::_exit(status);
+}
+
 void WriteAll(int fd, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -380,7 +393,7 @@ private:
         WriteAll(fd, done.Framed());
     }
     std::fflush(nullptr);
-    ::_exit(0);
+    EndWorker(0);
 }
 
 void Report(const std::string& error) {
