@@ -5,7 +5,10 @@
 // What a VentleCore makes of a text.
 struct EngineOptions {
     // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
-    // characters unchanged, 4 script and mixed, 5 script and named else numeric.
+    // characters unchanged, 4 script and mixed, 5 script and named else numeric,
+    // 6 references and hidden decoys, 7 the same with a script file. The
+    // engine writes the mixed form's characters for 6 and 7: the decoys and
+    // the script file's data go in where a page's rewrite knows the place.
     int encodeType = 0;
     // Numeric references: 0 decimal, 1 decimal with percent escapes inside link
     // targets, 2 hexadecimal, 3 one of those at random for each reference.
@@ -35,6 +38,17 @@ struct EngineOptions {
         return options;
     }
 };
+
+// The forms that put hidden decoys inside an address.
+inline constexpr int HiddenDecoysForm = 6;
+inline constexpr int ScriptFileForm = 7;
+constexpr bool HasHiddenDecoys(int encodeType) {
+    return encodeType == HiddenDecoysForm || encodeType == ScriptFileForm;
+}
+// The form the engine's characters take for an output form.
+constexpr int CharacterForm(int encodeType) {
+    return HasHiddenDecoys(encodeType) ? 2 : encodeType;
+}
 
 // The option sets of the batch processors and the windows.
 namespace EnginePresets {

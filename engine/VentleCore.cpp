@@ -115,7 +115,7 @@ std::size_t SchemeOf(std::u16string_view target, bool& mailto) {
 VentleCore::VentleCore(const EngineOptions& options, const TwoByteRule& twoByte)
     : twoByteRule_(&twoByte) {
     InitializeProperty();
-    options_ = options;
+    SetOptions(options);
 }
 
 void VentleCore::InitializeProperty() {

@@ -29,7 +29,10 @@ public:
     const EngineOptions& Options() const { return options_; }
     // New options for the next conversion; where the scanner is in the text
     // stays as it was.
-    void SetOptions(const EngineOptions& options) { options_ = options; }
+    void SetOptions(const EngineOptions& options) {
+        options_ = options;
+        options_.encodeType = CharacterForm(options.encodeType);
+    }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
     // UseHexCode, whether the page is XHTML and the markup position, and

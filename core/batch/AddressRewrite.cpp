@@ -1,5 +1,6 @@
 #include "core/batch/AddressRewrite.h"
 
+#include "core/batch/HiddenDecoys.h"
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
 #include "engine/VentleCore.h"
@@ -56,11 +57,16 @@ public:
                 return Mend{u"", Mend::Span::Attribute};
             return Mend{*forms_.removal};
         }
+        const bool decoys = HasHiddenDecoys(forms_.textEncodeType);
+        if (spot.linkTarget && decoys)
+            return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
         if (spot.linkTarget)
             return Mend{LinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
         const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);
         if (region.kind == Kind::Value)
             return Mend{InValue(target, lookAlike, region.quote)};
+        if (region.kind == Kind::Text && decoys)
+            return Mend{WithDecoys(target, lookAlike)};
         const int type = region.kind == Kind::Text ? forms_.textEncodeType
                                                    : WithoutScript(forms_.textEncodeType);
         if (type > MixedForm && forms_.noScript)
@@ -85,6 +91,20 @@ private:
             const std::size_t open = tag.find(u'"');
             const std::size_t close = tag.rfind(u'"');
             return SafeForValue(tag.substr(open + 1, close - open - 1), quote);
+        });
+    }
+
+    std::u16string DecoyLinkTarget(std::size_t target, const std::u16string& scheme,
+                                   char16_t quote) {
+        constexpr int decoyTarget = -3;
+        return Cached({target, decoyTarget, false, quote, scheme}, [&] {
+            return SafeForValue(HiddenDecoys::LinkTarget(scheme, targets_[target]), quote);
+        });
+    }
+
+    std::u16string WithDecoys(std::size_t target, bool lookAlike) {
+        return Cached({target, HiddenDecoysForm, lookAlike, 0, u""}, [&] {
+            return HiddenDecoys::InText(lookAlike ? LookAlike(target) : targets_[target], core_);
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/batch/BatchFiles.h"
 #include "core/batch/ExposedAddresses.h"
+#include "core/batch/HiddenDecoys.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
@@ -12,7 +13,9 @@
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/TreeFiles.h"
+#include "core/text/Utf.h"
 #include "core/text/mPath.h"
+#include "engine/EngineOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,7 +211,7 @@ public:
                 if (Skipped(before))
                     Copy(from, to);
                 else
-                    Process(from, to);
+                    Process(from, to, file.relative);
                 outcome.addresses = before.count;
             }
         } catch (const FileError& error) {
@@ -274,13 +277,13 @@ private:
         output.Commit();
     }
 
-    void Process(const std::string& from, const std::string& to) {
+    void Process(const std::string& from, const std::string& to, const std::string& relative) {
         const std::u16string source = mPath::FromNative(from);
         const std::u16string destination = mPath::FromNative(to);
         const BatchOptions& batch = options_.batch;
         switch (options_.processor) {
         case Processor::EncodeAddresses:
-            EncodeMailAddressesInFile(source, destination, batch);
+            EncodeMailAddressesInFile(source, destination, batch, {}, StylesheetHref(relative));
             break;
         case Processor::EncodePage:
             EncodePageFile(source, destination, batch);
@@ -289,6 +292,15 @@ private:
             RemoveMailtoLinksInFile(source, destination, batch);
             break;
         }
+    }
+
+    // The stylesheet at the tree's root, as a page there links it.
+    static std::u16string StylesheetHref(const std::string& relative) {
+        std::u16string href;
+        for (std::size_t slash = relative.find('/'); slash != relative.npos;
+             slash = relative.find('/', slash + 1))
+            href += u"../";
+        return href + std::u16string(HiddenDecoys::StylesheetName);
     }
 
     // A new file that holds what its destination already holds is dropped,
@@ -851,6 +863,29 @@ unsigned AvailableCores() {
     return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
+namespace {
+
+// The rule that hides the decoys, once for the whole tree, where the pages
+// that hold decoys link it; left alone when it already says the same.
+void WriteStylesheet(const std::string& destination, const BatchOptions& batch, Summary& summary) {
+    if (!HasHiddenDecoys(batch.encodeType))
+        return;
+    const std::string path = Joined(destination, Utf::ToUtf8(HiddenDecoys::StylesheetName));
+    const std::string rule = Utf::ToUtf8(HiddenDecoys::Rule()) + "\n";
+    try {
+        if (TreeFiles::StateOf(path).exists && ReadFileBytes(mPath::FromNative(path)) == rule)
+            return;
+        AtomicFile file(mPath::FromNative(path));
+        file.Write(rule);
+        file.Commit();
+    } catch (const FileError& error) {
+        Report(error.what());
+        ++summary.failed;
+    }
+}
+
+} // namespace
+
 Summary Run(const std::string& source, const std::string& destination, const Options& options) {
     const bool inPlace = source == destination;
     TreeFiles::MakeFolders(destination);
@@ -887,6 +922,8 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     Summary ran = Run_(source, destination, options, std::move(files)).Go();
     ran.failed += summary.failed;
     ran.links = summary.links;
+    if (options.processor == Processor::EncodeAddresses && ran.changed > 0)
+        WriteStylesheet(destination, options.batch, ran);
     TreeFiles::Confine({});
     return ran;
 }

@@ -2,6 +2,7 @@
 
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
+#include "core/batch/HiddenDecoys.h"
 #include "core/batch/RiskCheck.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/ReplacedText.h"
@@ -28,7 +29,9 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
                              const BatchOptions& batch, cOCREngine* ocr, bool xhtml,
                              const ProgressCallback& progress,
                              const std::function<bool(const PlacedRewrite::Spot&)>& only = {}) {
-    const int plainEncodeType = batch.encodeType;
+    // An XHTML page takes the reference form for hidden decoys too: the
+    // rule's file or block is left to pages a browser reads as HTML.
+    const int plainEncodeType = xhtml ? CharacterForm(batch.encodeType) : batch.encodeType;
     EngineOptions options =
         EnginePresets::Address(plainEncodeType, static_cast<short>(batch.hexCode));
     options.xhtml = xhtml;
@@ -71,8 +74,9 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 
 } // namespace
 
-void EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
-                               const BatchOptions& options, const ProgressCallback& progress) {
+bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
+                               const BatchOptions& options, const ProgressCallback& progress,
+                               const std::u16string& stylesheetHref) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     std::u16string page =
@@ -89,7 +93,7 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
         extra = BatchFiles::ReadLineList(options.customStringsFile);
     if ((addresses.empty() && extra.empty()) || page.empty()) {
         BatchFiles::CopyOver(paths);
-        return;
+        return HiddenDecoys::Holds(page);
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
     const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
@@ -97,7 +101,9 @@ void EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
                              BatchFiles::IsXhtmlPage(paths.Source, page), progress);
     });
     ocr.reset();
-    WriteTextFile(paths.Destination, result, &format, true);
+    const std::u16string written = HiddenDecoys::WithHidingRule(result, stylesheetHref);
+    WriteTextFile(paths.Destination, written, &format, true);
+    return HiddenDecoys::Holds(written);
 }
 
 std::u16string ProtectAddressesAt(const std::u16string& page,
@@ -110,7 +116,9 @@ std::u16string ProtectAddressesAt(const std::u16string& page,
         starts.insert(start);
     }
     const BatchFiles::RepeatableDraws draws(page, "/E", options.seed);
-    return RewrittenPage(
-        page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
-        [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); });
+    return HiddenDecoys::WithHidingRule(
+        RewrittenPage(
+            page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
+            [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); }),
+        u"");
 }

@@ -16,8 +16,12 @@
 // destination against the source's folder; the destination may be the source.
 // Empty optional files are not given. Throws FileError; the destination is then
 // left as it was. progress is told the addresses done of all addresses.
-void EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
-                               const BatchOptions& options, const ProgressCallback& progress = {});
+// In the forms with hidden decoys, a page that holds decoys gets the rule
+// that hides them: a link to stylesheetHref, or where that is empty a style
+// block. Returns whether the written page holds decoys.
+bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
+                               const BatchOptions& options, const ProgressCallback& progress = {},
+                               const std::u16string& stylesheetHref = {});
 
 // The page with the occurrences of the addresses that start where given
 // rewritten as EncodeMailAddressesInFile rewrites them, without the

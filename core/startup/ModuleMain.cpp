@@ -1,6 +1,7 @@
 #include "core/startup/ModuleMain.h"
 
 #include "core/batch/BatchFiles.h"
+#include "core/batch/HiddenDecoys.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/batch/MailtoRemoval.h"
 #include "core/batch/PageFile.h"
@@ -137,7 +138,8 @@ const char UsageJapanese[] =
     "\n"
     "/E、/OE の出力形式（既定は設定ファイルの値）:\n"
     "  --encode-type N  0 数値、1 名前（なければ数値）、2 混合、3 スクリプト、\n"
-    "                   4 スクリプトと混合、5 スクリプトと名前\n"
+    "                   4 スクリプトと混合、5 スクリプトと名前、\n"
+    "                   6 参照と隠しおとり（スクリプト不要）\n"
     "  --hex-code N     0 10進数、1 10進数＋メールアドレス内%XX、2 16進数、3 ランダム\n"
     "  --settings FILE  設定を FILE から読みます（すべてのスイッチ）\n"
     "  --seed N         ランダムな形式の別の再現可能な結果を選びます（どのスイッチも\n"
@@ -235,7 +237,8 @@ const char UsageEnglish[] =
     "\n"
     "Output form of /E and /OE (default: the settings file's):\n"
     "  --encode-type N  0 numeric, 1 named else numeric, 2 mixed, 3 script,\n"
-    "                   4 script and mixed, 5 script and named else numeric\n"
+    "                   4 script and mixed, 5 script and named else numeric,\n"
+    "                   6 references and hidden decoys (no script needed)\n"
     "  --hex-code N     0 decimal, 1 decimal and %XX in mail addresses,\n"
     "                   2 hexadecimal, 3 random\n"
     "  --settings FILE  read the settings from FILE (every switch)\n"
@@ -295,12 +298,23 @@ int InteractiveStart(const Program& program, int argc, char** argv) {
     return ShowWindow(program, argc, argv, mainWindow ? Window::Main : Window::Menu);
 }
 
+// A page with hidden decoys holds the style block that hides them; a
+// Content-Security-Policy that allows no inline style must allow its hash.
+// The page itself may be what standard output carries.
+void TellStyleBlockHash(const std::u16string& destination) {
+    std::fprintf(destination == u"-" ? stderr : stdout,
+                 "Ventle: the page's style block needs style-src %s under a "
+                 "Content-Security-Policy\n",
+                 HiddenDecoys::StyleBlockHashSource().c_str());
+}
+
 void RunProcessor(Switch batchSwitch, const BatchArguments& a, const BatchOptions& options) {
     switch (batchSwitch) {
     case Switch::EncodeAddresses:
     case Switch::OcrEncodeAddresses: {
         TerminalProgress progress(TerminalProgress::Unit::Addresses);
-        EncodeMailAddressesInFile(a.Source, a.Destination, options, progress.Callback());
+        if (EncodeMailAddressesInFile(a.Source, a.Destination, options, progress.Callback()))
+            TellStyleBlockHash(a.Destination);
         break;
     }
     case Switch::EncodePage:

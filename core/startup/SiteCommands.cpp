@@ -229,7 +229,7 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
                 extracted.jobs = static_cast<unsigned>(*jobs);
         } else if (encodeType || hexCode) {
             const auto value = take();
-            const long high = encodeType ? 5 : 3;
+            const long high = encodeType ? 7 : 3;
             const auto number = value ? Number(*value, 0, high) : std::nullopt;
             if (!number)
                 extracted.error =

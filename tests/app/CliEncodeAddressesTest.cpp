@@ -186,3 +186,21 @@ TEST(CliEncodeAddresses, CustomReplacementsLeaveWhatOthersPutInAlone) {
     const std::u16string out = U16(ReadBytes(program.File("out.htm")));
     EXPECT_NE(out.find(u" aa, aa</p>"), std::u16string::npos) << Utf::ToUtf8(out);
 }
+
+// A single page with hidden decoys holds the style block, and the run says
+// what a Content-Security-Policy must allow for it: its hash, on standard
+// error when the page itself goes to standard output.
+TEST(CliEncodeAddresses, HiddenDecoysTellTheStyleBlockHash) {
+    Program program;
+    WriteBytes(program.File("in.htm"), LinkPage);
+    const std::string hash = "'sha256-d9BJFgv5LCJlFwC9GX3uHJIznefGcoD55BnQ290Wl4c='";
+    const auto run = program({"/E", "in.htm", "out.htm", "--encode-type", "6"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(hash), std::string::npos) << run.out;
+    EXPECT_NE(ReadBytes(program.File("out.htm")).find("<style>.vc-h{display:none}</style>"),
+              std::string::npos);
+    const auto piped = program({"/E", "in.htm", "-", "--encode-type", "6"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_NE(piped.err.find(hash), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out.find("sha256"), std::string::npos);
+}

@@ -184,7 +184,7 @@ TEST(CliFolderRun, OutputFormOptionsAndUsageErrors) {
     EXPECT_EQ(ReadBytes((root / "site/b.html").string()).find("document.write"), std::string::npos);
 
     for (const std::vector<std::string>& usage :
-         {std::vector<std::string>{"/E", "site", "out", "--encode-type", "6"},
+         {std::vector<std::string>{"/E", "site", "out", "--encode-type", "8"},
           {"/FE", "site", "out", "--hex-code", "1"},
           {"/E", "site", "out", "-j", "none"},
           {"/E", "site"},
@@ -335,3 +335,30 @@ TEST(CliFolderRun, OutputIsRepeatableAndTheSeedPicksAnother) {
 }
 
 } // namespace
+
+// Hidden decoys over a folder: one stylesheet at the tree's root, linked
+// relatively from each page that holds decoys and from no other; a second
+// run changes nothing.
+TEST(CliFolderRun, HiddenDecoysLinkOneStylesheetAtTheRoot) {
+    Program program;
+    const fs::path root = program.Folder().Path();
+    fs::create_directories(root / "site/blog/2026");
+    WriteBytes((root / "site/index.html").string(), PageWith("a@example.com"));
+    WriteBytes((root / "site/blog/2026/post.html").string(), PageWith("c@example.com"));
+    WriteBytes((root / "site/blog/plain.html").string(), "<p>No address here.</p>\n");
+    ASSERT_EQ(program({"/E", "site", "out", "--encode-type", "6"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes((root / "out/ventlecraft.css").string()), ".vc-h{display:none}\n");
+    const std::string index = ReadBytes((root / "out/index.html").string());
+    const std::string post = ReadBytes((root / "out/blog/2026/post.html").string());
+    EXPECT_NE(index.find("<link rel=\"stylesheet\" href=\"ventlecraft.css\">"), index.npos);
+    EXPECT_NE(post.find("<link rel=\"stylesheet\" href=\"../../ventlecraft.css\">"), post.npos);
+    EXPECT_NE(post.find("<span class=\"vc-h\">"), post.npos);
+    EXPECT_EQ(post.find("<style"), post.npos);
+    EXPECT_EQ(ReadBytes((root / "out/blog/plain.html").string()), "<p>No address here.</p>\n");
+
+    const auto tree = Tree(root / "out");
+    const auto again = program({"/E", "out", "out", "--encode-type", "6"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find(" 0 changed"), again.out.npos) << again.out;
+    EXPECT_EQ(Tree(root / "out"), tree);
+}

@@ -49,9 +49,22 @@ TEST(Encoder, DeterministicForms) {
 }
 
 TEST(Encoder, OtherFormsAboveTwoAreScriptsWithNamedElseNumericCharacters) {
-    for (int encodeType : {5, 6, 100})
+    for (int encodeType : {5, 8, 100})
         EXPECT_EQ(EngineTest::JoinDocumentWrites(Convert({.encodeType = encodeType}, u"<A")),
                   u"&lt;&#65;");
+}
+
+// The forms with hidden decoys write the mixed form's characters, no script:
+// the decoys go in where a page's rewrite knows the place.
+TEST(Encoder, HiddenDecoyFormsWriteTheMixedCharacters) {
+    const std::u16string text(300, u'a');
+    for (int encodeType : {6, 7}) {
+        const std::u16string out = Convert({.encodeType = encodeType}, text);
+        EXPECT_EQ(out.find(u"script"), out.npos);
+        EXPECT_EQ(EngineTest::DecodeReferences(out, false), text);
+        EXPECT_GT(Count(out, u"&"), 100u) << encodeType;
+        EXPECT_LT(Count(out, u"&"), 300u) << encodeType;
+    }
 }
 
 TEST(Encoder, EveryLatin1CharacterDecodesBackInTheNamedForm) {

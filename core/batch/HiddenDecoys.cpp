@@ -1,0 +1,146 @@
+#include "core/batch/HiddenDecoys.h"
+
+#include "core/batch/HtmlPlaces.h"
+#include "core/text/Sha256.h"
+#include "core/text/Utf.h"
+#include "engine/CharRef.h"
+#include "engine/HtmlText.h"
+#include "engine/Random.h"
+#include "engine/VentleCore.h"
+
+#include <vector>
+
+namespace {
+
+constexpr std::u16string_view Opening = u"<span class=\"vc-h\">";
+constexpr std::u16string_view Closing = u"</span>";
+constexpr std::u16string_view HidingRule = u".vc-h{display:none}";
+
+// Two to four letters or digits, which a harvester takes for part of the
+// address.
+std::u16string Decoy() {
+    constexpr std::u16string_view letters = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::u16string decoy(static_cast<std::size_t>(2 + Random::Below(3)), u'a');
+    for (char16_t& c : decoy)
+        c = letters[static_cast<std::size_t>(Random::Below(static_cast<int>(letters.size())))];
+    return decoy;
+}
+
+// A place strictly inside [from, to) when there is room, else from.
+std::size_t Inside(std::size_t from, std::size_t to) {
+    return to - from >= 2
+               ? from + 1 + static_cast<std::size_t>(Random::Below(static_cast<int>(to - from - 1)))
+               : from;
+}
+
+// Where the decoys go, in order.
+std::vector<std::size_t> DecoyPlaces(std::u16string_view text) {
+    const std::size_t at = text.find(u'@');
+    if (at == text.npos)
+        return text.size() >= 2 ? std::vector{Inside(0, text.size())} : std::vector<std::size_t>{};
+    std::vector<std::size_t> places{Inside(0, at)};
+    const std::size_t dot = text.find(u'.', at + 1);
+    // Up to the first dot: a name cut there has no domain a harvester takes.
+    const std::size_t labelEnd = dot == text.npos ? text.size() : dot;
+    if (labelEnd > at + 1)
+        places.push_back(at + 1 + (labelEnd - at - 1 >= 2 ? Inside(0, labelEnd - at) : 1));
+    return places;
+}
+
+bool IsAscii(char16_t c) {
+    return c < 0x80;
+}
+
+} // namespace
+
+namespace HiddenDecoys {
+
+std::u16string InText(const std::u16string& text, VentleCore& core) {
+    core.SetOptions(core.Options().InForm(2));
+    std::u16string out;
+    std::size_t from = 0;
+    for (const std::size_t place : DecoyPlaces(text)) {
+        out += core.ConvertStrings(text.substr(from, place - from), u"");
+        out += Opening;
+        out += Decoy();
+        out += Closing;
+        from = place;
+    }
+    out += core.ConvertStrings(text.substr(from), u"");
+    return out;
+}
+
+std::u16string LinkTarget(std::u16string_view scheme, std::u16string_view address) {
+    std::u16string out;
+    for (const char16_t c : scheme)
+        CharRef::AppendDecimal(c, out);
+    for (const char16_t c : address) {
+        const int form = c == u'@' ? 2 : Random::Below(3);
+        if (form == 2 && IsAscii(c))
+            CharRef::AppendPercent(c, out);
+        else if (form == 0 && !HtmlText::IsBlank(c) && c != u'&' && IsAscii(c))
+            out += c;
+        else
+            CharRef::AppendDecimal(c, out);
+    }
+    return out;
+}
+
+bool Holds(std::u16string_view text) {
+    return text.find(Opening) != text.npos;
+}
+
+std::u16string_view Rule() {
+    return HidingRule;
+}
+
+std::u16string StyleBlock() {
+    return u"<style>" + std::u16string(HidingRule) + u"</style>";
+}
+
+std::u16string StylesheetLink(std::u16string_view href) {
+    return u"<link rel=\"stylesheet\" href=\"" + std::u16string(href) + u"\">";
+}
+
+std::string StyleBlockHashSource() {
+    return "'sha256-" + Sha256::Base64Digest(Utf::ToUtf8(std::u16string(HidingRule))) + "'";
+}
+
+std::u16string WithInHead(const std::u16string& page, const std::u16string& element) {
+    if (page.find(element) != page.npos)
+        return page;
+    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(page);
+    const auto first = [&](std::u16string_view name, bool endTag) -> const HtmlPlaces::Tag* {
+        for (const HtmlPlaces::Tag& tag : parsed.tags)
+            if (tag.name == name && tag.endTag == endTag)
+                return &tag;
+        return nullptr;
+    };
+    std::size_t at = 0;
+    if (const auto* headEnd = first(u"head", true))
+        at = headEnd->start;
+    else if (const auto* head = first(u"head", false))
+        at = head->end;
+    else if (const auto* html = first(u"html", false))
+        at = html->end;
+    else if (!parsed.tags.empty())
+        at = parsed.tags.front().start;
+    else {
+        // After a doctype, which must stay first.
+        for (const HtmlPlaces::Region& region : parsed.regions)
+            if (region.kind == HtmlPlaces::Kind::Comment &&
+                HtmlText::StartsWithIgnoringCase(std::u16string_view(page).substr(region.start),
+                                                 u"doctype"))
+                at = page.find(u'>', region.end) == page.npos ? page.size()
+                                                              : page.find(u'>', region.end) + 1;
+    }
+    return page.substr(0, at) + element + page.substr(at);
+}
+
+std::u16string WithHidingRule(const std::u16string& page, std::u16string_view stylesheetHref) {
+    if (!Holds(page))
+        return page;
+    return WithInHead(page, stylesheetHref.empty() ? StyleBlock() : StylesheetLink(stylesheetHref));
+}
+
+} // namespace HiddenDecoys

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class VentleCore;
+
+// The form that keeps an address from harvesters that decode references,
+// with no script: the address in references with decoys inside it, each in
+// an element that a stylesheet rule hides. A browser shows, copies and reads
+// out the address itself; a harvester that decodes the references and strips
+// the tags reads another one. The rule sits in a style block of the page or
+// in a stylesheet file beside the pages, never in a style attribute, so that
+// a Content-Security-Policy of "style-src 'self'" keeps it working.
+namespace HiddenDecoys {
+
+inline constexpr std::u16string_view StylesheetName = u"ventlecraft.css";
+
+// The text in the mixed form with decoys inside; for an address, one in the
+// name and one in the domain's first label, so that neither the text with
+// the tags taken out nor with blanks for them holds the address.
+std::u16string InText(const std::u16string& text, VentleCore& core);
+
+// The value of href="mailto:ADDRESS", where no markup can stand: the scheme
+// in references, the address in references and percent escapes with its
+// "@" always "%40", which a mail program decodes and a harvester that only
+// decodes references does not.
+std::u16string LinkTarget(std::u16string_view scheme, std::u16string_view address);
+
+// Whether the text holds a decoy.
+bool Holds(std::u16string_view text);
+
+// The hiding rule and the elements that bring it to a page.
+std::u16string_view Rule();
+std::u16string StyleBlock();
+std::u16string StylesheetLink(std::u16string_view href);
+// The source of a Content-Security-Policy that allows the style block:
+// "'sha256-...'".
+std::string StyleBlockHashSource();
+
+// The page with element put at the end of its head (where the page has none,
+// where a browser's parser makes one), unless the page holds it already.
+std::u16string WithInHead(const std::u16string& page, const std::u16string& element);
+
+// A page that holds decoys with the rule that hides them: a link to
+// stylesheetHref, or where that is empty a style block; any other page as
+// it stands.
+std::u16string WithHidingRule(const std::u16string& page, std::u16string_view stylesheetHref);
+
+} // namespace HiddenDecoys

@@ -1,0 +1,131 @@
+#include "core/batch/HiddenDecoys.h"
+
+#include "core/batch/MailAddressFile.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextFile.h"
+#include "tests/support/CliTestSupport.h"
+#include "tests/support/HtmlDecode.h"
+#include "tests/support/PageSeen.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+
+using coretest::TemporarySettings;
+
+namespace {
+
+const std::vector<std::string> Addresses = {"ann@example.com", "bob.smith@mail.example.org",
+                                            "c@d.io"};
+
+// Addresses in body text, in link texts and in link targets.
+const std::u16string Page =
+    u"<!DOCTYPE html>\r\n<html><head><title>Contact</title></head><body>\r\n"
+    u"<p>Write to ann@example.com or <a href=\"mailto:bob.smith@mail.example.org\">"
+    u"bob.smith@mail.example.org</a>.</p>\r\n"
+    u"<p><a href='mailto:c@d.io'><b>c@d.io</b></a></p></body></html>\r\n";
+
+std::u16string Encoded(int encodeType, const std::u16string& page,
+                       const std::u16string& name = u"in.html") {
+    TemporarySettings settings("[Setting.Main]\nEncodeType=" + std::to_string(encodeType) +
+                               "\nUseHexCode=1\n");
+    const auto& folder = settings.Folder();
+    WriteTextFile(folder.U16(Utf::ToUtf8(name)), page);
+    EncodeMailAddressesInFile(folder.U16(Utf::ToUtf8(name)), u"out.html",
+                              BatchOptionsOf(AppSettings()));
+    return ReadTextFile(folder.U16("out.html"));
+}
+
+// What a harvester that decodes references reads: every reference decoded,
+// then the text with the tags taken out (once with nothing in their place,
+// once with a blank), and the attribute values as the tags hold them.
+std::set<std::string> Harvested(const std::u16string& page) {
+    const std::string decoded = Utf::ToUtf8(HtmlDecode::DecodeReferences(page, false));
+    const std::regex tag("<[^>]*>");
+    const std::regex address("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
+    std::set<std::string> found;
+    for (const std::string& view :
+         {decoded, std::regex_replace(decoded, tag, ""), std::regex_replace(decoded, tag, " ")})
+        for (auto it = std::sregex_iterator(view.begin(), view.end(), address);
+             it != std::sregex_iterator(); ++it)
+            found.insert(it->str());
+    return found;
+}
+
+// The page as a browser that applies the hiding rule lays it out: the
+// hidden elements and the rule's own element gone.
+std::u16string WithoutHidden(std::u16string page) {
+    const std::u16string open = u"<span class=\"vc-h\">", close = u"</span>";
+    for (std::size_t at = page.find(open); at != page.npos; at = page.find(open, at))
+        page.erase(at, page.find(close, at) + close.size() - at);
+    for (const std::u16string& rule :
+         {HiddenDecoys::StyleBlock(), HiddenDecoys::StylesheetLink(u"ventlecraft.css")})
+        if (const std::size_t at = page.find(rule); at != page.npos)
+            page.erase(at, rule.size());
+    return page;
+}
+
+} // namespace
+
+// The harvester can fail: it reads every address of the reference forms,
+// and none behind the decoys, in text, link texts or link targets.
+TEST(HiddenDecoys, DecodingHarvesterFindsNoAddressBehindTheDecoys) {
+    for (const int encodeType : {0, 1, 2, 6}) {
+        const std::set<std::string> found = Harvested(Encoded(encodeType, Page));
+        for (const std::string& address : Addresses)
+            EXPECT_EQ(found.count(address), encodeType < 6 ? 1u : 0u)
+                << encodeType << " " << address;
+    }
+}
+
+// With the decoys hidden the browser reads the original page, the places
+// where markup cannot stand in the reference form; the rule stands once at
+// the end of the head; the same page gives the same bytes, and a second run
+// over the result changes nothing.
+TEST(HiddenDecoys, PageReadsTheSameAndOneStyleBlockHidesTheDecoys) {
+    const std::u16string page =
+        Page + u"<p title=\"ann@example.com\">x</p><textarea>ann@example.com</textarea>"
+               u"<script>var a = 'ann@example.com';</script>\r\n";
+    const std::u16string out = Encoded(6, page);
+    EXPECT_TRUE(HiddenDecoys::Holds(out));
+    EXPECT_EQ(PageSeen::Seen(WithoutHidden(out)), PageSeen::Seen(page));
+    const std::size_t block = out.find(HiddenDecoys::StyleBlock());
+    ASSERT_NE(block, out.npos);
+    EXPECT_EQ(out.find(u"</head>"), block + HiddenDecoys::StyleBlock().size());
+    EXPECT_EQ(out.find(u"<style"), out.rfind(u"<style"));
+    EXPECT_EQ(out.find(u"style="), out.npos) << "no inline style";
+
+    EXPECT_EQ(Encoded(6, page), out);
+    EXPECT_EQ(Encoded(6, out), out);
+    // An address added later takes its decoys; the rule stays once.
+    const std::u16string more = Encoded(6, out + u"<p>new@example.net</p>");
+    EXPECT_EQ(Harvested(more).count("new@example.net"), 0u);
+    EXPECT_EQ(more.find(HiddenDecoys::StyleBlock()), more.rfind(HiddenDecoys::StyleBlock()));
+}
+
+// An XHTML page takes the reference form: no decoys, no style block.
+TEST(HiddenDecoys, XhtmlPageTakesTheReferenceForm) {
+    const std::u16string out = Encoded(6, Page, u"in.xhtml");
+    EXPECT_FALSE(HiddenDecoys::Holds(out));
+    EXPECT_EQ(out.find(u"<style"), out.npos);
+    EXPECT_EQ(PageSeen::Seen(out), PageSeen::Seen(Page));
+}
+
+// The rule goes where the parser puts it in the head, after a doctype.
+TEST(HiddenDecoys, RuleGoesIntoTheHead) {
+    const std::u16string rule = u"<link>";
+    const struct {
+        std::u16string page, expected;
+    } cases[] = {
+        {u"<html><head><title>t</title></head><p>x",
+         u"<html><head><title>t</title><link></head><p>x"},
+        {u"<HTML><Head><p>x", u"<HTML><Head><link><p>x"},
+        {u"<!DOCTYPE html><html lang=en><p>x", u"<!DOCTYPE html><html lang=en><link><p>x"},
+        {u"<!DOCTYPE html>\r\n<p>x", u"<!DOCTYPE html>\r\n<link><p>x"},
+        {u"<!doctype html>x", u"<!doctype html><link>x"},
+        {u"x", u"<link>x"},
+        {u"<link><p>x", u"<link><p>x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf::ToUtf8(HiddenDecoys::WithInHead(c.page, rule)), Utf::ToUtf8(c.expected));
+}
