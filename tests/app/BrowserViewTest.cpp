@@ -1,0 +1,114 @@
+#include "tests/support/CliTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/wait.h>
+
+using clitest::Program;
+using clitest::ReadBytes;
+using clitest::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Addresses in body text, link texts, link targets and a title attribute.
+const char* Page = "<!DOCTYPE html>\n<html><head><title>Contact</title></head><body>\n"
+                   "<p>Write to ann@example.com or <a href=\"mailto:bob.smith@mail.example.org\" "
+                   "title=\"bob.smith@mail.example.org\">bob.smith@mail.example.org</a>.</p>\n"
+                   "<ul><li><a href='mailto:c@d.io'><b>c@d.io</b></a></li></ul></body></html>\n";
+
+const char* StrictPolicy = "script-src 'self'; style-src 'self'";
+
+std::string Chromium() {
+    if (const char* named = std::getenv("VENTLE_CHROMIUM"))
+        return named;
+    return fs::exists("/usr/bin/chromium") ? "/usr/bin/chromium" : "";
+}
+
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What the browser gives for each page, by its path below the folder.
+std::map<std::string, QJsonObject> Views(const fs::path& folder, const std::string& policy,
+                                         const std::vector<std::string>& pages) {
+    std::string command =
+        "node " + Quoted(std::string(VENTLE_SOURCE_DIR) + "/tests/browser/page-view.js") + " " +
+        Quoted(Chromium()) + " " + Quoted(folder.string()) + " " + Quoted(policy);
+    for (const std::string& page : pages)
+        command += " " + Quoted(page);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+    std::map<std::string, QJsonObject> views;
+    for (const QByteArray& line : QByteArray::fromStdString(out).split('\n'))
+        if (!line.isEmpty()) {
+            const QJsonObject view = QJsonDocument::fromJson(line).object();
+            views[view["page"].toString().toStdString()] = view;
+        }
+    return views;
+}
+
+// Everything a reader meets of the page is the original's, with scripts and
+// without, and the policy was kept.
+void ExpectSameForReaders(const QJsonObject& view, const QJsonObject& original,
+                          const std::string& label) {
+    for (const char* field : {"innerText", "copied", "links", "hrefs", "titles",
+                              "innerTextWithoutScripts", "linksWithoutScripts"})
+        EXPECT_EQ(view[field], original[field])
+            << label << " " << field << ": "
+            << QJsonDocument(QJsonObject{{"seen", view[field]}}).toJson().toStdString();
+    EXPECT_EQ(view["violations"].toArray().size(), 0)
+        << label << ": " << QJsonDocument(view["violations"].toArray()).toJson().toStdString();
+}
+
+} // namespace
+
+// A reader of the protected pages sees, copies, hears and follows the same
+// addresses as on the original pages: every form, a folder run's pages at two
+// levels under a strict Content-Security-Policy, and a single page under the
+// same policy with the hash the run printed.
+TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
+    if (Chromium().empty() || std::system("node --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "chromium (Debian's package) or node is not installed: "
+                        "scripts/setup installs them";
+    Program program;
+    const fs::path root = program.Folder().Path();
+    fs::create_directories(root / "site/sub");
+    WriteBytes((root / "site/index.html").string(), Page);
+    WriteBytes((root / "site/sub/page.html").string(), Page);
+    std::vector<std::string> pages = {"site/index.html", "site/sub/page.html"};
+    const std::vector<std::string> forms = {"0", "2", "6"};
+    for (const std::string& form : forms) {
+        const auto run = program({"/E", "site", "out" + form, "--encode-type", form});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        pages.push_back("out" + form + "/index.html");
+        pages.push_back("out" + form + "/sub/page.html");
+    }
+    const auto views = Views(root, StrictPolicy, pages);
+    ASSERT_EQ(views.size(), pages.size());
+    for (const std::string& form : forms)
+        for (const std::string page : {"index.html", "sub/page.html"})
+            ExpectSameForReaders(views.at("out" + form + "/" + page), views.at("site/" + page),
+                                 form + " " + page);
+
+    const auto single = program({"/E", "site/index.html", "single.html", "--encode-type", "6"});
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    const std::size_t hash = single.out.find("'sha256-");
+    ASSERT_NE(hash, std::string::npos) << single.out;
+    const std::string source = single.out.substr(hash, single.out.find('\'', hash + 1) + 1 - hash);
+    const auto hashed = Views(root, std::string(StrictPolicy) + " " + source, {"site/single.html"});
+    ExpectSameForReaders(hashed.at("site/single.html"), views.at("site/index.html"), "single");
+}
