@@ -226,14 +226,13 @@ bool Overlaps(const std::vector<Range>& ranges, std::size_t start, std::size_t e
 // none, in page order.
 std::vector<Found> WeakAddresses(const std::u16string& text, const std::vector<Range>& plain) {
     std::vector<Found> weak;
-    const HarvesterView::Mapped decoded = HarvesterView::Decoded(text);
-    if (decoded.text.size() != text.size()) {
-        for (const auto [start, end] : cSearchMA::AddressPlaces(decoded.text)) {
-            const std::size_t from = decoded.from[start], to = decoded.from[end];
+    if (const std::optional<HarvesterView::Mapped> decoded = HarvesterView::Decoded(text)) {
+        for (const auto [start, end] : cSearchMA::AddressPlaces(decoded->text)) {
+            const std::size_t from = decoded->from[start], to = decoded->from[end];
             // Nothing decoded inside: the plain search has it.
             if (to - from == end - start || Overlaps(plain, from, to))
                 continue;
-            weak.push_back({from, to, decoded.text.substr(start, end - start), Protection::Weak});
+            weak.push_back({from, to, decoded->text.substr(start, end - start), Protection::Weak});
         }
     }
     for (const HarvesterView::HiddenText& form : HarvesterView::CloudflareForms(text))

@@ -1,5 +1,7 @@
 #include "core/batch/HarvesterView.h"
 
+#include "core/text/UnitSearch.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -132,26 +134,65 @@ std::optional<std::u16string> Unmasked(std::u16string_view hex) {
     return text;
 }
 
+// The escapes of a page that decode, found in order: the long runs between
+// the few units that may start one are passed over many units a step.
+class Escapes {
+public:
+    explicit Escapes(std::u16string_view page)
+        : page_(page), sign_(UnitSearch::FindEither(page, 0, u'&', u'%')),
+          backslash_(UnitSearch::Find(page, 0, u'\\')) {}
+
+    // Where the first escape at or after from starts, which it is told in
+    // escape; npos when none.
+    std::size_t Next(std::size_t from, Escape& escape) {
+        for (std::size_t at = from;;) {
+            if (sign_ != page_.npos && sign_ < at)
+                sign_ = UnitSearch::FindEither(page_, at, u'&', u'%');
+            if (backslash_ != page_.npos && backslash_ < at)
+                backslash_ = UnitSearch::Find(page_, at, u'\\');
+            const std::size_t candidate = std::min(sign_, backslash_);
+            if (candidate == page_.npos)
+                return candidate;
+            const std::u16string_view rest = page_.substr(candidate);
+            const std::optional<Escape> found =
+                rest[0] == u'&' ? Reference(rest) : AsciiEscape(rest);
+            if (found) {
+                escape = *found;
+                return candidate;
+            }
+            at = candidate + 1;
+        }
+    }
+
+private:
+    std::u16string_view page_;
+    // The next "&" or "%", and the next backslash, npos when none is left.
+    std::size_t sign_;
+    std::size_t backslash_;
+};
+
 } // namespace
 
-Mapped Decoded(std::u16string_view page) {
+std::optional<Mapped> Decoded(std::u16string_view page) {
+    Escapes escapes(page);
+    Escape escape{};
+    std::size_t next = escapes.Next(0, escape);
+    if (next == page.npos)
+        return std::nullopt;
     Mapped mapped;
     mapped.text.reserve(page.size());
     mapped.from.reserve(page.size() + 1);
-    for (std::size_t at = 0; at < page.size();) {
-        const char16_t c = page[at];
-        std::optional<Escape> escape;
-        if (c == u'&')
-            escape = Reference(page.substr(at));
-        else if (c == u'%' || c == u'\\')
-            escape = AsciiEscape(page.substr(at));
-        if (escape) {
-            Append(mapped, escape->code, at);
-            at += escape->length;
-        } else {
-            mapped.text += c;
-            mapped.from.push_back(at++);
-        }
+    for (std::size_t at = 0;;) {
+        // The units up to the next escape stand as they are.
+        const std::size_t plain = std::min(next, page.size());
+        mapped.text.append(page.substr(at, plain - at));
+        for (; at < plain; ++at)
+            mapped.from.push_back(at);
+        if (next == page.npos)
+            break;
+        Append(mapped, escape.code, next);
+        at = next + escape.length;
+        next = escapes.Next(at, escape);
     }
     mapped.from.push_back(page.size());
     return mapped;
@@ -161,20 +202,28 @@ std::vector<HiddenText> CloudflareForms(std::u16string_view page) {
     std::vector<HiddenText> forms;
     constexpr std::u16string_view attribute = u"data-cfemail=";
     constexpr std::u16string_view link = u"/cdn-cgi/l/email-protection#";
-    for (std::size_t at = 0; at < page.size();) {
-        const std::size_t byAttribute = page.find(attribute, at);
-        const std::size_t byLink = page.find(link, at);
-        const std::size_t found = std::min(byAttribute, byLink);
-        if (found == page.npos)
-            break;
-        std::size_t start = found + (found == byAttribute ? attribute.size() : link.size());
-        if (found == byAttribute && start < page.size() &&
-            (page[start] == u'"' || page[start] == u'\''))
-            ++start;
+    // Both forms are told from their "-c" at the same place, a unit rare
+    // enough in pages to search for.
+    constexpr std::size_t dash = 4;
+    static_assert(attribute.substr(dash, 2) == u"-c" && link.substr(dash, 2) == u"-c");
+    for (std::size_t at = UnitSearch::Find(page, dash, u'-'); at != page.npos;
+         at = UnitSearch::Find(page, at + 1, u'-')) {
+        const std::u16string_view from = page.substr(at - dash);
+        std::size_t start = at - dash;
+        if (from.starts_with(attribute)) {
+            start += attribute.size();
+            if (start < page.size() && (page[start] == u'"' || page[start] == u'\''))
+                ++start;
+        } else if (from.starts_with(link)) {
+            start += link.size();
+        } else {
+            continue;
+        }
         const std::u16string_view hex = HexRun(page, start);
         if (const auto text = Unmasked(hex))
             forms.push_back({start, start + hex.size(), *text});
-        at = start + hex.size();
+        // The next form starts after this one's digits.
+        at = std::max(at, start + hex.size() + dash - 1);
     }
     return forms;
 }
@@ -184,7 +233,8 @@ std::optional<std::u16string> HandlesOpened(std::u16string_view page) {
         return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_';
     };
     std::optional<std::u16string> opened;
-    for (std::size_t at = page.find(u'@'); at != page.npos; at = page.find(u'@', at + 1)) {
+    for (std::size_t at = UnitSearch::Find(page, 0, u'@'); at != page.npos;
+         at = UnitSearch::Find(page, at + 1, u'@')) {
         if (at > 0 && isAddressChar(page[at - 1]))
             continue;
         std::size_t end = at + 1;

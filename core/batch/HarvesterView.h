@@ -23,9 +23,9 @@ struct Mapped {
 // The page with its numeric character references (with or without ";"),
 // the named ones of address characters ("&commat;", "&period;",
 // "&lowbar;"), percent escapes of ASCII characters and JSON's "\uXXXX" of
-// ASCII characters decoded; every other unit stands as it is. The text is
-// the page's own when nothing decodes.
-Mapped Decoded(std::u16string_view page);
+// ASCII characters decoded; every other unit stands as it is. Nothing when
+// nothing of the page decodes.
+std::optional<Mapped> Decoded(std::u16string_view page);
 
 // A hex form of the CDN protection: where its hex digits stand in the page
 // and the text they hide (a key byte, then each byte of the text XORed
