@@ -43,7 +43,9 @@ inline constexpr SettingKey AgentAutoConvert{u"Setting.Agent", u"AutoConvert", u
 inline constexpr SettingKey AgentOCRMode{u"Setting.Agent", u"OCRMode", u"False"};
 // The main window's place on the desktop: "left,top,width,height", empty until it first closes.
 inline constexpr SettingKey MainWindowPlace{u"Setting.Main", u"WindowPlace", u""};
-inline constexpr SettingKey OCRConvertDataType{u"Setting.OCR", u"ConvertDataType", u"0"};
+// Unset, the defence works on the mail addresses with the shipped dictionary,
+// as the OCR settings dialog shows it; a stored 0 works on nothing.
+inline constexpr SettingKey OCRConvertDataType{u"Setting.OCR", u"ConvertDataType", u"1"};
 inline constexpr SettingKey CustomCharDicFileEngine{u"Setting.OCR", u"CustomCharDicFile",
                                                     u"default_ocrdic.dat", true};
 inline constexpr SettingKey CustomCharDicFileDialog{u"Setting.OCR", u"CustomCharDicFile",

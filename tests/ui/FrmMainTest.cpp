@@ -4,12 +4,14 @@
 #include "UiTest.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
+#include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "core/texts/Texts.h"
 #include "core/texts/mGetSystemFontName.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/support/HtmlDecode.h"
 #include "ui/common/EndOfRun.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
@@ -245,12 +247,15 @@ TEST_F(FrmMainTest, TipsSayWhatAnOptionDoesAndWhyAnItemIsGreyed) {
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), f.Check[1]->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(f.Check[1], &help);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(240));
-    // The look-alike box does nothing while nothing is set for it, and says so.
-    EXPECT_TRUE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
+    // Unset, the look-alike box works on the addresses; set to work on
+    // nothing, it says so.
+    EXPECT_FALSE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
+    Setting(Keys::OCRConvertDataType, u"0");
     Click(f.Check[5]);
     EXPECT_FALSE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
     Click(f.Check[5]);
     EXPECT_EQ(f.lbl[3]->text(), WindowLook::Text(245));
+    EXPECT_TRUE(tipOf(f.Check[5]).contains(WindowLook::Text(245)));
     Setting(Keys::OCRConvertDataType, u"1");
     Click(f.Check[5]);
     Click(f.Check[5]);
@@ -355,7 +360,8 @@ TEST_F(FrmMainTest, RealTimeConversionIgnoresTheOCRStepAndTheNoScriptText) {
 }
 
 TEST_F(FrmMainTest, ConvertWithAndWithoutTheOCRDefence) {
-    // ConvertDataType at its default 0: the three steps without look-alikes.
+    // ConvertDataType stored as 0: the three steps without look-alikes.
+    Setting(Keys::OCRConvertDataType, u"0");
     FrmMain& f = Open();
     UseNumericOutput();
     const std::u16string text = u"mail a@b.jp\r\nnow";
@@ -367,6 +373,17 @@ TEST_F(FrmMainTest, ConvertWithAndWithoutTheOCRDefence) {
     Click(f.Check[0]);
     f.CEdit[0]->trigger();
     EXPECT_EQ(Shown(f.Text2), Expected(text, false, false, 0));
+}
+
+// The box is ticked at first start, and with nothing stored for it the
+// defence takes the addresses with the shipped dictionary.
+TEST_F(FrmMainTest, TheTickedOCRBoxWorksBeforeItsSettingsWereEverConfirmed) {
+    FrmMain& f = Open();
+    ASSERT_TRUE(f.Check[5]->isChecked());
+    f.Text1->setPlainText(QStringLiteral("mail a@b.jp"));
+    Click(f.Cmd[0]);
+    const std::u16string shown = HtmlDecode::DecodeReferences(Shown(f.Text2), false);
+    EXPECT_EQ(shown.find(u"a@b.jp"), std::u16string::npos) << Utf::ToUtf8(shown);
 }
 
 TEST_F(FrmMainTest, NoBreakSpacesAndLineSeparatorsReachTheEngineUnchanged) {

@@ -52,11 +52,12 @@ const char* AtDictionary = "[Strings]\nData1=@\n[@]\n1=\"(at)\"\n2=\" at \"\n3=\
 } // namespace
 
 TEST_F(OcrEngineTest, ConvertDataTypeIsClampedBothWays) {
-    const std::map<std::string, int> stored = {{"", 0},
+    const std::map<std::string, int> stored = {{"", 1},
+                                               {"ConvertDataType=0\n", 0},
                                                {"ConvertDataType=7\n", 3},
                                                {"ConvertDataType=-2\n", 1},
                                                {"ConvertDataType=4\n", 4},
-                                               {"ConvertDataType=abc\n", 0}};
+                                               {"ConvertDataType=abc\n", 1}};
     for (const auto& [line, expected] : stored) {
         Reset("[Setting.OCR]\n" + line);
         EXPECT_EQ(engine_.ConvertDataType(), expected) << line;
@@ -71,9 +72,13 @@ TEST_F(OcrEngineTest, ConvertDataTypeIsClampedBothWays) {
 TEST_F(OcrEngineTest, NothingToWorkOnReturnsOneAndTheTextUnchanged) {
     Use(AtDictionary, "example\r\n");
     int result = 0;
-    Reset(""); // ConvertDataType missing: 0
+    Reset("[Setting.OCR]\nConvertDataType=0\n");
     EXPECT_EQ(Run(u"mail a@b or example", &result), u"mail a@b or example");
     EXPECT_EQ(result, 1);
+    // Unset, the defence works on the addresses, as the settings dialog shows it.
+    Reset("");
+    EXPECT_EQ(Run(u"mail a@b or example", &result).find(u"a@b"), std::u16string::npos);
+    EXPECT_EQ(result, 0);
     Reset(Settings(1));
     EXPECT_EQ(Run(u"no address here", &result), u"no address here");
     EXPECT_EQ(result, 1);
