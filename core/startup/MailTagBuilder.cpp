@@ -18,6 +18,28 @@ std::u16string OpeningTag(const Request& request) {
     return u"<a href=\"mailto:" + Target(request) + u"\">";
 }
 
+// A plain text as HTML text that shows it as typed: the characters that
+// could start markup or a reference as references.
+std::u16string AsHtmlText(const std::u16string& text) {
+    std::u16string html;
+    for (const char16_t c : text) {
+        switch (c) {
+        case u'&':
+            html += u"&amp;";
+            break;
+        case u'<':
+            html += u"&lt;";
+            break;
+        case u'>':
+            html += u"&gt;";
+            break;
+        default:
+            html += c;
+        }
+    }
+    return html;
+}
+
 std::u16string WithLookAlikes(const std::u16string& text) {
     std::u16string result;
     cOCREngine().Execute_OCR_step(text, result);
@@ -48,9 +70,14 @@ std::u16string BuildAddressLink(const Request& request) {
 std::u16string BuildPlainTextLink(const Request& request) {
     VentleCore engine = MainEngine(request.format);
     const std::u16string opening = engine.ConvertStrings(OpeningTag(request), u"");
-    const std::u16string text = request.ocr ? WithLookAlikes(request.text) : request.text;
-    engine.SetOptions(EnginePresets::AsText(engine.Options()));
-    return opening + engine.ConvertStrings(text, u"") + u"</a>";
+    if (!request.ocr) {
+        engine.SetOptions(EnginePresets::AsText(engine.Options()));
+        return opening + engine.ConvertStrings(request.text, u"") + u"</a>";
+    }
+    // The look-alikes go in as HTML text, with references: the text is made
+    // HTML text before, so that each character is encoded once, and the
+    // pass keeps what is markup.
+    return opening + engine.ConvertStrings(WithLookAlikes(AsHtmlText(request.text)), u"") + u"</a>";
 }
 
 // The script forms and texts with markup: the whole link in one pass, so the

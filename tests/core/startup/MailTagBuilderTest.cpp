@@ -320,6 +320,38 @@ TEST(MailTagBuilder, LookAlikesReachTheShownAddressButNeverTheTarget) {
     }
 }
 
+// The shown text of every style and format with the look-alike step: each
+// character encoded once, so no reference shows as text.
+TEST(MailTagBuilder, LookAlikesShowAsCharactersInEveryFormatAndStyle) {
+    coretest::TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
+    const struct {
+        Style style;
+        const char16_t* text;
+    } styles[] = {{Style::Address, u""},
+                  {Style::PlainText, u"Mail info@example.jp & <co>"},
+                  {Style::HtmlText, u"Mail <b>info@example.jp</b> &amp; &lt;co&gt;"}};
+    for (int seed = 1; seed <= 5; ++seed) {
+        const Random::FixedSeed fixed(seed);
+        for (int format = 0; format <= 4; ++format) {
+            for (const auto& [style, text] : styles) {
+                Request r = Link(u"info@example.jp", style, text, format);
+                r.ocr = true;
+                SCOPED_TRACE(Describe(r));
+                const std::u16string tag = MailTagBuilder::Build(r);
+                const std::u16string markup =
+                    IsScriptForm(format) ? EngineTest::JoinDocumentWrites(tag) : tag;
+                std::string href;
+                const std::string tree = TreeWithoutHref(markup, href);
+                EXPECT_EQ(tree.find("&#"), std::string::npos) << tree;
+                EXPECT_EQ(tree.find("info@example.jp"), std::string::npos) << tree;
+                // Plain text in the script forms is written as typed, markup and all.
+                if (style == Style::HtmlText || (style == Style::PlainText && format <= 2))
+                    EXPECT_NE(tree.find("& <co>"), std::string::npos) << tree;
+            }
+        }
+    }
+}
+
 struct FieldCase {
     const char16_t* value;
     const char16_t* encoded;
