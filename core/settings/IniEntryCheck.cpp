@@ -60,35 +60,7 @@ std::u16string IniQuoted(const std::u16string& value) {
     return u"\"" + value + u"\"";
 }
 
-std::u16string IniEntryFaultText(IniEntryFault fault, bool japanese) {
-    switch (fault) {
-    case IniEntryFault::None:
-        return {};
-    case IniEntryFault::Empty:
-        return japanese ? u"項目名が入力されていません。" : u"The name is empty.";
-    case IniEntryFault::BlankOnly:
-        return japanese ? u"空白だけの項目名は使用できません。"
-                        : u"A name made only of blanks cannot be used.";
-    case IniEntryFault::OuterBlanks:
-        return japanese ? u"項目名の先頭と末尾には空白を置けません。"
-                        : u"A name cannot begin or end with a blank.";
-    case IniEntryFault::LineBreak:
-        return japanese ? u"改行を含む文字列は使用できません。"
-                        : u"A text holding a line break cannot be used.";
-    case IniEntryFault::Bracket:
-        return japanese ? u"項目名に「]」は使用できません。" : u"A name cannot hold \"]\".";
-    case IniEntryFault::TooLong:
-        return japanese ? u"文字列が長すぎます (最大 254 バイト)。"
-                        : u"The text is too long (at most 254 bytes).";
-    case IniEntryFault::NotInCodePage:
-        return japanese ? u"保存できない文字が含まれています。"
-                        : u"The text holds a character that cannot be stored.";
-    case IniEntryFault::IndexSection:
-        return japanese ? u"この項目名は予約されているため使用できません。"
-                        : u"This name is reserved and cannot be used.";
-    case IniEntryFault::Duplicate:
-        return japanese ? u"同じ項目名 (大文字と小文字の違いを除く) が既に登録されています。"
-                        : u"An entry of the same name (ignoring letter case) already exists.";
-    }
-    return {};
+int IniEntryFaultTextId(IniEntryFault fault) {
+    // The texts follow the faults in their order, from 1230 for Empty.
+    return fault == IniEntryFault::None ? 0 : 1229 + static_cast<int>(fault);
 }

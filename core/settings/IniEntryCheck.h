@@ -35,5 +35,6 @@ IniEntryFault CheckIniValue(const std::u16string& value);
 // it back with its outer blanks and its own quotes.
 std::u16string IniQuoted(const std::u16string& value);
 
-// The reason for the user, in Japanese or in English.
-std::u16string IniEntryFaultText(IniEntryFault fault, bool japanese);
+// The number of the reason for the user in the text table
+// (resources/texts.tsv); 0 for None.
+int IniEntryFaultTextId(IniEntryFault fault);

@@ -291,7 +291,7 @@ void FrmOCRCfg::AddEntryClick() {
     // A name the dictionary file could not give back would break the entry list.
     const IniEntryFault fault = CheckIniEntryName(entry, u"Strings", copy_.Entries());
     if (fault != IniEntryFault::None) {
-        Warn(QtText::ToQ(IniEntryFaultText(fault, IsJapanese())));
+        Warn(WindowLook::Text(IniEntryFaultTextId(fault)));
         return;
     }
     StoreRemembered();

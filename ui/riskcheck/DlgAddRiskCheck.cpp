@@ -154,7 +154,9 @@ QString DlgAddRiskCheck::Refusal() const {
     IniEntryFault fault = CheckIniEntryName(AddDataStr(), RiskCheck::IndexSection, otherTargets_);
     if (fault == IniEntryFault::None)
         fault = CheckIniValue(CorrectStr());
-    return QtText::ToQ(IniEntryFaultText(fault, true));
+    if (fault == IniEntryFault::None)
+        return {};
+    return WindowLook::JapaneseText(IniEntryFaultTextId(fault));
 }
 
 void DlgAddRiskCheck::OkClick() {

@@ -1,10 +1,12 @@
 #include "core/texts/Texts.h"
 
+#include "core/settings/IniEntryCheck.h"
 #include "core/text/Utf.h"
 #include "core/texts/TextTable.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -126,3 +128,21 @@ TEST(TextTableTest, MalformedLinesAreErrorsNamingTheLine) {
 }
 
 } // namespace
+
+// Each reason a settings file refuses a name or a value has a text of its
+// own in the table, in both languages.
+TEST_F(TextsTest, EveryRefusedEntryHasItsOwnReason) {
+    std::set<std::u16string> reasons;
+    for (int fault = static_cast<int>(IniEntryFault::Empty);
+         fault <= static_cast<int>(IniEntryFault::Duplicate); ++fault) {
+        const int id = IniEntryFaultTextId(static_cast<IniEntryFault>(fault));
+        SetIsJapanese(false);
+        const std::u16string english = GetText(id);
+        EXPECT_FALSE(english.empty() || HoldsJapanese(english)) << fault;
+        EXPECT_TRUE(HoldsJapanese(GetJapaneseText(id))) << fault;
+        reasons.insert(english);
+    }
+    EXPECT_EQ(reasons.size(), 9u);
+    EXPECT_EQ(IniEntryFaultTextId(IniEntryFault::None), 0);
+    EXPECT_EQ(GetText(IniEntryFaultTextId(IniEntryFault::Bracket)), u"A name cannot hold \"]\".");
+}
