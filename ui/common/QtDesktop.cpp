@@ -47,11 +47,21 @@ std::optional<std::u16string> QtDesktop::ClipboardText() {
 
 // The clipboard carries this platform's line breaks; the program's text in
 // memory has CR LF.
+// Under XWayland the first write after another program took the clipboard
+// can be refused: the X server ignores an owner change stamped before that
+// program's, and the program's clock is only as new as the last event it
+// handled. Once those events are handled, a second write takes.
 bool QtDesktop::SetClipboardText(const std::u16string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString shown = QtText::ToEdit(text);
-    clipboard->setText(shown, QClipboard::Clipboard);
-    return clipboard->text(QClipboard::Clipboard) == shown;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            PumpEvents();
+        clipboard->setText(shown, QClipboard::Clipboard);
+        if (clipboard->text(QClipboard::Clipboard) == shown)
+            return true;
+    }
+    return false;
 }
 
 bool QtDesktop::TrayAvailable() {
