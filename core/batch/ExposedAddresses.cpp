@@ -341,9 +341,13 @@ const char* ProtectionName(Protection protection) {
     }
 }
 
+bool MayHoldPlainAddress(std::string_view bytes) {
+    return std::memchr(bytes.data(), '@', bytes.size()) != nullptr ||
+           std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+}
+
 bool MayHoldAddress(std::string_view bytes) {
-    if (std::memchr(bytes.data(), '@', bytes.size()) != nullptr ||
-        std::memchr(bytes.data(), '\0', bytes.size()) != nullptr)
+    if (MayHoldPlainAddress(bytes))
         return true;
     // The weak forms of "@" ("&#64;", "&#x40;", "%40", "\u0040", "&commat;")
     // and the CDN's hex form, which may hide one anywhere.

@@ -63,6 +63,11 @@ bool HoldsReachableAddress(const std::u16string& text);
 // decoding it.
 bool MayHoldAddress(std::string_view bytes);
 
+// The same for a plain address alone: the bytes hold an "@" or are UTF-16.
+// False proves a page holds no address in plain characters, whatever its
+// escapes hide.
+bool MayHoldPlainAddress(std::string_view bytes);
+
 // How many empty lines ReadTextFile drops from the start of a file of these
 // bytes, so that the lines of its text can be numbered as in the file.
 std::size_t DroppedLeadingLines(std::string_view bytes);

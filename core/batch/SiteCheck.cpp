@@ -114,7 +114,7 @@ private:
         try {
             const std::u16string name = mPath::FromNative(path);
             std::string bytes = ReadFileBytes(name);
-            if (!RiskCheck::MayHoldAddress(bytes))
+            if (!MayHoldFinding(bytes))
                 return;
             // A UTF-8 page is scanned with its lines as they stand; any other
             // as ReadPageFile reads it, without the empty lines it drops.
@@ -155,6 +155,15 @@ private:
             // The page's memory is given back by now: the other pages go on.
             Error(path + ": not enough memory");
         }
+    }
+
+    // Whether the page's bytes may hold what is reported: a page without an
+    // "@" holds no plain address, which is all that is reported (or fixed)
+    // below the strong grade, so its escapes need not be decoded at all.
+    bool MayHoldFinding(std::string_view bytes) const {
+        return options_.minProtection > RiskCheck::Protection::Weak
+                   ? RiskCheck::MayHoldAddress(bytes)
+                   : RiskCheck::MayHoldPlainAddress(bytes);
     }
 
     // Protects the findings at their places as /E would: a UTF-8 page keeps
