@@ -41,11 +41,13 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -855,6 +857,42 @@ TEST_F(FrmMainTest, HelpOpensThePageBesideTheProgram) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], HelpFile::Path());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The help page names the keys the window has for what it describes.
+TEST_F(FrmMainTest, TheHelpPageNamesTheWindowsOwnKeys) {
+    FrmMain& f = Open();
+    const std::string page = coretest::ReadBytes(Utf::ToUtf8(HelpFile::Path()));
+    const std::pair<const char*, QAction*> described[] = {{"「変換を開始」", f.CEdit[0]},
+                                                          {"<i>Converting Start</i>", f.CEdit[0]},
+                                                          {"「変換後の文字列を保存」", f.CFile[3]},
+                                                          {"<i>File &gt; Save</i>", f.CFile[3]}};
+    for (const auto& [label, action] : described) {
+        SCOPED_TRACE(label);
+        const std::size_t at = page.find(label);
+        ASSERT_NE(at, std::string::npos);
+        // The keys in the brackets right after the label.
+        const std::size_t close = page.find_first_of(")）", at + std::strlen(label) + 4);
+        std::set<std::string> named;
+        for (std::size_t key = page.find("<kbd>", at); key < close;
+             key = page.find("<kbd>", key + 1))
+            named.insert(page.substr(key + 5, page.find("</kbd>", key) - key - 5));
+        std::set<std::string> keys;
+        for (const QKeySequence& shortcut : action->shortcuts())
+            keys.insert(shortcut.toString(QKeySequence::PortableText).toStdString());
+        EXPECT_EQ(named, keys);
+    }
+}
+
+// The output types are named alike (letter case aside) in the main window
+// and the mail tag wizard.
+TEST_F(FrmMainTest, TheOutputTypesAreNamedAsTheWizardNamesThem) {
+    for (const bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        FrmMain& f = Open();
+        EXPECT_EQ(f.Combo->itemText(4).compare(WindowLook::Text(1009), Qt::CaseInsensitive), 0)
+            << f.Combo->itemText(4).toStdString();
+    }
 }
 
 TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
