@@ -3,6 +3,7 @@
 #include "core/batch/HiddenDecoys.h"
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
+#include "engine/Random.h"
 #include "engine/VentleCore.h"
 
 #include <map>
@@ -58,6 +59,8 @@ public:
             return Mend{*forms_.removal};
         }
         const bool decoys = HasHiddenDecoys(forms_.textEncodeType);
+        if (spot.linkTarget && forms_.textEncodeType == ScriptFileForm)
+            return Mend{WithLinkData(target, spot, region), Mend::Span::Attribute};
         if (spot.linkTarget && decoys)
             return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
         if (spot.linkTarget)
@@ -100,6 +103,22 @@ private:
         return Cached({target, decoyTarget, false, quote, scheme}, [&] {
             return SafeForValue(HiddenDecoys::LinkTarget(scheme, targets_[target]), quote);
         });
+    }
+
+    // The target in the reference form, for readers without scripts, and
+    // the address hidden in the data attribute the script file reads; the
+    // attribute's name as the page wrote it.
+    std::u16string WithLinkData(std::size_t target, const Spot& spot,
+                                const HtmlPlaces::Region& region) {
+        const char16_t quote = region.quote ? region.quote : u'"';
+        const std::size_t nameEnd = page_.find_first_of(u"= \t\r\n\f", region.attributeStart);
+        const std::u16string name =
+            page_.substr(region.attributeStart, nameEnd - region.attributeStart);
+        if (!pageKey_)
+            pageKey_ = static_cast<unsigned char>(1 + Random::Below(255));
+        return name + u"=" + quote + DecoyLinkTarget(target, spot.scheme, quote) + quote + u" " +
+               std::u16string(HiddenDecoys::LinkDataName) + u"=\"" +
+               HiddenDecoys::LinkData(targets_[target], *pageKey_) + u"\"";
     }
 
     std::u16string WithDecoys(std::size_t target, bool lookAlike) {
@@ -156,6 +175,8 @@ private:
     ScriptLiteralCache literals_;
     std::map<std::size_t, std::u16string> lookAlikes_;
     std::map<Key, std::u16string> cache_;
+    // The key of the script-file form's link data, one for the page.
+    std::optional<unsigned char> pageKey_;
 };
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "core/ocr/LineList.h"
 #include "core/settings/IniDocument.h"
+#include "core/text/AtomicFile.h"
 #include "core/text/FileError.h"
 #include "core/text/PageEncoding.h"
 #include "core/text/TextFile.h"
+#include "core/text/TreeFiles.h"
 #include "core/text/mPath.h"
 
 #include <algorithm>
@@ -93,3 +95,11 @@ std::size_t ResultLimit(std::size_t sourceLength) {
 }
 
 } // namespace BatchFiles
+
+void BatchFiles::WriteIfChanged(const std::u16string& path, const std::string& bytes) {
+    if (TreeFiles::StateOf(mPath::ToNative(path)).exists && ReadFileBytes(path) == bytes)
+        return;
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}

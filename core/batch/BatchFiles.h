@@ -30,6 +30,10 @@ Paths Resolve(const std::u16string& source, const std::u16string& destination);
 // nothing is done when both are the same path. Throws FileError.
 void CopyOver(const Paths& paths);
 
+// Writes a file the run adds beside the pages, unless it already holds the
+// bytes. Throws FileError.
+void WriteIfChanged(const std::u16string& path, const std::string& bytes);
+
 // While one lives, the draws of the thread's conversions follow a seed made
 // from the page (the text read before converting starts), the processor and
 // the run's seed base ("--seed"): the same page and options give the same bytes on every run, on

@@ -283,7 +283,7 @@ private:
         const BatchOptions& batch = options_.batch;
         switch (options_.processor) {
         case Processor::EncodeAddresses:
-            EncodeMailAddressesInFile(source, destination, batch, {}, StylesheetHref(relative));
+            EncodeMailAddressesInFile(source, destination, batch, {}, TreeRoot(relative));
             break;
         case Processor::EncodePage:
             EncodePageFile(source, destination, batch);
@@ -294,13 +294,13 @@ private:
         }
     }
 
-    // The stylesheet at the tree's root, as a page there links it.
-    static std::u16string StylesheetHref(const std::string& relative) {
-        std::u16string href;
+    // The way from the page to the tree's root.
+    static std::u16string TreeRoot(const std::string& relative) {
+        std::u16string root;
         for (std::size_t slash = relative.find('/'); slash != relative.npos;
              slash = relative.find('/', slash + 1))
-            href += u"../";
-        return href + std::u16string(HiddenDecoys::StylesheetName);
+            root += u"../";
+        return root;
     }
 
     // A new file that holds what its destination already holds is dropped,
@@ -865,23 +865,23 @@ unsigned AvailableCores() {
 
 namespace {
 
-// The rule that hides the decoys, once for the whole tree, where the pages
-// that hold decoys link it; left alone when it already says the same.
-void WriteStylesheet(const std::string& destination, const BatchOptions& batch, Summary& summary) {
+// The rule that hides the decoys and the script file of the script-file
+// form, once for the whole tree, where the pages link them.
+void WriteTreeFiles(const std::string& destination, const BatchOptions& batch, Summary& summary) {
     if (!HasHiddenDecoys(batch.encodeType))
         return;
-    const std::string path = Joined(destination, Utf::ToUtf8(HiddenDecoys::StylesheetName));
-    const std::string rule = Utf::ToUtf8(HiddenDecoys::Rule()) + "\n";
-    try {
-        if (TreeFiles::StateOf(path).exists && ReadFileBytes(mPath::FromNative(path)) == rule)
-            return;
-        AtomicFile file(mPath::FromNative(path));
-        file.Write(rule);
-        file.Commit();
-    } catch (const FileError& error) {
-        Report(error.what());
-        ++summary.failed;
-    }
+    const auto write = [&](std::u16string_view name, const std::string& bytes) {
+        try {
+            BatchFiles::WriteIfChanged(mPath::FromNative(Joined(destination, Utf::ToUtf8(name))),
+                                       bytes);
+        } catch (const FileError& error) {
+            Report(error.what());
+            ++summary.failed;
+        }
+    };
+    write(HiddenDecoys::StylesheetName, Utf::ToUtf8(HiddenDecoys::Rule()) + "\n");
+    if (batch.encodeType == ScriptFileForm)
+        write(HiddenDecoys::ScriptName, HiddenDecoys::ScriptText());
 }
 
 } // namespace
@@ -923,7 +923,7 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     ran.failed += summary.failed;
     ran.links = summary.links;
     if (options.processor == Processor::EncodeAddresses && ran.changed > 0)
-        WriteStylesheet(destination, options.batch, ran);
+        WriteTreeFiles(destination, options.batch, ran);
     TreeFiles::Confine({});
     return ran;
 }

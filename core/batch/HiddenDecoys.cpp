@@ -137,10 +137,51 @@ std::u16string WithInHead(const std::u16string& page, const std::u16string& elem
     return page.substr(0, at) + element + page.substr(at);
 }
 
-std::u16string WithHidingRule(const std::u16string& page, std::u16string_view stylesheetHref) {
-    if (!Holds(page))
-        return page;
-    return WithInHead(page, stylesheetHref.empty() ? StyleBlock() : StylesheetLink(stylesheetHref));
+std::u16string LinkData(std::u16string_view address, unsigned char key) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::u16string hex;
+    const auto put = [&](unsigned char byte) {
+        hex += static_cast<char16_t>(digits[byte >> 4]);
+        hex += static_cast<char16_t>(digits[byte & 15]);
+    };
+    put(key);
+    for (const char byte : Utf::ToUtf8(address))
+        put(static_cast<unsigned char>(static_cast<unsigned char>(byte) ^ key));
+    return hex;
+}
+
+bool HoldsLinkData(std::u16string_view text) {
+    return text.find(std::u16string(LinkDataName) + u"=\"") != text.npos;
+}
+
+std::string ScriptText() {
+    return "// Restores the plain target of each mail link that carries it hidden.\n"
+           "document.querySelectorAll('a[data-vc]').forEach(function (link) {\n"
+           "  var hex = link.getAttribute('data-vc'), key = parseInt(hex.substr(0, 2), 16);\n"
+           "  var bytes = [];\n"
+           "  for (var i = 2; i + 1 < hex.length; i += 2)\n"
+           "    bytes.push(parseInt(hex.substr(i, 2), 16) ^ key);\n"
+           "  link.setAttribute('href', 'mailto:' + new TextDecoder().decode(new "
+           "Uint8Array(bytes)));\n"
+           "  link.removeAttribute('data-vc');\n"
+           "});\n";
+}
+
+std::u16string ScriptElement(std::u16string_view src) {
+    return u"<script src=\"" + std::u16string(src) + u"\" defer></script>";
+}
+
+std::u16string WithHidingRule(const std::u16string& page,
+                              const std::optional<std::u16string>& treeRoot) {
+    std::u16string ruled = page;
+    if (Holds(page))
+        ruled =
+            WithInHead(ruled, treeRoot ? StylesheetLink(*treeRoot + std::u16string(StylesheetName))
+                                       : StyleBlock());
+    if (HoldsLinkData(page))
+        ruled =
+            WithInHead(ruled, ScriptElement(treeRoot.value_or(u"") + std::u16string(ScriptName)));
+    return ruled;
 }
 
 } // namespace HiddenDecoys

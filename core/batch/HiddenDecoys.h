@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ class VentleCore;
 namespace HiddenDecoys {
 
 inline constexpr std::u16string_view StylesheetName = u"ventlecraft.css";
+// The script file of the script-file form, which restores each mail link's
+// plain target from its data attribute once the page is read.
+inline constexpr std::u16string_view ScriptName = u"ventlecraft.js";
 
 // The text in the mixed form with decoys inside; for an address, one in the
 // name and one in the domain's first label, so that neither the text with
@@ -42,9 +46,21 @@ std::string StyleBlockHashSource();
 // where a browser's parser makes one), unless the page holds it already.
 std::u16string WithInHead(const std::u16string& page, const std::u16string& element);
 
-// A page that holds decoys with the rule that hides them: a link to
-// stylesheetHref, or where that is empty a style block; any other page as
-// it stands.
-std::u16string WithHidingRule(const std::u16string& page, std::u16string_view stylesheetHref);
+// The data attribute of a mail link in the script-file form: the address's
+// UTF-8 bytes XORed with the page's key, as hex after the key's own byte.
+std::u16string LinkData(std::u16string_view address, unsigned char key);
+inline constexpr std::u16string_view LinkDataName = u"data-vc";
+bool HoldsLinkData(std::u16string_view text);
+// The script file's text and the element that loads it.
+std::string ScriptText();
+std::u16string ScriptElement(std::u16string_view src);
+
+// A page that holds decoys with the rule that hides them, and one that holds
+// link data with the script element. treeRoot: the way from the page to the
+// root of a folder run's tree ("", "../"), where the stylesheet and the
+// script file are; without it (a single page) the rule is a style block and
+// the script file stands beside the page.
+std::u16string WithHidingRule(const std::u16string& page,
+                              const std::optional<std::u16string>& treeRoot);
 
 } // namespace HiddenDecoys

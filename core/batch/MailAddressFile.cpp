@@ -11,6 +11,7 @@
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
+#include "core/text/mPath.h"
 #include "engine/VentleCore.h"
 
 #include <functional>
@@ -76,7 +77,7 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 
 bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
                                const BatchOptions& options, const ProgressCallback& progress,
-                               const std::u16string& stylesheetHref) {
+                               const std::optional<std::u16string>& treeRoot) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     std::u16string page =
@@ -101,8 +102,12 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
                              BatchFiles::IsXhtmlPage(paths.Source, page), progress);
     });
     ocr.reset();
-    const std::u16string written = HiddenDecoys::WithHidingRule(result, stylesheetHref);
+    const std::u16string written = HiddenDecoys::WithHidingRule(result, treeRoot);
     WriteTextFile(paths.Destination, written, &format, true);
+    if (!treeRoot && HiddenDecoys::HoldsLinkData(written) && paths.Destination != u"-")
+        BatchFiles::WriteIfChanged(mPath::FolderOf(paths.Destination) + u"/" +
+                                       std::u16string(HiddenDecoys::ScriptName),
+                                   HiddenDecoys::ScriptText());
     return HiddenDecoys::Holds(written);
 }
 
@@ -120,5 +125,5 @@ std::u16string ProtectAddressesAt(const std::u16string& page,
         RewrittenPage(
             page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
             [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); }),
-        u"");
+        std::nullopt);
 }

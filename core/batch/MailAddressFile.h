@@ -4,6 +4,7 @@
 #include "core/batch/Progress.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,12 @@
 // Empty optional files are not given. Throws FileError; the destination is then
 // left as it was. progress is told the addresses done of all addresses.
 // In the forms with hidden decoys, a page that holds decoys gets the rule
-// that hides them: a link to stylesheetHref, or where that is empty a style
-// block. Returns whether the written page holds decoys.
+// that hides them and, in the script-file form, the script element (see
+// HiddenDecoys::WithHidingRule for treeRoot); a single page's script file is
+// written beside it. Returns whether the written page holds decoys.
 bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
                                const BatchOptions& options, const ProgressCallback& progress = {},
-                               const std::u16string& stylesheetHref = {});
+                               const std::optional<std::u16string>& treeRoot = std::nullopt);
 
 // The page with the occurrences of the addresses that start where given
 // rewritten as EncodeMailAddressesInFile rewrites them, without the

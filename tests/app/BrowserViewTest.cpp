@@ -79,7 +79,8 @@ void ExpectSameForReaders(const QJsonObject& view, const QJsonObject& original,
 // A reader of the protected pages sees, copies, hears and follows the same
 // addresses as on the original pages: every form, a folder run's pages at two
 // levels under a strict Content-Security-Policy, and a single page under the
-// same policy with the hash the run printed.
+// same policy with the hash the run printed; the script-file form's script
+// runs under the policy.
 TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
     if (Chromium().empty() || std::system("node --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "chromium (Debian's package) or node is not installed: "
@@ -90,7 +91,7 @@ TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
     WriteBytes((root / "site/index.html").string(), Page);
     WriteBytes((root / "site/sub/page.html").string(), Page);
     std::vector<std::string> pages = {"site/index.html", "site/sub/page.html"};
-    const std::vector<std::string> forms = {"0", "2", "6"};
+    const std::vector<std::string> forms = {"0", "2", "6", "7"};
     for (const std::string& form : forms) {
         const auto run = program({"/E", "site", "out" + form, "--encode-type", form});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -103,12 +104,16 @@ TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
         for (const std::string page : {"index.html", "sub/page.html"})
             ExpectSameForReaders(views.at("out" + form + "/" + page), views.at("site/" + page),
                                  form + " " + page);
+    // The script file, allowed by the policy, gave each mail link its plain target.
+    for (const std::string page : {"index.html", "sub/page.html"})
+        EXPECT_EQ(views.at("out7/" + page)["targets"], views.at("site/" + page)["targets"]) << page;
 
-    const auto single = program({"/E", "site/index.html", "single.html", "--encode-type", "6"});
+    const auto single = program({"/E", "site/index.html", "single.html", "--encode-type", "7"});
     ASSERT_EQ(single.exitCode, 0) << single.err;
     const std::size_t hash = single.out.find("'sha256-");
     ASSERT_NE(hash, std::string::npos) << single.out;
     const std::string source = single.out.substr(hash, single.out.find('\'', hash + 1) + 1 - hash);
     const auto hashed = Views(root, std::string(StrictPolicy) + " " + source, {"site/single.html"});
     ExpectSameForReaders(hashed.at("site/single.html"), views.at("site/index.html"), "single");
+    EXPECT_EQ(hashed.at("site/single.html")["targets"], views.at("site/index.html")["targets"]);
 }

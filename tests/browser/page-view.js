@@ -170,6 +170,9 @@ async function run(port) {
             // As a mail program is handed them, percent escapes decoded.
             hrefs: await evaluate('[...document.links].map((a) => decodeURIComponent(a.href))',
                                   on.sessionId),
+            // As the page holds them now, after its scripts ran.
+            targets: await evaluate("[...document.links].map((a) => a.getAttribute('href'))",
+                                    on.sessionId),
             titles: await evaluate("[...document.querySelectorAll('[title]')].map((e) => e.title)",
                                    on.sessionId),
         };

@@ -3,6 +3,7 @@
 #include "core/batch/MailAddressFile.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
+#include "engine/EngineOptions.h"
 #include "tests/support/CliTestSupport.h"
 #include "tests/support/HtmlDecode.h"
 #include "tests/support/PageSeen.h"
@@ -70,10 +71,10 @@ std::u16string WithoutHidden(std::u16string page) {
 // The harvester can fail: it reads every address of the reference forms,
 // and none behind the decoys, in text, link texts or link targets.
 TEST(HiddenDecoys, DecodingHarvesterFindsNoAddressBehindTheDecoys) {
-    for (const int encodeType : {0, 1, 2, 6}) {
+    for (const int encodeType : {0, 1, 2, 6, 7}) {
         const std::set<std::string> found = Harvested(Encoded(encodeType, Page));
         for (const std::string& address : Addresses)
-            EXPECT_EQ(found.count(address), encodeType < 6 ? 1u : 0u)
+            EXPECT_EQ(found.count(address), HasHiddenDecoys(encodeType) ? 0u : 1u)
                 << encodeType << " " << address;
     }
 }
@@ -128,4 +129,33 @@ TEST(HiddenDecoys, RuleGoesIntoTheHead) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf::ToUtf8(HiddenDecoys::WithInHead(c.page, rule)), Utf::ToUtf8(c.expected));
+}
+
+// The script-file form: each mail link carries its address in the data
+// attribute, XORed with one key for the page; the page loads the script file
+// written beside it, deferred, and holds no script of its own.
+TEST(HiddenDecoys, ScriptFileFormCarriesEachLinkTargetForTheScriptFile) {
+    TemporarySettings settings("[Setting.Main]\nEncodeType=7\nUseHexCode=1\n");
+    const auto& folder = settings.Folder();
+    WriteTextFile(folder.U16("in.html"), Page);
+    EncodeMailAddressesInFile(folder.U16("in.html"), u"out.html", BatchOptionsOf(AppSettings()));
+    const std::string out = Utf::ToUtf8(ReadTextFile(folder.U16("out.html")));
+    EXPECT_EQ(coretest::ReadBytes(folder.File("ventlecraft.js")), HiddenDecoys::ScriptText());
+    EXPECT_NE(out.find("<script src=\"ventlecraft.js\" defer></script></head>"), out.npos);
+    EXPECT_EQ(out.find("<script"), out.rfind("<script"));
+    std::vector<std::string> carried;
+    std::set<std::string> keys;
+    const std::regex data("data-vc=\"([0-9a-f]{2})([0-9a-f]*)\"");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), data); it != std::sregex_iterator();
+         ++it) {
+        const int key = std::stoi((*it)[1], nullptr, 16);
+        const std::string hex = (*it)[2];
+        std::string address;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            address += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16) ^ key);
+        carried.push_back(address);
+        keys.insert((*it)[1]);
+    }
+    EXPECT_EQ(carried, (std::vector<std::string>{Addresses[1], Addresses[2]}));
+    EXPECT_EQ(keys.size(), 1u);
 }
