@@ -1,6 +1,7 @@
 #include "engine/VentleCore.h"
 
 #include "engine/CharRef.h"
+#include "engine/ElementContent.h"
 #include "engine/HtmlText.h"
 #include "engine/OutputBuffer.h"
 #include "engine/Random.h"
@@ -928,34 +929,23 @@ void VentleCore::FollowFlow() {
 
 // An HTML start tag that changes how the text after it is read.
 void VentleCore::EnterContent() {
-    const std::u16string_view name = TagName();
-    const auto enter = [&](std::u16string_view element, Content content) {
-        if (name != element)
-            return false;
-        content_ = content;
-        contentEnd_ = element;
-        rawDashes_ = 0;
-        return true;
-    };
-    // Most tags take one test of their first letter.
-    switch (name.empty() ? u'\0' : name[0]) {
-    case u's':
-        enter(u"script"sv, Content::ScriptData) || enter(u"style"sv, Content::RawText);
+    const ElementReading reading = ReadingOf(TagName());
+    switch (reading.content) {
+    case ElementContent::Markup:
+        return;
+    case ElementContent::RcData:
+        content_ = Content::RcData;
         break;
-    case u'x':
-        enter(u"xmp"sv, Content::RawText);
+    case ElementContent::RawText:
+        content_ = Content::RawText;
         break;
-    case u'i':
-        enter(u"iframe"sv, Content::RawText);
+    case ElementContent::ScriptData:
+        content_ = Content::ScriptData;
         break;
-    case u'n':
-        enter(u"noembed"sv, Content::RawText) || enter(u"noframes"sv, Content::RawText);
-        break;
-    case u't':
-        enter(u"title"sv, Content::RcData) || enter(u"textarea"sv, Content::RcData);
-        break;
-    case u'p':
-        enter(u"plaintext"sv, Content::PlainText);
+    case ElementContent::PlainText:
+        content_ = Content::PlainText;
         break;
     }
+    contentEnd_ = reading.name;
+    rawDashes_ = 0;
 }

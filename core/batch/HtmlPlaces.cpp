@@ -1,6 +1,7 @@
 #include "core/batch/HtmlPlaces.h"
 
 #include "core/text/UnitSearch.h"
+#include "engine/ElementContent.h"
 #include "engine/ForeignContent.h"
 #include "engine/HtmlText.h"
 
@@ -20,12 +21,6 @@ void Lower(std::u16string_view text, std::u16string& lower) {
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
-}
-
-// The elements whose content the tokenizer reads as raw text up to their end tag.
-bool IsRawTextElement(const std::u16string& name) {
-    return name == u"style" || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
-           name == u"noframes";
 }
 
 // Whether a tag name, in any letters, may be one of IsSpecial: told by its
@@ -48,15 +43,15 @@ bool MayBeSpecial(std::u16string_view name) {
     }
 }
 
-// Whether the element changes how the tokenizer reads what follows it, or
-// ends such an element; most elements do neither.
+// Whether the element changes how the tokenizer reads what follows it (the
+// table of engine/ElementContent.h, and svg and math), or is one whose text
+// the places tell apart; most elements are neither.
 bool IsSpecial(std::u16string_view name) {
-    static constexpr std::u16string_view names[] = {
-        u"svg",      u"math",     u"script",   u"style",     u"xmp",
-        u"iframe",   u"noembed",  u"noframes", u"plaintext", u"title",
-        u"textarea", u"noscript", u"template", u"option",    u"select"};
+    static constexpr std::u16string_view names[] = {u"svg",      u"math",   u"noscript",
+                                                    u"template", u"option", u"select"};
     return MayBeSpecial(name) &&
-           std::find(std::begin(names), std::end(names), name) != std::end(names);
+           (ContentOf(name) != ElementContent::Markup ||
+            std::find(std::begin(names), std::end(names), name) != std::end(names));
 }
 
 // What one tag holds, before it is known that the tag is complete.
@@ -497,19 +492,24 @@ private:
         }
         // The script and style of svg are taken as raw text too: the
         // rewrites leave them as they stand.
-        if (name == u"script")
+        const ElementContent content = ContentOf(name);
+        if (content == ElementContent::ScriptData)
             return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
         if (!html)
             return name == u"style" ? RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw)
                                     : tag.next;
-        if (IsRawTextElement(name))
+        switch (content) {
+        case ElementContent::RawText:
             return RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw);
-        if (name == u"plaintext")
+        case ElementContent::PlainText:
             return RawText(tag.next, page_.size(), Kind::Raw);
-        if (name == u"title")
-            return RawText(tag.next, EndTagAt(tag.next, name), Kind::ReadText);
-        if (name == u"textarea")
-            return RawText(tag.next, EndTagAt(tag.next, name), Kind::FormText);
+        case ElementContent::RcData:
+            // The text of a title is read; a textarea's is a form's value.
+            return RawText(tag.next, EndTagAt(tag.next, name),
+                           name == u"title" ? Kind::ReadText : Kind::FormText);
+        default:
+            break;
+        }
         if (name == u"noscript")
             ++noscript_;
         else if (name == u"template")
