@@ -283,11 +283,11 @@ bool HoldsReachableAddress(const std::u16string& text) {
     });
 }
 
-std::vector<Exposed> ExposedAddresses(const std::u16string& text) {
+std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly) {
     // A handle's address counts: a harvester takes it.
     const std::optional<std::u16string> opened = HarvesterView::HandlesOpened(text);
     const std::vector<Range> plain = cSearchMA::AddressPlaces(opened ? *opened : text);
-    std::vector<Found> found = WeakAddresses(text, plain);
+    std::vector<Found> found = plainOnly ? std::vector<Found>{} : WeakAddresses(text, plain);
     if (plain.empty() && found.empty())
         return {};
     HtmlPlaces::Parsed parsed;

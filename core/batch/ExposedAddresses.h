@@ -49,7 +49,9 @@ struct Exposed {
 // The exposed addresses of a page in text order, plain and weakly protected
 // ones, those under an opt-out marker and names that are no addresses (see
 // HarvesterView::IsAddress) left out. A line ends at CR LF, CR or LF.
-std::vector<Exposed> ExposedAddresses(const std::u16string& text);
+// With plainOnly the weakly protected ones are not looked for: the plain
+// ones are the same either way.
+std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly = false);
 
 // Whether any plain address of the page stands where encoding reaches it:
 // not in a script, a style or inside a tag's own markup (comments and

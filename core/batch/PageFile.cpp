@@ -183,9 +183,8 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     std::vector<std::u16string> left;
     for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(
-             ReadPageFile(paths.Destination, BatchFiles::ReadingOfPage(paths.Destination))))
-        if (exposed.protection == RiskCheck::Protection::None &&
-            std::find(left.begin(), left.end(), exposed.address) == left.end())
+             ReadPageFile(paths.Destination, BatchFiles::ReadingOfPage(paths.Destination)), true))
+        if (std::find(left.begin(), left.end(), exposed.address) == left.end())
             left.push_back(exposed.address);
     return left;
 }

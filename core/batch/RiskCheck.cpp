@@ -94,9 +94,8 @@ std::vector<Entry> Scan(const std::u16string& text) {
 std::vector<std::u16string> StillPlain(const std::u16string& repaired,
                                        const std::vector<Entry>& entries) {
     std::set<std::u16string> plain;
-    for (const Exposed& exposed : ExposedAddresses(repaired))
-        if (exposed.protection == Protection::None)
-            plain.insert(exposed.address);
+    for (const Exposed& exposed : ExposedAddresses(repaired, true))
+        plain.insert(exposed.address);
     std::vector<std::u16string> still;
     for (const Entry& entry : entries) {
         if (entry.CustomNumber == 0 && (entry.Checked || entry.BeyondRepair) &&

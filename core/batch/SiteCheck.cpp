@@ -132,7 +132,7 @@ private:
             std::map<std::pair<std::u16string, std::string>, std::size_t> seen;
             // The plain findings a fix protects, where they start.
             std::vector<std::pair<std::size_t, std::u16string>> fixes;
-            for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text)) {
+            for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text, PlainOnly())) {
                 if (exposed.protection >= options_.minProtection)
                     continue;
                 exposed.line += dropped;
@@ -157,13 +157,15 @@ private:
         }
     }
 
+    // Below the strong grade only plain addresses are reported (or fixed),
+    // so the escapes of a page need not be decoded at all.
+    bool PlainOnly() const { return options_.minProtection <= RiskCheck::Protection::Weak; }
+
     // Whether the page's bytes may hold what is reported: a page without an
-    // "@" holds no plain address, which is all that is reported (or fixed)
-    // below the strong grade, so its escapes need not be decoded at all.
+    // "@" holds no plain address.
     bool MayHoldFinding(std::string_view bytes) const {
-        return options_.minProtection > RiskCheck::Protection::Weak
-                   ? RiskCheck::MayHoldAddress(bytes)
-                   : RiskCheck::MayHoldPlainAddress(bytes);
+        return PlainOnly() ? RiskCheck::MayHoldPlainAddress(bytes)
+                           : RiskCheck::MayHoldAddress(bytes);
     }
 
     // Protects the findings at their places as /E would: a UTF-8 page keeps
