@@ -241,6 +241,12 @@ std::u16string ReadTextFile(const std::u16string& path, TextFormat* format) {
     return text;
 }
 
+std::u16string ReadTextFileAsIs(const std::u16string& path) {
+    TextFileReader reader(path);
+    reader.KeepLeadingLines();
+    return AllOf(reader);
+}
+
 PageReading PageReadingOf(const std::u16string& path, const std::string& fallback) {
     return {fallback, PageEncoding::IsXmlFileName(path)};
 }

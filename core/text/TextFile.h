@@ -35,6 +35,9 @@ PageReading PageReadingOf(const std::u16string& path, const std::string& fallbac
 // cannot be read or its bytes do not decode; format (when given) receives how
 // the file was stored.
 std::u16string ReadTextFile(const std::u16string& path, TextFormat* format = nullptr);
+// ReadTextFile keeping the empty lines before the first non-empty one: a
+// text to be edited as it stands.
+std::u16string ReadTextFileAsIs(const std::u16string& path);
 
 // ReadTextFile for a page, read in its own encoding.
 std::u16string ReadPageFile(const std::u16string& path, const PageReading& page,
@@ -95,6 +98,8 @@ public:
     // Appends the next piece to text; false when none is left. Throws
     // FileError.
     bool AppendNext(std::u16string& text);
+    // The empty lines before the first non-empty one are kept from now on.
+    void KeepLeadingLines() { leadingLines_ = false; }
     // How the file is stored; complete once a piece has been read.
     const TextFormat& Format() const { return format_; }
     // The bytes read so far, and the file's size (0 when it has none).

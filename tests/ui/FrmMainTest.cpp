@@ -633,6 +633,18 @@ TEST_F(FrmMainTest, OpenAndSaveKeepCommasAndQuotes) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A text opened is the file's text as it stands, empty first lines too.
+TEST_F(FrmMainTest, OpenKeepsTheLeadingEmptyLines) {
+    FrmMain& f = Open();
+    const QString source = File("in.txt");
+    for (const std::string bytes : {"\n\r\nfirst\n", "\xEF\xBB\xBF\r\n\r\nfirst"}) {
+        WriteBytes(source, bytes);
+        Presets::AnswerFile(QtText::FromQ(source));
+        f.CFile[2]->trigger();
+        EXPECT_EQ(Shown(f.Text1), u"\r\n\r\nfirst");
+    }
+}
+
 TEST_F(FrmMainTest, FileErrorsShowAWarningUnderText90) {
     FrmMain& f = Open();
     f.Text1->setPlainText(QStringLiteral("kept"));

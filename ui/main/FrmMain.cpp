@@ -628,7 +628,7 @@ void FrmMain::OpenClick() {
 
 void FrmMain::LoadFile(const std::u16string& path) {
     try {
-        ReplaceSource(ReadTextFile(path));
+        ReplaceSource(ReadTextFileAsIs(path));
     } catch (const FileError& error) {
         ShowFileError(error);
     }
