@@ -152,6 +152,14 @@ TEST_F(FrmMenuTest, ClosingStoresDoNotShowAgain) {
     EXPECT_EQ(Stored(Keys::NoShowMenuTaskDialog), u"0");
 }
 
+// Opened from the main window at first start (nothing stored, so the
+// start-up opens the main window) and cancelled, it changes nothing.
+TEST_F(FrmMenuTest, ClosingWithTheBoxUntouchedLeavesTheStartUpAsItWas) {
+    Open();
+    QTest::keyClick(launcher.get(), Qt::Key_Escape);
+    EXPECT_EQ(Stored(Keys::NoShowMenuTaskDialog), u"(none)");
+}
+
 TEST_F(FrmMenuTest, SelectingShowsTheDescription) {
     FrmMenu& m = Open();
     m.List->setCurrentRow(FrmMenu::Convert);

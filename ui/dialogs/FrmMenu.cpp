@@ -103,7 +103,8 @@ FrmMenu::FrmMenu(QWidget* owner)
     WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]}, Chk);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Chk->setChecked(ReadSettingNumber(Keys::NoShowMenuTaskDialog) != 0);
+    noShowLoaded_ = ReadSettingNumber(Keys::NoShowMenuTaskDialog) != 0;
+    Chk->setChecked(noShowLoaded_);
     Cbo->setCurrentIndex(StartsInJapanese() ? 0 : 1);
     // Set explicitly: the first entry selected at the start raises no change.
     SelectLanguage();
@@ -240,7 +241,10 @@ void FrmMenu::Warn(const QString& text) {
 }
 
 void FrmMenu::done(int result) {
-    WriteSetting(Keys::NoShowMenuTaskDialog, Flag(Chk->isChecked()));
+    // Unset, the start-up reads the key as "do not show": a launcher closed
+    // without touching its box leaves the start-up as it was.
+    if (Chk->isChecked() != noShowLoaded_)
+        WriteSetting(Keys::NoShowMenuTaskDialog, Flag(Chk->isChecked()));
     WriteSetting(Keys::Language, Flag(Cbo->currentIndex() != 0));
     QDialog::done(result);
 }

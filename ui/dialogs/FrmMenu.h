@@ -53,4 +53,7 @@ private:
     void ShowInPlaceOfLauncher(QWidget* window);
     void ShowModal(QDialog& dialog);
     void Warn(const QString& text);
+
+    // The box as it was loaded: only a change of it is written.
+    bool noShowLoaded_ = false;
 };
