@@ -147,4 +147,18 @@ TEST_F(FrmSettingTest, TheLaunchersTaskOpensIt) {
     EXPECT_FALSE(answer.TimedOut());
 }
 
+// In a Wayland session the dialog says which copies the agent cannot see.
+TEST_F(FrmSettingTest, AWaylandSessionIsToldWhatTheAgentCannotSee) {
+    const char* before = std::getenv("WAYLAND_DISPLAY");
+    const std::string kept = before ? before : "";
+    for (const char* wayland : {"wayland-0", ""}) {
+        ::setenv("WAYLAND_DISPLAY", wayland, 1);
+        FrmSetting dlg(nullptr, &desktop);
+        dlg.show();
+        EXPECT_EQ(dlg.LblWayland->isVisible(), *wayland != '\0') << wayland;
+        EXPECT_TRUE(dlg.LblWayland->text().contains(QStringLiteral("XWayland")));
+    }
+    before ? ::setenv("WAYLAND_DISPLAY", kept.c_str(), 1) : ::unsetenv("WAYLAND_DISPLAY");
+}
+
 } // namespace

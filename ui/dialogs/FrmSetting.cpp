@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <string>
 
 using WindowLook::ArrayName;
@@ -52,6 +53,13 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
         Lbl[i] = new QLabel(WindowLook::Text(labelTexts[i]));
         Lbl[i]->setObjectName(ArrayName("Lbl", i));
     }
+    LblWayland = new QLabel(WindowLook::Lines(356));
+    LblWayland->setObjectName(QStringLiteral("LblWayland"));
+    LblWayland->setWordWrap(true);
+    // The agent watches through XWayland, which not every compositor feeds
+    // with the copies of Wayland programs.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    LblWayland->setVisible(wayland && *wayland);
     Lbl[0]->setBuddy(CboCode);
     Lbl[1]->setBuddy(Combo);
     CboCode->setObjectName(QStringLiteral("CboCode"));
@@ -85,6 +93,7 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Chk[0]);
     layout->addWidget(Chk[1]);
+    layout->addWidget(LblWayland);
     layout->addWidget(RFrame1, 0, Qt::AlignLeft);
     layout->addWidget(Cmd[2], 0, Qt::AlignRight);
     WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]});

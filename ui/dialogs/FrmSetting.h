@@ -23,6 +23,8 @@ public:
     std::array<QCheckBox*, 2> Chk{};
     RFrame* RFrame1;
     std::array<QLabel*, 2> Lbl{};
+    // In a Wayland session: which copies the agent cannot see there.
+    QLabel* LblWayland;
     QComboBox* CboCode;
     QComboBox* Combo;
     std::array<QPushButton*, 3> Cmd{};
