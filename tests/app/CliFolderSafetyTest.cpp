@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -28,7 +29,8 @@ bool HasPlainAddress(const std::string& page) {
 }
 
 // A page long enough to keep a worker busy for a tenth of a second or more,
-// with one address, so that only the encoding takes the time.
+// where the test finds the worker at work on it, with one address, so that
+// only the encoding takes the time.
 std::string BigPage() {
     const std::string line = "<p>Some text to encode, line after line, and more.</p>\n";
     std::string page = "<html><body>\n";
@@ -46,6 +48,9 @@ public:
         : err_(program.File("started.err")) {
         pid_ = ::fork();
         if (pid_ == 0) {
+            // Its own process group, which its workers join: the test can
+            // stop and resume them all at once.
+            ::setpgid(0, 0);
             if (::chdir(program.Folder().Path().c_str()) != 0)
                 ::_exit(127);
             std::freopen(program.File("started.out").c_str(), "w", stdout);
@@ -60,7 +65,7 @@ public:
     }
     ~Started() {
         if (status_ < 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(-pid_, SIGKILL);
             End();
         }
     }
@@ -82,6 +87,41 @@ public:
         }
         return false;
     }
+    // Waits until the condition holds and then stops the program and its
+    // workers, the condition asked again of the stopped processes; false
+    // when the program ended first. Resume lets them go on.
+    bool PausedWhen(const std::function<bool()>& condition) {
+        return Until([&] {
+            if (!condition())
+                return false;
+            Pause();
+            if (condition())
+                return true;
+            Resume();
+            return false;
+        });
+    }
+    void Resume() const { ::kill(-pid_, SIGCONT); }
+
+    // Whether a worker of the run has this file open, or the new file the
+    // run writes in its place.
+    bool WorkerHolds(const fs::path& file) const {
+        const fs::path path = fs::canonical(file);
+        const std::string temporary =
+            (path.parent_path() / ("." + path.filename().string() + ".ventle-")).string();
+        for (const pid_t pid : Processes()) {
+            if (pid == pid_)
+                continue;
+            std::error_code error;
+            for (const auto& fd : fs::directory_iterator(Proc(pid) / "fd", error)) {
+                const std::string open = fs::read_symlink(fd.path(), error).string();
+                if (open == path.string() || open.starts_with(temporary))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // The exit status.
     int End() {
         if (status_ < 0) {
@@ -94,6 +134,51 @@ public:
     std::string Err() const { return ReadBytes(err_); }
 
 private:
+    static fs::path Proc(pid_t pid) { return fs::path("/proc") / std::to_string(pid); }
+
+    // The state letter and the process group of a process ('?' once gone).
+    static std::pair<char, pid_t> StateOf(pid_t pid) {
+        std::ifstream stat(Proc(pid) / "stat");
+        std::string line;
+        std::getline(stat, line);
+        char state = '?';
+        long group = 0;
+        const std::size_t end = line.rfind(')');
+        if (end == line.npos ||
+            std::sscanf(line.c_str() + end + 1, " %c %*d %ld", &state, &group) != 2)
+            return {'?', 0};
+        return {state, static_cast<pid_t>(group)};
+    }
+
+    // The program and its workers.
+    std::vector<pid_t> Processes() const {
+        std::vector<pid_t> processes;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != name.npos)
+                continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (StateOf(pid).second == pid_)
+                processes.push_back(pid);
+        }
+        return processes;
+    }
+
+    // Stops the program and its workers, and waits until each has stopped.
+    void Pause() const {
+        ::kill(-pid_, SIGSTOP);
+        for (bool running = true; running;) {
+            running = false;
+            for (const pid_t pid : Processes()) {
+                const char state = StateOf(pid).first;
+                running = running || (state != 'T' && state != 't' && state != 'Z' && state != '?');
+            }
+            if (running)
+                ::usleep(1000);
+        }
+    }
+
     std::string err_;
     pid_t pid_ = -1;
     int status_ = -1;
@@ -196,14 +281,17 @@ TEST(CliFolderSafety, APageEditedDuringTheRunKeepsTheEdit) {
     WriteBytes((site / "about.html").string(), PageWith("draft@example.com"));
     WriteBytes((site / "other.html").string(), PageWith("other@example.com"));
     Started run(program, {"/FE", "site", "site", "-j", "2"});
-    // The small pages are read and written while the big one still runs.
-    ASSERT_TRUE(run.Until([&] {
-        return HasFileStarting(site, ".news.html.") && HasFileStarting(site, ".about.html.");
+    // The small pages are read and written while the big one still runs,
+    // so none is in place yet: the edits come before the run ends.
+    ASSERT_TRUE(run.PausedWhen([&] {
+        return HasFileStarting(site, ".news.html.") && HasFileStarting(site, ".about.html.") &&
+               run.WorkerHolds(site / "big.html");
     })) << run.Err();
     const std::string edited = PageWith("saved@example.com") + "<p>More.</p>\n";
     WriteBytes((site / "news.html").string(), edited);
     WriteBytes((site / "about.new").string(), edited);
     fs::rename(site / "about.new", site / "about.html");
+    run.Resume();
 
     EXPECT_EQ(run.End(), 1) << run.Err();
     EXPECT_EQ(ReadBytes((site / "news.html").string()), edited);
@@ -232,13 +320,15 @@ TEST(CliFolderSafety, ALinkSwappedInDuringTheRunIsNotFollowed) {
     const std::string outside = PageWith("outside@example.com");
     WriteBytes((root / "outside/target.txt").string(), outside);
     WriteBytes((root / "outside/dir/page.html").string(), outside);
-    // One worker: the big page first, the others after the swap.
+    // One worker: the big page first, the others after the swap, made while
+    // the worker is stopped on the big page.
     Started run(program, {"/FE", "site", "site", "-j", "1"});
-    ASSERT_TRUE(run.Until([&] { return HasFileStarting(site, ".big.html."); })) << run.Err();
+    ASSERT_TRUE(run.PausedWhen([&] { return run.WorkerHolds(site / "big.html"); })) << run.Err();
     fs::remove(site / "victim.html");
     fs::create_symlink("../outside/target.txt", site / "victim.html");
     fs::remove_all(site / "sub");
     fs::create_directory_symlink("../outside/dir", site / "sub");
+    run.Resume();
 
     EXPECT_EQ(run.End(), 1) << run.Err();
     EXPECT_EQ(ReadBytes((root / "outside/target.txt").string()), outside);
