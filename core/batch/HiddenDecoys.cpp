@@ -171,17 +171,17 @@ std::u16string ScriptElement(std::u16string_view src) {
     return u"<script src=\"" + std::u16string(src) + u"\" defer></script>";
 }
 
-std::u16string WithHidingRule(const std::u16string& page,
-                              const std::optional<std::u16string>& treeRoot) {
-    std::u16string ruled = page;
-    if (Holds(page))
-        ruled =
-            WithInHead(ruled, treeRoot ? StylesheetLink(*treeRoot + std::u16string(StylesheetName))
-                                       : StyleBlock());
-    if (HoldsLinkData(page))
-        ruled =
-            WithInHead(ruled, ScriptElement(treeRoot.value_or(u"") + std::u16string(ScriptName)));
-    return ruled;
+std::u16string WithHidingRule(std::u16string page, const std::optional<std::u16string>& treeRoot) {
+    // Both are asked of the page as it was given.
+    const bool decoys = Holds(page);
+    const bool linkData = HoldsLinkData(page);
+    if (decoys)
+        page =
+            WithInHead(page, treeRoot ? StylesheetLink(*treeRoot + std::u16string(StylesheetName))
+                                      : StyleBlock());
+    if (linkData)
+        page = WithInHead(page, ScriptElement(treeRoot.value_or(u"") + std::u16string(ScriptName)));
+    return page;
 }
 
 } // namespace HiddenDecoys

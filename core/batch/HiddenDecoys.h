@@ -60,7 +60,6 @@ std::u16string ScriptElement(std::u16string_view src);
 // root of a folder run's tree ("", "../"), where the stylesheet and the
 // script file are; without it (a single page) the rule is a style block and
 // the script file stands beside the page.
-std::u16string WithHidingRule(const std::u16string& page,
-                              const std::optional<std::u16string>& treeRoot);
+std::u16string WithHidingRule(std::u16string page, const std::optional<std::u16string>& treeRoot);
 
 } // namespace HiddenDecoys

@@ -97,12 +97,14 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
         return HiddenDecoys::Holds(page);
     }
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
-    const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
+    std::u16string result = BatchFiles::WithinLimit(paths, [&] {
         return RewrittenPage(page, addresses, extra, limit, options, ocr.get(),
                              BatchFiles::IsXhtmlPage(paths.Source, page), progress);
     });
     ocr.reset();
-    const std::u16string written = HiddenDecoys::WithHidingRule(result, treeRoot);
+    // Only the result is held while it is written.
+    std::u16string().swap(page);
+    const std::u16string written = HiddenDecoys::WithHidingRule(std::move(result), treeRoot);
     WriteTextFile(paths.Destination, written, &format, true);
     if (!treeRoot && HiddenDecoys::HoldsLinkData(written) && paths.Destination != u"-")
         BatchFiles::WriteIfChanged(mPath::FolderOf(paths.Destination) + u"/" +
