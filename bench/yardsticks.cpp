@@ -106,8 +106,8 @@ fs::path WritePage(int megabytes, bool minified) {
     std::string block = Block;
     if (minified)
         std::replace(block.begin(), block.end(), '\n', ' ');
-    const fs::path page = BenchFolder() / ("page-" + std::to_string(megabytes) +
-                                           (minified ? "-minified" : "") + ".html");
+    fs::path page = BenchFolder() /
+                    ("page-" + std::to_string(megabytes) + (minified ? "-minified" : "") + ".html");
     std::ofstream out(page, std::ios::binary);
     for (std::size_t size = 0; size < static_cast<std::size_t>(megabytes) * 1'000'000;
          size += block.size())
@@ -153,7 +153,7 @@ void Print(const Row& row, const Best& best) {
 }
 
 int RunTable(const std::string& self, int pairs, bool quick) {
-    const fs::path folder = BenchFolder();
+    const fs::path& folder = BenchFolder();
     const std::string settings = folder / "Ventle.ini";
     std::ofstream(settings) << "[Setting.Main]\n";
     const std::string out = folder / "out.html";

@@ -68,17 +68,17 @@ constexpr std::array<std::u16string_view, 96> closingAroundForeign = {
 // A name's slot in a table of 256, where each of closingAroundForeign is
 // found in a probe or two: every tag of a page is looked up.
 constexpr std::size_t SlotOf(std::u16string_view name) {
-    return (name.size() * 31u + name.front() * 7u + name.back()) & 255u;
+    return (name.size() * 31u + std::size_t{name.front()} * 7u + name.back()) & 255u;
 }
 
-constexpr std::array<std::int8_t, 256> closingSlots = [] {
-    std::array<std::int8_t, 256> slots{};
+constexpr std::array<std::int16_t, 256> closingSlots = [] {
+    std::array<std::int16_t, 256> slots{};
     slots.fill(-1);
     for (std::size_t i = 0; i < closingAroundForeign.size(); ++i) {
         std::size_t slot = SlotOf(closingAroundForeign[i]);
         while (slots[slot] >= 0)
             slot = (slot + 1) & 255u;
-        slots[slot] = static_cast<std::int8_t>(i);
+        slots[slot] = static_cast<std::int16_t>(i);
     }
     return slots;
 }();
