@@ -854,7 +854,7 @@ TEST_F(FrmMainTest, TheWindowKeepsItsPlaceAndItsTextBoxesTakeTheRoom) {
 }
 
 TEST_F(FrmMainTest, ListPositionsOutsideTheListsFallBackToTheDefaults) {
-    Setting(Keys::EncodeTypeMainWindow, u"7");
+    Setting(Keys::EncodeTypeMainWindow, u"5");
     Setting(Keys::UseHexCodeMainWindow, u"-1");
     FrmMain& f = Open();
     EXPECT_EQ(f.Combo->currentIndex(), 2);
@@ -924,3 +924,28 @@ TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
 }
 
 } // namespace
+
+// The hidden-decoy forms stand in the output type list under their own
+// numbers: a plain text's address takes its decoys and the text the style
+// block that hides them; closing stores the form's number.
+TEST_F(FrmMainTest, HiddenDecoyFormsInTheListConvertAndStoreTheirNumber) {
+    Setting(Keys::EncodeTypeMainWindow, u"6");
+    {
+        FrmMain& f = Open();
+        ASSERT_EQ(f.Combo->currentIndex(), 5);
+        EXPECT_EQ(f.Combo->count(), 7);
+        if (f.Check[5]->isChecked())
+            Click(f.Check[5]);
+        if (f.Check[0]->isChecked())
+            Click(f.Check[0]);
+        f.Text1->setPlainText(QStringLiteral("mail ann@example.com now"));
+        Click(f.Cmd[0]);
+        const std::u16string shown = Shown(f.Text2);
+        EXPECT_EQ(shown.rfind(u"<style>.vc-h{display:none}</style>", 0), 0u) << Utf::ToUtf8(shown);
+        EXPECT_NE(shown.find(u"<span class=\"vc-h\">"), shown.npos);
+        EXPECT_EQ(HtmlDecode::DecodeReferences(shown, false).find(u"ann@example.com"), shown.npos);
+        f.Combo->setCurrentIndex(6);
+        f.close();
+    }
+    EXPECT_EQ(ReadSetting(Keys::EncodeTypeMainWindow), u"7");
+}

@@ -43,7 +43,7 @@ TEST_F(FrmSettingTest, WithoutSettingsTheDefaultsShow) {
     EXPECT_EQ(dlg.RFrame1->Caption(), WindowLook::Text(354));
     EXPECT_EQ(dlg.Cmd[2]->text(), WindowLook::Text(352));
     EXPECT_EQ(dlg.CboCode->count(), 4);
-    EXPECT_EQ(dlg.Combo->count(), 5);
+    EXPECT_EQ(dlg.Combo->count(), 7);
     EXPECT_EQ(dlg.Combo->currentText(), QStringLiteral("混合コード"));
     EXPECT_EQ(dlg.CboCode->currentText(), QStringLiteral("10進数(&#)コード"));
     EXPECT_FALSE(dlg.Chk[0]->isChecked());
@@ -56,7 +56,8 @@ TEST_F(FrmSettingTest, StoredValuesShowAndOutOfRangeOnesShowTheDefault) {
         const char* useHexCode;
         int combo;
         int cboCode;
-    } cases[] = {{"4", "3", 4, 3}, {"5", "-1", 2, 0}, {"99", "4", 2, 0}, {"x", "2", 2, 2}};
+    } cases[] = {
+        {"4", "3", 4, 3}, {"5", "-1", 2, 0}, {"7", "1", 6, 1}, {"99", "4", 2, 0}, {"x", "2", 2, 2}};
     for (const auto& c : cases) {
         WriteSetting(Keys::EncodeTypeMainWindow, Utf::FromUtf8(c.encodeType));
         WriteSetting(Keys::UseHexCodeMainWindow, Utf::FromUtf8(c.useHexCode));

@@ -4,6 +4,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OutputFormList.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/WindowLook.h"
@@ -66,8 +67,7 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     Combo->setObjectName(QStringLiteral("Combo"));
     for (int id = 171; id <= 174; ++id)
         CboCode->addItem(WindowLook::Text(id));
-    for (int id = 181; id <= 185; ++id)
-        Combo->addItem(WindowLook::Text(id));
+    OutputFormList::Fill(Combo);
     for (QComboBox* list : {CboCode, Combo})
         list->setMinimumWidth(Px(3255));
     RFrame1->Caption(WindowLook::Text(354));
@@ -105,13 +105,16 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
 void FrmSetting::Load() {
     Chk[0]->setChecked(desktop_.AutostartEnabled());
     Chk[1]->setChecked(ReadSettingBool(Keys::AgentOCRMode));
-    Combo->setCurrentIndex(IndexOf(Keys::EncodeTypeMainWindow, Combo));
+    const int stored = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    Combo->setCurrentIndex(stored >= 0 ? stored
+                                       : OutputFormList::PositionOf(std::stoi(
+                                             Utf::ToUtf8(Keys::EncodeTypeMainWindow.def))));
     CboCode->setCurrentIndex(IndexOf(Keys::UseHexCodeMainWindow, CboCode));
 }
 
 void FrmSetting::Save() {
     WriteSetting(Keys::AgentOCRMode, Chk[1]->isChecked() ? u"True" : u"False");
-    WriteSetting(Keys::EncodeTypeMainWindow, Number(Combo->currentIndex()));
+    WriteSetting(Keys::EncodeTypeMainWindow, Number(OutputFormList::FormAt(Combo->currentIndex())));
     WriteSetting(Keys::UseHexCodeMainWindow, Number(CboCode->currentIndex()));
     const std::u16string failure = desktop_.SetAutostart(Chk[0]->isChecked());
     if (!failure.empty()) {

@@ -11,6 +11,7 @@
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OutputFormList.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
@@ -230,7 +231,9 @@ QWidget* FrmMain::CreateRightColumn() {
     layout->addSpacing(Px(120));
 
     CboCode = NewList(QStringLiteral("CboCode"), 171, 174);
-    Combo = NewList(QStringLiteral("Combo"), 181, 185);
+    Combo = new QComboBox;
+    Combo->setObjectName(QStringLiteral("Combo"));
+    OutputFormList::Fill(Combo);
     lbl[4] = NewLabel(ArrayName("lbl", 4), 155, CboCode);
     lbl[2] = NewLabel(ArrayName("lbl", 2), 153, Combo);
     for (QWidget* w : std::initializer_list<QWidget*>{lbl[4], CboCode, lbl[2], Combo}) {
@@ -383,7 +386,10 @@ void FrmMain::LoadSettings() {
     Check[1]->setChecked(ReadSettingNumber(Keys::ConvertINQuotes) != 0);
     Check[2]->setChecked(ReadSettingNumber(Keys::InsertBRTag) != 0);
     Check[3]->setChecked(ReadSettingNumber(Keys::ConvertTwoByteWord) != 0);
-    Combo->setCurrentIndex(ListPosition(Keys::EncodeTypeMainWindow, Combo));
+    const int stored = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    Combo->setCurrentIndex(stored >= 0 ? stored
+                                       : OutputFormList::PositionOf(*ParseIniNumber(
+                                             DefaultOf(Keys::EncodeTypeMainWindow))));
     CboCode->setCurrentIndex(ListPosition(Keys::UseHexCodeMainWindow, CboCode));
     Check[4]->setChecked(ReadSettingNumber(Keys::RealTimeEncoding) != 0);
     MHtmlSub[3]->setChecked(ReadSettingBool(Keys::MakeTagAutoEncoding));
@@ -398,7 +404,7 @@ void FrmMain::SaveSettings() {
     WriteSetting(Keys::ConvertTwoByteWord, BoxState(Check[3]));
     WriteSetting(Keys::RealTimeEncoding, BoxState(Check[4]));
     WriteSetting(Keys::EnableOCRDefense, BoxState(Check[5]));
-    WriteSetting(Keys::EncodeTypeMainWindow, Number(Combo->currentIndex()));
+    WriteSetting(Keys::EncodeTypeMainWindow, Number(OutputFormList::FormAt(Combo->currentIndex())));
     WriteSetting(Keys::UseHexCodeMainWindow, Number(CboCode->currentIndex()));
     WriteSetting(Keys::MakeTagAutoEncoding, MHtmlSub[3]->isChecked() ? u"True" : u"False");
     WriteSetting(Keys::MainWindowPlace, PlaceText(QRect(pos(), size())));
@@ -432,7 +438,7 @@ MainOptions FrmMain::Options() const {
     options.insertBRTag = Check[2]->isChecked();
     options.convertTwoByte = Check[3]->isChecked();
     options.ocrDefense = Check[5]->isChecked();
-    options.encodeType = Combo->currentIndex();
+    options.encodeType = OutputFormList::FormAt(Combo->currentIndex());
     options.useHexCode = short(CboCode->currentIndex());
     return options;
 }

@@ -1,6 +1,8 @@
 #include "ui/main/MainConversion.h"
 
+#include "core/batch/HiddenDecoys.h"
 #include "core/ocr/cOCREngine.h"
+#include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 
@@ -31,17 +33,43 @@ std::u16string ConvertWithOCRDefense(std::u16string text, const MainOptions& opt
     return core.ConvertStrings(text, noScriptText);
 }
 
+// A text without markup in a form with hidden decoys: each address takes its
+// decoys, the rest the mixed form, and the style block that hides them goes
+// first, so that the converted text works where it is pasted.
+std::u16string ConvertWithDecoys(const std::u16string& text, const MainOptions& options) {
+    VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
+    std::u16string out;
+    std::size_t from = 0;
+    for (const auto& place : cSearchMA::AddressPlaces(text)) {
+        out += core.ConvertStrings(text.substr(from, place.start - from), u"");
+        out += HiddenDecoys::InText(text.substr(place.start, place.end - place.start), core);
+        from = place.end;
+    }
+    out += core.ConvertStrings(text.substr(from), u"");
+    return HiddenDecoys::Holds(out) ? HiddenDecoys::StyleBlock() + out : out;
+}
+
+// Decoys are markup: they go only into a text that is all body text; with
+// the markup kept the text takes the mixed form.
+bool TakesDecoys(const MainOptions& options) {
+    return HasHiddenDecoys(options.encodeType) && !options.notConvertHTMLTag;
+}
+
 } // namespace
 
 std::u16string Convert(const std::u16string& text, const MainOptions& options,
                        const std::u16string& noScriptText) {
     if (options.ocrDefense)
         return ConvertWithOCRDefense(text, options, noScriptText);
+    if (TakesDecoys(options))
+        return ConvertWithDecoys(text, options);
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScriptText);
 }
 
 std::u16string ConvertRealTime(const std::u16string& text, const MainOptions& options) {
+    if (TakesDecoys(options))
+        return ConvertWithDecoys(text, options);
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, u"");
 }

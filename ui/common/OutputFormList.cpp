@@ -1,0 +1,34 @@
+#include "ui/common/OutputFormList.h"
+
+#include "ui/common/WindowLook.h"
+
+#include <QComboBox>
+#include <array>
+
+namespace {
+
+// Each place's form and its text id.
+constexpr std::array<std::pair<int, int>, 7> Places = {
+    {{0, 181}, {1, 182}, {2, 183}, {3, 184}, {4, 185}, {6, 186}, {7, 187}}};
+
+} // namespace
+
+namespace OutputFormList {
+
+void Fill(QComboBox* list) {
+    for (const auto& [form, text] : Places)
+        list->addItem(WindowLook::Text(text));
+}
+
+int FormAt(int position) {
+    return position >= 0 && position < int(Places.size()) ? Places[position].first : 2;
+}
+
+int PositionOf(long form) {
+    for (std::size_t i = 0; i < Places.size(); ++i)
+        if (Places[i].first == form)
+            return int(i);
+    return -1;
+}
+
+} // namespace OutputFormList
