@@ -485,6 +485,19 @@ SourceReplacements(FakeDesktop& desktop) {
     };
 }
 
+// A result in another output form no longer applies, as after a source edit.
+TEST_F(FrmMainTest, ANewOutputFormClearsTheOldResult) {
+    FrmMain& f = Open();
+    QtText::SetText(f.Text1, u"a@b.jp");
+    for (QComboBox* form : {f.Combo, f.CboCode}) {
+        Click(f.Cmd[0]);
+        ASSERT_FALSE(Shown(f.Text2).empty());
+        form->setCurrentIndex((form->currentIndex() + 1) % form->count());
+        EXPECT_EQ(Shown(f.Text2), u"") << form->objectName().toStdString();
+        EXPECT_FALSE(f.Cmd[2]->isEnabled());
+    }
+}
+
 TEST_F(FrmMainTest, ANewSourceClearsTheOldResult) {
     FrmMain& f = Open();
     f.MHtmlSub[3]->trigger(); // a mail tag is not converted at once

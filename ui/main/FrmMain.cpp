@@ -321,8 +321,10 @@ void FrmMain::ConnectHandlers() {
             [this] { ShowNoScriptFrame(NoScriptFrame->isHidden()); });
     for (QCheckBox* option : {Check[0], Check[1], Check[2], Check[3], Check[4]})
         connect(option, &QCheckBox::toggled, this, &FrmMain::OptionsChanged);
-    connect(Combo, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
-    connect(CboCode, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+    for (QComboBox* form : {Combo, CboCode}) {
+        connect(form, &QComboBox::currentIndexChanged, this, &FrmMain::OptionsChanged);
+        connect(form, &QComboBox::currentIndexChanged, this, &FrmMain::OutputFormChanged);
+    }
     connect(typingPause_, &QTimer::timeout, this, &FrmMain::StartRealTime);
     connect(runner_, &ConversionRunner::BusyChanged, this, [this](bool busy) {
         busy ? busyDelay_->start() : busyDelay_->stop();
@@ -489,6 +491,12 @@ void FrmMain::Text1Changed() {
 void FrmMain::OptionsChanged() {
     if (Check[4]->isChecked())
         RealTimeConvert();
+}
+
+void FrmMain::OutputFormChanged() {
+    // A result in the other form no longer applies: Copy would copy it.
+    if (!Check[4]->isChecked() && !Text2->document()->isEmpty())
+        Text2->clear();
 }
 
 bool FrmMain::Converting() const {

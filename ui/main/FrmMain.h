@@ -82,6 +82,7 @@ private:
     void Text1Changed();
     void Text2Changed();
     void OptionsChanged();
+    void OutputFormChanged();
     void RealTimeConvert();
     void StartRealTime();
     void RunConversion(std::function<std::u16string()> work);
