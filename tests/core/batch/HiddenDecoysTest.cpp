@@ -1,5 +1,6 @@
 #include "core/batch/HiddenDecoys.h"
 
+#include "core/batch/ExposedAddresses.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
@@ -158,4 +159,23 @@ TEST(HiddenDecoys, ScriptFileFormCarriesEachLinkTargetForTheScriptFile) {
     }
     EXPECT_EQ(carried, (std::vector<std::string>{Addresses[1], Addresses[2]}));
     EXPECT_EQ(keys.size(), 1u);
+}
+
+// The check grades what each place got: behind decoys (text, link texts)
+// no harvester reads the address, so nothing is reported; link targets and
+// attribute values took the reference form and are reported weak.
+TEST(HiddenDecoys, CheckReportsOnlyThePlacesThatTookTheReferenceForm) {
+    const std::u16string page = Page + u"<p title=\"ann@example.com\">x</p>\r\n";
+    for (const int encodeType : {6, 7}) {
+        std::vector<std::string> reported;
+        for (const RiskCheck::Exposed& exposed :
+             RiskCheck::ExposedAddresses(Encoded(encodeType, page))) {
+            EXPECT_EQ(exposed.protection, RiskCheck::Protection::Weak);
+            reported.push_back(exposed.where + " " + Utf::ToUtf8(exposed.address));
+        }
+        EXPECT_EQ(reported, (std::vector<std::string>{"link target " + Addresses[1],
+                                                      "link target " + Addresses[2],
+                                                      "attribute title " + Addresses[0]}))
+            << encodeType;
+    }
 }
