@@ -434,6 +434,13 @@ int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch
     return thenInteractive ? InteractiveStart(program, argc, argv) : 0;
 }
 
+std::vector<std::u16string> WordsOf(int argc, char** argv) {
+    std::vector<std::u16string> words;
+    for (int i = 1; i < argc; ++i)
+        words.push_back(mPath::FromNative(argv[i]));
+    return words;
+}
+
 struct Located {
     Switch which = Switch::None;
     // The words without the switch, options before it included.
@@ -547,9 +554,7 @@ int Start(const Program& program, int argc, char** argv) {
                         : SettingsFilePath(mPath::AppFolder(), program.settingsName));
     SetIsJapanese(StartsInJapanese());
 
-    std::vector<std::u16string> words;
-    for (int i = 1; i < argc; ++i)
-        words.push_back(mPath::FromNative(argv[i]));
+    std::vector<std::u16string> words = WordsOf(argc, argv);
     if (words.empty())
         return InteractiveStart(program, argc, argv);
 
@@ -593,6 +598,10 @@ int Start(const Program& program, int argc, char** argv) {
 }
 
 } // namespace
+
+Switch SwitchOfCommandLine(int argc, char** argv) {
+    return LocateSwitch(WordsOf(argc, argv)).which;
+}
 
 int OutputChecked(int status, bool closeOutput) {
     // A failed flush says why; a write that failed before, discarding what

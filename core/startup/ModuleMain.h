@@ -74,6 +74,9 @@ enum class Switch {
 
 // Compared exactly, letter case included.
 Switch SwitchOf(std::u16string_view firstWord);
+// The switch of a whole command line, found after the options before it as
+// the start-up finds it.
+Switch SwitchOfCommandLine(int argc, char** argv);
 
 // The arguments of a processor switch. An option that is missing, or given
 // without a value, leaves its value empty.

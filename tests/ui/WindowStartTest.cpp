@@ -48,9 +48,13 @@ TEST(WindowStart, APageToCheckOpensTheCheckerOnIt) {
 TEST(WindowStart, RemoveMailtoWithoutADisplayEndsAfterItsFile) {
     clitest::Program program;
     clitest::WriteBytes(program.File("in.htm"), "<a href=\"mailto:a@b.c\">a@b.c</a>\n");
-    for (const char* processor : {"/RM", "/ORM"}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"/RM", "in.htm", "out.htm"},
+          std::vector<std::string>{"/ORM", "in.htm", "out.htm"},
+          std::vector<std::string>{"-j", "1", "/RM", "in.htm", "out.htm"}}) {
+        const std::string& processor = command[command.size() - 3];
         std::filesystem::remove(program.File("out.htm"));
-        const clitest::Run run = program({processor, "in.htm", "out.htm"});
+        const clitest::Run run = program(command);
         EXPECT_EQ(run.exitCode, 0) << processor << ": " << run.err;
         EXPECT_NE(run.err.find("no window could be opened"), std::string::npos) << run.err;
         EXPECT_TRUE(std::filesystem::exists(program.File("out.htm"))) << processor;

@@ -8,7 +8,6 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace WindowStart {
 
@@ -16,7 +15,9 @@ namespace {
 
 // "/RM" and "/ORM" have done their work before the window is opened.
 bool AfterBatchWork(int argc, char** argv) {
-    return argc > 1 && (std::strcmp(argv[1], "/RM") == 0 || std::strcmp(argv[1], "/ORM") == 0);
+    const ModuleMain::Switch batchSwitch = ModuleMain::SwitchOfCommandLine(argc, argv);
+    return batchSwitch == ModuleMain::Switch::RemoveMailto ||
+           batchSwitch == ModuleMain::Switch::OcrRemoveMailto;
 }
 
 } // namespace
