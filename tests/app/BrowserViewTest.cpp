@@ -40,9 +40,13 @@ std::string Quoted(const std::string& word) {
 // What the browser gives for each page, by its path below the folder.
 std::map<std::string, QJsonObject> Views(const fs::path& folder, const std::string& policy,
                                          const std::vector<std::string>& pages) {
-    std::string command =
-        "node " + Quoted(std::string(VENTLE_SOURCE_DIR) + "/tests/browser/page-view.js") + " " +
-        Quoted(Chromium()) + " " + Quoted(folder.string()) + " " + Quoted(policy);
+    // The profile stays in the test's own folder, which goes with the test.
+    const fs::path profile = folder / ("profile-" + std::to_string(pages.size()));
+    fs::create_directories(profile);
+    std::string command = "PAGE_VIEW_PROFILE=" + Quoted(profile.string()) + " node " +
+                          Quoted(std::string(VENTLE_SOURCE_DIR) + "/tests/browser/page-view.js") +
+                          " " + Quoted(Chromium()) + " " + Quoted(folder.string()) + " " +
+                          Quoted(policy);
     for (const std::string& page : pages)
         command += " " + Quoted(page);
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -36,14 +36,18 @@ const server = http.createServer((request, response) => {
     response.end(fs.readFileSync(file));
 });
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ventle-chromium-'));
+// The browser's profile: a folder the caller made (and removes), or a new
+// one of this run's own.
+const profile = process.env.PAGE_VIEW_PROFILE ||
+                fs.mkdtempSync(path.join(os.tmpdir(), 'ventle-chromium-'));
 let browser;
 const stop = (code) => {
     server.close();
     const done = () => {
         // The browser's helpers may still be writing there for a moment.
         try {
-            fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+            if (!process.env.PAGE_VIEW_PROFILE)
+                fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
         } catch (error) {
             console.error('page-view: ' + error.message);
         }
