@@ -85,8 +85,9 @@ std::vector<Entry> Scan(const std::u16string& text) {
         std::u16string display = targets[i] + FoundCause();
         if (beyond[i] > 0)
             display += BeyondRepairNote(beyond[i]);
-        entries.push_back(
-            {display, beyond[i]<occurrences[targets[i]], targets[i], 0, beyond[i]> 0});
+        // An address no repair reaches anywhere is left unchecked.
+        const bool repairable = beyond[i] < occurrences[targets[i]];
+        entries.push_back({display, repairable, targets[i], 0, beyond[i] > 0});
     }
     return entries;
 }
