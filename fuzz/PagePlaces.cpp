@@ -66,12 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(RiskCheck::HoldsReachableAddress(page) == reachable,
             "a reachable address is told as on the whole parse");
 
-    for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(page))
+    std::vector<RiskCheck::Exposed> plain;
+    for (const RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(page)) {
         Require(exposed.offset < exposed.end && exposed.end <= page.size() &&
                     (exposed.protection != RiskCheck::Protection::None ||
                      page.compare(exposed.offset, exposed.end - exposed.offset, exposed.address) ==
                          0) &&
                     exposed.line >= 1 && exposed.column >= 1,
                 "a finding stands where it says");
+        if (exposed.protection == RiskCheck::Protection::None)
+            plain.push_back(exposed);
+    }
+    const std::vector<RiskCheck::Exposed> plainOnly = RiskCheck::ExposedAddresses(page, true);
+    Require(std::equal(plain.begin(), plain.end(), plainOnly.begin(), plainOnly.end(),
+                       [](const RiskCheck::Exposed& a, const RiskCheck::Exposed& b) {
+                           return a.address == b.address && a.offset == b.offset &&
+                                  a.end == b.end && a.protection == b.protection &&
+                                  a.line == b.line && a.column == b.column && a.where == b.where;
+                       }),
+            "the plain findings are the same without the weak ones");
     return 0;
 }
