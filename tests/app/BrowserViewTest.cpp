@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using clitest::Program;
 using clitest::ReadBytes;
@@ -28,6 +29,20 @@ std::string Chromium() {
     if (const char* named = std::getenv("VENTLE_CHROMIUM"))
         return named;
     return fs::exists("/usr/bin/chromium") ? "/usr/bin/chromium" : "";
+}
+
+// Whether a program of that name is on PATH.
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start &&
+            ::access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string Quoted(const std::string& word) {
@@ -86,7 +101,7 @@ void ExpectSameForReaders(const QJsonObject& view, const QJsonObject& original,
 // same policy with the hash the run printed; the script-file form's script
 // runs under the policy.
 TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
-    if (Chromium().empty() || std::system("node --version > /dev/null 2>&1") != 0)
+    if (Chromium().empty() || !OnPath("node"))
         GTEST_SKIP() << "chromium (Debian's package) or node is not installed: "
                         "scripts/setup installs them";
     Program program;
