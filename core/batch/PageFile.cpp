@@ -111,12 +111,11 @@ std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
 // anything to do: the encoding itself reads it a block at a time.
 constexpr off_t LargestPageAsked = off_t{16} << 20;
 
-// Only a raw "@" can stand in a plain address (a NUL too: UTF-16 spreads its
-// "@" over two bytes). The file is read a block at a time for it.
-bool MayHoldPlainAddress(const std::u16string& path) {
+// The bytes' own test, asked of the file a block at a time.
+bool FileMayHoldPlainAddress(const std::u16string& path) {
     bool found = false;
     ReadFileBlocks(path, [&found](std::string_view bytes) {
-        found = bytes.find('@') != bytes.npos || bytes.find('\0') != bytes.npos;
+        found = RiskCheck::MayHoldPlainAddress(bytes);
         return !found;
     });
     return found;
@@ -191,7 +190,7 @@ std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,
 
 PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable) {
     PlainAddresses plain;
-    if (!MayHoldPlainAddress(path))
+    if (!FileMayHoldPlainAddress(path))
         return plain;
     std::string bytes = ReadFileBytes(path);
     const PageReading reading = BatchFiles::ReadingOfPage(path);
@@ -205,7 +204,7 @@ PlainAddresses ReachableAddressesOfPage(const std::u16string& path) {
     struct stat info {};
     const std::string native = mPath::ToNative(path);
     if (::stat(native.c_str(), &info) == 0 && info.st_size > LargestPageAsked)
-        return {0, MayHoldPlainAddress(path)};
+        return {0, FileMayHoldPlainAddress(path)};
     return PlainAddressesOf(path, true);
 }
 

@@ -1,8 +1,7 @@
 #include "core/batch/RiskCheck.h"
 #include "core/text/Utf.h"
-#include "tests/support/CoreTestFiles.h"
+#include "tests/support/ScriptWrites.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -14,22 +13,7 @@ using RiskCheck::Entry;
 std::optional<std::string> Written(const std::u16string& page) {
     const std::size_t open = page.find(u'>') + 1;
     const std::size_t close = page.rfind(u"</");
-    coretest::TempFolder folder;
-    coretest::WriteBytes(folder.File("page.js"),
-                         "let page = '';\nconst document = {write: (s) => { page += s; }};\n" +
-                             Utf::ToUtf8(page.substr(open, close - open)) +
-                             "\nprocess.stdout.write(page);\n");
-    const std::string command = "node " + folder.File("page.js") + " 2>" + folder.File("errors");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (::pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
+    return coretest::ScriptWrites(Utf::ToUtf8(page.substr(open, close - open)));
 }
 
 bool HaveNode() {

@@ -5,8 +5,8 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/HtmlTree.h"
+#include "tests/support/ScriptWrites.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -381,22 +381,10 @@ TEST(MailTagBuilder, FieldValuesArePercentEncodedAndDecodeBackExactly) {
 std::optional<std::u16string> RunScript(const std::u16string& tag) {
     const std::size_t open = tag.find(u'>') + 1;
     const std::size_t close = tag.rfind(u"</script>");
-    coretest::TempFolder folder;
-    coretest::WriteBytes(folder.File("page.js"),
-                         "let page = '';\nconst document = {write: (s) => { page += s; }};\n" +
-                             Utf::ToUtf8(tag.substr(open, close - open)) +
-                             "\nprocess.stdout.write(page);\n");
-    const std::string command = "node " + folder.File("page.js") + " 2>" + folder.File("errors");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
+    const auto written = coretest::ScriptWrites(Utf::ToUtf8(tag.substr(open, close - open)));
+    if (!written)
         return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (::pclose(pipe) != 0)
-        return std::nullopt;
-    return Utf::FromUtf8(out);
+    return Utf::FromUtf8(*written);
 }
 
 TEST(MailTagBuilder, TheScriptFormsWriteTheMarkupWhenRun) {
