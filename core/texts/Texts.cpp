@@ -23,7 +23,11 @@ std::u16string Lookup(int id) {
 } // namespace
 
 std::u16string GetText(int id) {
-    if (!isJapanese) {
+    return GetTextIn(id, isJapanese);
+}
+
+std::u16string GetTextIn(int id, bool japanese) {
+    if (!japanese) {
         std::u16string english = Lookup(id + TextTable::EnglishOffset);
         if (!english.empty())
             return english;

@@ -8,6 +8,9 @@
 // missing or empty; empty for an id in neither language.
 std::u16string GetText(int id);
 
+// The same in the language given, whatever the current one.
+std::u16string GetTextIn(int id, bool japanese);
+
 // The Japanese text whatever the language, for the few texts always shown in
 // Japanese; empty for an unknown id.
 std::u16string GetJapaneseText(int id);

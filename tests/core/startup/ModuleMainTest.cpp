@@ -146,9 +146,14 @@ TEST(ModuleMain, EveryOptionOfTheUsageMayStandBeforeTheSwitch) {
                 << name;
 }
 
+// The usage is read from the text table, one paragraph a text: LF line
+// breaks only, one blank line between paragraphs, none lost or empty.
 TEST(ModuleMain, UsageNamesEverySwitchAndOptionInBothLanguages) {
     for (bool japanese : {true, false}) {
         const std::string usage = UsageText(japanese);
+        EXPECT_EQ(usage.find('\r'), std::string::npos);
+        EXPECT_EQ(usage.find("\n\n\n"), std::string::npos);
+        EXPECT_TRUE(usage.ends_with("\n") && !usage.ends_with("\n\n"));
         for (const char* word : {"/E ", "/OE ", "/FE ", "/OFE ", "/RM ", "/ORM ", "/B ", "-S ",
                                  "-C ", "-T ", "--help", "--version"})
             EXPECT_NE(usage.find(word), std::string::npos) << word;
