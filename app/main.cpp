@@ -7,10 +7,10 @@ namespace {
 
 // The agent has its own start; every other process starts a window.
 int OpenWindow(int argc, char** argv, ModuleMain::Window window,
-               const std::u16string& riskCheckFile) {
+               const std::u16string& riskCheckFile, const ModuleMain::StartWarning& warning) {
     if (window == ModuleMain::Window::Agent)
         return AgentStart::Run(argc, argv);
-    return WindowStart::Run(argc, argv, window, riskCheckFile);
+    return WindowStart::Run(argc, argv, window, riskCheckFile, warning);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace ModuleMain {
@@ -92,19 +93,20 @@ void ReportError(const std::string& message) {
 }
 
 int ShowWindow(const Program& program, int argc, char** argv, Window window,
-               const std::u16string& riskCheckFile = {}) {
+               const std::u16string& riskCheckFile = {}, const StartWarning& warning = {}) {
     // An ignored signal stays ignored in the programs a window starts (a
     // browser, a file manager): they get SIGPIPE back as they expect it.
     std::signal(SIGPIPE, SIG_DFL);
     if (program.windows)
-        return program.windows(argc, argv, window, riskCheckFile);
+        return program.windows(argc, argv, window, riskCheckFile, warning);
     ReportError("this program opens no window; Ventle does (see --help)");
     return SiteCommands::UsageStatus;
 }
 
-int InteractiveStart(const Program& program, int argc, char** argv) {
+int InteractiveStart(const Program& program, int argc, char** argv,
+                     const StartWarning& warning = {}) {
     const bool mainWindow = ReadSettingNumber(Keys::NoShowMenuStartUp) == 1;
-    return ShowWindow(program, argc, argv, mainWindow ? Window::Main : Window::Menu);
+    return ShowWindow(program, argc, argv, mainWindow ? Window::Main : Window::Menu, {}, warning);
 }
 
 // A page with hidden decoys holds the style block that hides them; a
@@ -197,14 +199,43 @@ std::string NameOf(Switch batchSwitch) {
     return {};
 }
 
+// Throws FileError when the source is named but cannot be read.
+void RequireSource(const BatchArguments& arguments) {
+    const std::u16string& source = arguments.Source;
+    if (!source.empty() && source != u"-" && !SiteCommands::IsFolder(source))
+        BatchFiles::RequireReadable(mPath::ResolvePath(source, mPath::CurrentFolder()));
+}
+
+int IncompleteCommand(Switch batchSwitch) {
+    return SiteCommands::UsageError(NameOf(batchSwitch) + " needs a source and a destination");
+}
+
 // A processor switch without its source or destination would do nothing and
 // look done. A source given but not there is the first fault to tell (a
 // FileError); without it the command line is incomplete.
 int MissingFiles(Switch batchSwitch, const BatchArguments& arguments) {
-    const std::u16string& source = arguments.Source;
-    if (!source.empty() && source != u"-" && !SiteCommands::IsFolder(source))
-        BatchFiles::RequireReadable(mPath::ResolvePath(source, mPath::CurrentFolder()));
-    return SiteCommands::UsageError(NameOf(batchSwitch) + " needs a source and a destination");
+    RequireSource(arguments);
+    return IncompleteCommand(batchSwitch);
+}
+
+bool IsRemoval(Switch batchSwitch) {
+    return batchSwitch == Switch::RemoveMailto || batchSwitch == Switch::OcrRemoveMailto;
+}
+
+// "/RM" and "/ORM" go on to the interactive start whatever they did, so a
+// source they cannot work on is told over the window too, lest the window
+// look like the end of a removal that was done.
+std::optional<StartWarning> NothingToRemoveFrom(Switch batchSwitch,
+                                                const BatchArguments& arguments) {
+    try {
+        RequireSource(arguments);
+    } catch (const FileError& error) {
+        ReportError(error.what());
+        return StartWarning{GetText(813) + u"\r\n" + Utf::FromUtf8(error.what()), 1};
+    }
+    if (!arguments.Source.empty() && !arguments.Destination.empty())
+        return std::nullopt;
+    return StartWarning{GetText(814), IncompleteCommand(batchSwitch)};
 }
 
 // A batch switch: a folder run ends the process with its status; a single
@@ -217,6 +248,10 @@ int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch
     if (!extracted.error.empty())
         return SiteCommands::UsageError(extracted.error);
     const BatchArguments arguments = ParseBatchArguments(batchSwitch, extracted.rest);
+    const bool thenInteractive = program.windows && IsRemoval(batchSwitch);
+    if (thenInteractive)
+        if (const auto warning = NothingToRemoveFrom(batchSwitch, arguments))
+            return InteractiveStart(program, argc, argv, *warning);
     if (!arguments.Source.empty()) {
         const std::string error =
             SiteCommands::UseProjectFile(extracted, batchSwitch, arguments.Source);
@@ -236,8 +271,6 @@ int BatchStart(const Program& program, int argc, char** argv, Switch batchSwitch
         return SiteCommands::RunFolder(batchSwitch, arguments, extracted, options);
     if (const int status = RunBatch(batchSwitch, arguments, options))
         return status;
-    const bool thenInteractive = program.windows && (batchSwitch == Switch::RemoveMailto ||
-                                                     batchSwitch == Switch::OcrRemoveMailto);
     return thenInteractive ? InteractiveStart(program, argc, argv) : 0;
 }
 

@@ -17,11 +17,20 @@ enum class Window {
     Menu,      // the interactive start otherwise: the task selection dialog
 };
 
+// What an interactive start tells over its first window: why "/RM" or "/ORM"
+// removed nothing. The message is on stderr already; status is the exit
+// status when no window can be shown. An empty text tells nothing.
+struct StartWarning {
+    std::u16string text;
+    int status = 0;
+};
+
 // How a program opens the window the start-up asks for: runs the window's
 // event loop and returns the process's exit status. riskCheckFile is set for
 // RiskCheck only.
 using WindowOpener =
-    std::function<int(int argc, char** argv, Window window, const std::u16string& riskCheckFile)>;
+    std::function<int(int argc, char** argv, Window window, const std::u16string& riskCheckFile,
+                      const StartWarning& warning)>;
 
 // What a program's entry point hands the start-up.
 struct Program {

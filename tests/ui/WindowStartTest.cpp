@@ -3,6 +3,7 @@
 #include "core/texts/Texts.h"
 #include "tests/support/CliTestSupport.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/ui/UiTest.h"
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/WindowLook.h"
@@ -64,19 +65,63 @@ TEST(WindowStart, RemoveMailtoWithoutADisplayEndsAfterItsFile) {
     EXPECT_NE(plain.err.find("no window could be opened"), std::string::npos) << plain.err;
 }
 
+// The program started on the offscreen platform, in its own folder.
+void StartOffscreen(QProcess& ventle, const clitest::Program& program,
+                    const QStringList& arguments = {}) {
+    const QString folder = QString::fromStdString(program.Folder().Path().string());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    env.insert(QStringLiteral("TMPDIR"), folder);
+    ventle.setProcessEnvironment(env);
+    ventle.setWorkingDirectory(folder);
+    ventle.start(QString::fromStdString(program.Exe()), arguments);
+}
+
+// "/RM" whose source is not there removes nothing and says so over the
+// window of the interactive start, which stays open; without a display it
+// ends with the file's error and status 1.
+TEST(WindowStart, RemovalWithoutItsSourceOpensTheWindowWithAWarning) {
+    const coretest::TemporarySettings settings;
+    AskedSince dialogs;
+    const std::u16string warning = u"No mailto links were removed:\r\n/x/gone.htm: gone";
+    std::unique_ptr<QWidget> main(WindowStart::OpenStartWindow(Window::Main, u"", warning));
+    ASSERT_NE(qobject_cast<FrmMain*>(main.get()), nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(dialogs.Next().empty()); // told once the window is up
+    std::vector<Presets::Asked> asked;
+    for (int i = 0; i < 50 && asked.empty(); ++i) {
+        QCoreApplication::processEvents();
+        asked = dialogs.Next();
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(asked[0].text, QStringLiteral("No mailto links were removed:\n/x/gone.htm: gone"));
+
+    clitest::Program program;
+    QProcess ventle;
+    StartOffscreen(ventle, program,
+                   {QStringLiteral("/RM"), QStringLiteral("gone.htm"), QStringLiteral("out.htm")});
+    ASSERT_TRUE(ventle.waitForStarted());
+    EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
+    ::kill(pid_t(ventle.processId()), SIGTERM);
+    ASSERT_TRUE(ventle.waitForFinished(10000));
+    const std::string told =
+        "Ventle: " + program.File("gone.htm") + ": No such file or directory\n";
+    EXPECT_EQ(ventle.readAllStandardError().toStdString().rfind(told, 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(program.File("out.htm")));
+    const clitest::Run headless = program({"/RM", "gone.htm", "out.htm"});
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_EQ(headless.err, told);
+}
+
 // The program keeps running with its window until it is told to end; a
 // signal then closes the window as a person would, so the settings are saved.
 TEST(WindowStart, ASignalClosesTheWindowAndSavesTheSettings) {
     for (int signal : {SIGTERM, SIGINT}) {
         clitest::Program program;
-        const QString folder = QString::fromStdString(program.Folder().Path().string());
         QProcess ventle;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-        env.insert(QStringLiteral("TMPDIR"), folder);
-        ventle.setProcessEnvironment(env);
-        ventle.start(QString::fromStdString(program.Exe()), {});
+        StartOffscreen(ventle, program);
         ASSERT_TRUE(ventle.waitForStarted());
         EXPECT_FALSE(ventle.waitForFinished(1500)) << ventle.readAllStandardError().toStdString();
         ::kill(pid_t(ventle.processId()), signal);
@@ -101,13 +146,7 @@ TEST(WindowStart, ASignalEndsTheRiskCheckerAndDeletesItsStore) {
         return count;
     };
     QProcess ventle;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.string()));
-    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.string()));
-    ventle.setProcessEnvironment(env);
-    ventle.setWorkingDirectory(QString::fromStdString(folder.string()));
-    ventle.start(QString::fromStdString(program.Exe()), {QStringLiteral("page.html")});
+    StartOffscreen(ventle, program, {QStringLiteral("page.html")});
     ASSERT_TRUE(ventle.waitForStarted());
     // The store is made once the window is up, however long a loaded machine
     // takes to start the program.

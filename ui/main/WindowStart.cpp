@@ -1,12 +1,14 @@
 #include "ui/main/WindowStart.h"
 
 #include "ui/common/FileDropEdit.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/QtSession.h"
 #include "ui/common/QtText.h"
 #include "ui/dialogs/FrmMenu.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
+#include <QTimer>
 #include <cstdio>
 
 namespace WindowStart {
@@ -38,18 +40,33 @@ QWidget* CreateStartWindow(ModuleMain::Window window, const std::u16string& risk
     return first;
 }
 
-int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile) {
+QWidget* OpenStartWindow(ModuleMain::Window window, const std::u16string& riskCheckFile,
+                         const std::u16string& warning) {
+    QWidget* first = CreateStartWindow(window, riskCheckFile);
+    if (!first)
+        return nullptr;
+    first->show();
+    if (!warning.empty())
+        QTimer::singleShot(0, first, [first, text = QtText::ToEdit(warning)] {
+            MsgBox::Show(first, text, QMessageBox::Warning);
+        });
+    return first;
+}
+
+int Run(int argc, char** argv, ModuleMain::Window window, const std::u16string& riskCheckFile,
+        const ModuleMain::StartWarning& warning) {
     if (!QtSession::DisplayAvailable()) {
+        // A warned start has told its reason on stderr already.
+        if (!warning.text.empty())
+            return warning.status;
         std::fputs("Ventle: no window could be opened: there is no display"
                    " (DISPLAY or WAYLAND_DISPLAY is not set).\n",
                    stderr);
         return AfterBatchWork(argc, argv) ? 0 : 1;
     }
     QtSession session(argc, argv);
-    QWidget* first = CreateStartWindow(window, riskCheckFile);
-    if (!first)
+    if (!OpenStartWindow(window, riskCheckFile, warning.text))
         return 1;
-    first->show();
     return session.Run();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/desktop/XdgDesktop.h"
 #include "core/startup/SiteCommands.h"
+#include "core/text/Utf.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 
@@ -170,13 +171,15 @@ struct Shown {
     std::u16string file;
     // What the programs a window starts would inherit.
     bool brokenPipeEnds = false;
+    StartWarning warning;
 };
 Shown shown;
 
-int RecordWindow(int, char**, Window window, const std::u16string& file) {
+int RecordWindow(int, char**, Window window, const std::u16string& file,
+                 const StartWarning& warning) {
     struct sigaction pipe {};
     ::sigaction(SIGPIPE, nullptr, &pipe);
-    shown = {shown.count + 1, window, file, pipe.sa_handler == SIG_DFL};
+    shown = {shown.count + 1, window, file, pipe.sa_handler == SIG_DFL, warning};
     return 7;
 }
 
@@ -242,9 +245,36 @@ TEST_F(StartUp, BatchSwitchesShowNoWindowAndRemovalGoesOn) {
     EXPECT_EQ(Run({"/RM", folder_.File("in.htm"), "rm.htm"}), 7);
     EXPECT_EQ(coretest::ReadBytes(folder_.File("rm.htm")), "a@b\n");
     EXPECT_EQ(shown.window, Window::Main);
+    EXPECT_TRUE(shown.warning.text.empty());
+}
 
-    EXPECT_EQ(Run({"/ORM", folder_.File("gone.htm"), "x.htm"}), 1); // the error ends it
-    EXPECT_EQ(shown.count, 1);
+// A removal that has nothing to work on still opens the window, with a
+// warning that names the file, and the status to end with when no window
+// can show it.
+TEST_F(StartUp, RemovalWithoutItsSourceOpensTheWindowWithAWarning) {
+    const std::string gone = folder_.File("gone.htm");
+    const struct {
+        std::vector<std::string> words;
+        std::string err;
+        int status;
+    } cases[] = {
+        {{"/ORM", gone, "x.htm"}, "Ventle: " + gone + ": No such file or directory\n", 1},
+        {{"/RM", gone}, "Ventle: " + gone + ": No such file or directory\n", 1},
+        {{"/RM"}, "Ventle: /RM needs a source and a destination\n", 2},
+    };
+    for (const auto& c : cases) {
+        shown = {};
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(c.words), 7);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, err.find("Try")), c.err);
+        EXPECT_EQ(shown.window, Window::Main);
+        EXPECT_EQ(shown.warning.status, c.status) << c.err;
+        EXPECT_NE(shown.warning.text.find(u"mailto"), std::u16string::npos);
+        if (c.status == 1)
+            EXPECT_NE(shown.warning.text.find(Utf::FromUtf8(gone)), std::u16string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("x.htm")));
 }
 
 // A program without windows runs every batch switch; "/RM" ends after its
