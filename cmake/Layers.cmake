@@ -7,6 +7,12 @@ if(VENTLE_LAYER_CHECK)
   add_link_options(LINKER:--no-undefined)
   # Installed, the libraries lie beside the programs (cmake/Install.cmake).
   set(CMAKE_INSTALL_RPATH "$ORIGIN")
+  # A shared library's own functions may otherwise be replaced by another
+  # library's at load time, so the compiler would neither inline them nor
+  # call them directly: the engine's inner loops would go through the PLT.
+  # Thread-local data is reached as in a program, not through
+  # __tls_get_addr: the layers are linked, never opened at run time.
+  add_compile_options(-fno-semantic-interposition -ftls-model=initial-exec)
 endif()
 
 # ventle_layer(<target> SOURCES <globs...> [LINKS <targets...>])
