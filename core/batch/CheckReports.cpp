@@ -394,6 +394,12 @@ void AppendLine(std::string& diff, char mark, std::string_view line) {
         diff += "\n\\ No newline at end of file\n";
 }
 
+// A hunk's lines as "START,COUNT", counted from 1; an empty range starts at
+// the line before it, as a new file's does at 0.
+std::string HunkRange(std::size_t from, std::size_t to) {
+    return std::to_string(to == from ? from : from + 1) + "," + std::to_string(to - from);
+}
+
 } // namespace
 
 std::string UnifiedDiff(const std::string& relative, std::string_view before,
@@ -413,8 +419,7 @@ std::string UnifiedDiff(const std::string& relative, std::string_view before,
         const std::size_t bFrom = edits[first].bStart - (edits[first].aStart - aFrom);
         const std::size_t aTo = std::min(a.size(), edits[last].aEnd + context);
         const std::size_t bTo = edits[last].bEnd + (aTo - edits[last].aEnd);
-        diff += "@@ -" + std::to_string(aFrom + 1) + "," + std::to_string(aTo - aFrom) + " +" +
-                std::to_string(bFrom + 1) + "," + std::to_string(bTo - bFrom) + " @@\n";
+        diff += "@@ -" + HunkRange(aFrom, aTo) + " +" + HunkRange(bFrom, bTo) + " @@\n";
         std::size_t at = aFrom;
         for (std::size_t e = first; e <= last; ++e) {
             for (; at < edits[e].aStart; ++at)

@@ -286,7 +286,10 @@ private:
             EncodeMailAddressesInFile(source, destination, batch, {}, TreeRoot(relative));
             break;
         case Processor::EncodePage:
-            EncodePageFile(source, destination, batch);
+            if (HasHiddenDecoys(batch.encodeType))
+                EncodePageFileWithDecoys(source, destination, batch, {}, TreeRoot(relative));
+            else
+                EncodePageFile(source, destination, batch);
             break;
         case Processor::RemoveMailto:
             RemoveMailtoLinksInFile(source, destination, batch);
@@ -867,8 +870,10 @@ namespace {
 
 // The rule that hides the decoys and the script file of the script-file
 // form, once for the whole tree, where the pages link them.
-void WriteTreeFiles(const std::string& destination, const BatchOptions& batch, Summary& summary) {
-    if (!HasHiddenDecoys(batch.encodeType))
+void WriteTreeFiles(const std::string& destination, const Options& options, Summary& summary) {
+    const BatchOptions& batch = options.batch;
+    // The mailto removal keeps no address in a text, where decoys stand.
+    if (!HasHiddenDecoys(batch.encodeType) || options.processor == Processor::RemoveMailto)
         return;
     const auto write = [&](std::u16string_view name, const std::string& bytes) {
         try {
@@ -922,8 +927,8 @@ Summary Run(const std::string& source, const std::string& destination, const Opt
     Summary ran = Run_(source, destination, options, std::move(files)).Go();
     ran.failed += summary.failed;
     ran.links = summary.links;
-    if (options.processor == Processor::EncodeAddresses && ran.changed > 0)
-        WriteTreeFiles(destination, options.batch, ran);
+    if (ran.changed > 0)
+        WriteTreeFiles(destination, options, ran);
     TreeFiles::Confine({});
     return ran;
 }

@@ -75,14 +75,31 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 
 } // namespace
 
-bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
-                               const BatchOptions& options, const ProgressCallback& progress,
-                               const std::optional<std::u16string>& treeRoot) {
+namespace {
+
+// What a page becomes once its addresses are rewritten: nothing more for the
+// address encoder, the whole-page encoding for the page encoder.
+using Finish = std::u16string (*)(const std::u16string& page, bool xhtml);
+
+// The whole-page encoding of a page whose addresses are rewritten already;
+// the references and the percent escapes they got keep what they stand for.
+std::u16string WholePageEncoded(const std::u16string& page, bool xhtml) {
+    EngineOptions options = EnginePresets::WholePage;
+    options.xhtml = xhtml;
+    VentleCore core(options, CodePage::ProgramTwoByteRule());
+    return core.ConvertStrings(page, u"");
+}
+
+bool RewriteFile(const std::u16string& source, const std::u16string& destination,
+                 const BatchOptions& options, const ProgressCallback& progress,
+                 const std::optional<std::u16string>& treeRoot, Finish finish) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
-    const BatchFiles::RepeatableDraws draws(page, options.ocrDefence ? "/OE" : "/E", options.seed);
+    const char* processor = finish ? (options.ocrDefence ? "/OFE" : "/FE")
+                                   : (options.ocrDefence ? "/OE" : "/E");
+    const BatchFiles::RepeatableDraws draws(page, processor, options.seed);
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!options.settingsFile.empty())
         BatchFiles::RequireDataFile(options.settingsFile);
@@ -92,14 +109,18 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     std::u16string extra;
     if (!options.customStringsFile.empty())
         extra = BatchFiles::ReadLineList(options.customStringsFile);
-    if ((addresses.empty() && extra.empty()) || page.empty()) {
+    if (page.empty() || (addresses.empty() && extra.empty() && !finish)) {
         BatchFiles::CopyOver(paths);
         return HiddenDecoys::Holds(page);
     }
+    const bool xhtml = BatchFiles::IsXhtmlPage(paths.Source, page);
     const std::size_t limit = BatchFiles::ResultLimit(page.size());
     std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return RewrittenPage(page, addresses, extra, limit, options, ocr.get(),
-                             BatchFiles::IsXhtmlPage(paths.Source, page), progress);
+        std::u16string rewritten =
+            RewrittenPage(page, addresses, extra, limit, options, ocr.get(), xhtml, progress);
+        if (finish)
+            rewritten = finish(rewritten, xhtml);
+        return rewritten;
     });
     ocr.reset();
     // Only the result is held while it is written.
@@ -107,10 +128,26 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
     const std::u16string written = HiddenDecoys::WithHidingRule(std::move(result), treeRoot);
     WriteTextFile(paths.Destination, written, &format, true);
     if (!treeRoot && HiddenDecoys::HoldsLinkData(written) && paths.Destination != u"-")
-        BatchFiles::WriteIfChanged(mPath::FolderOf(paths.Destination) + u"/" +
-                                       std::u16string(HiddenDecoys::ScriptName),
-                                   HiddenDecoys::ScriptText());
+        BatchFiles::WriteIfChanged(ScriptFileBeside(paths.Destination), HiddenDecoys::ScriptText());
     return HiddenDecoys::Holds(written);
+}
+
+} // namespace
+
+bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
+                               const BatchOptions& options, const ProgressCallback& progress,
+                               const std::optional<std::u16string>& treeRoot) {
+    return RewriteFile(source, destination, options, progress, treeRoot, nullptr);
+}
+
+bool EncodePageFileWithDecoys(const std::u16string& source, const std::u16string& destination,
+                              const BatchOptions& options, const ProgressCallback& progress,
+                              const std::optional<std::u16string>& treeRoot) {
+    return RewriteFile(source, destination, options, progress, treeRoot, WholePageEncoded);
+}
+
+std::u16string ScriptFileBeside(const std::u16string& page) {
+    return mPath::FolderOf(page) + std::u16string(HiddenDecoys::ScriptName);
 }
 
 std::u16string ProtectAddressesAt(const std::u16string& page,

@@ -25,6 +25,18 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
                                const BatchOptions& options, const ProgressCallback& progress = {},
                                const std::optional<std::u16string>& treeRoot = std::nullopt);
 
+// The whole-page encoding (as EncodePageFile) of a page whose addresses are
+// first rewritten as EncodeMailAddressesInFile rewrites them in a form with
+// hidden decoys: the decoys stay inside the addresses, the rest of the page
+// is encoded around them. Returns whether the written page holds decoys.
+bool EncodePageFileWithDecoys(const std::u16string& source, const std::u16string& destination,
+                              const BatchOptions& options, const ProgressCallback& progress = {},
+                              const std::optional<std::u16string>& treeRoot = std::nullopt);
+
+// Where the script file of a single page in the script-file form stands:
+// beside the page.
+std::u16string ScriptFileBeside(const std::u16string& page);
+
 // The page with the occurrences of the addresses that start where given
 // rewritten as EncodeMailAddressesInFile rewrites them, without the
 // look-alike step and the custom replacements, in the output form of the

@@ -1,12 +1,15 @@
 #include "core/batch/SiteCheck.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/batch/CheckReports.h"
 #include "core/batch/ExposedAddresses.h"
+#include "core/batch/HiddenDecoys.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/text/AtomicFile.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
+#include "core/text/TreeFiles.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
 
@@ -175,6 +178,8 @@ private:
              const std::vector<std::pair<std::size_t, std::u16string>>& fixes) {
         const std::u16string name = mPath::FromNative(path);
         const std::u16string fixed = ProtectAddressesAt(text, fixes, options_.batch, reading.xml);
+        if (HiddenDecoys::HoldsLinkData(fixed))
+            ScriptFile(name);
         if (stored) {
             const std::string before = ReadFileBytes(name);
             const std::string signature = before.starts_with("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : "";
@@ -201,6 +206,23 @@ private:
         const std::string after = ReadFileBytes(scratch);
         std::filesystem::remove(mPath::ToNative(scratch));
         Changed(CheckReports::UnifiedDiff(relative, before, after));
+    }
+
+    // The script file the script element of a fixed page loads, beside the
+    // page; a dry run shows it once as the file it would write.
+    void ScriptFile(const std::u16string& page) {
+        const std::u16string name = ScriptFileBeside(page);
+        const std::string script = HiddenDecoys::ScriptText();
+        if (!options_.dryRun) {
+            BatchFiles::WriteIfChanged(name, script);
+            return;
+        }
+        if (!scriptsShown_.insert(name).second)
+            return;
+        const std::string native = mPath::ToNative(name);
+        const std::string before =
+            TreeFiles::StateOf(native).exists ? ReadFileBytes(name) : std::string();
+        Changed(CheckReports::UnifiedDiff(CheckReports::RelativePath(native), before, script));
     }
 
     void Changed(const std::string& diff) {
@@ -264,6 +286,7 @@ private:
     std::vector<std::string> errors_;
     std::set<std::string> baseline_;
     bool changed_ = false;
+    std::set<std::u16string> scriptsShown_;
 };
 
 } // namespace

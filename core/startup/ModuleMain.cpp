@@ -17,6 +17,7 @@
 #include "core/texts/Language.h"
 #include "core/texts/Texts.h"
 #include "core/texts/Version.h"
+#include "engine/EngineOptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -139,6 +140,12 @@ void RunProcessor(Switch batchSwitch, const BatchArguments& a, const BatchOption
                 BatchFiles::CopyOver(paths);
                 break;
             }
+        }
+        if (HasHiddenDecoys(options.encodeType)) {
+            TerminalProgress progress(TerminalProgress::Unit::Addresses);
+            if (EncodePageFileWithDecoys(a.Source, a.Destination, options, progress.Callback()))
+                TellStyleBlockHash(a.Destination);
+            break;
         }
         TerminalProgress progress(TerminalProgress::Unit::Bytes);
         EncodePageFile(a.Source, a.Destination, options, progress.Callback());

@@ -9,6 +9,7 @@
 #include "core/text/FileError.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
+#include "engine/EngineOptions.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +131,24 @@ bool IsAddressSwitch(Switch s) {
     return s == Switch::EncodeAddresses || s == Switch::OcrEncodeAddresses;
 }
 
+bool IsPageSwitch(Switch s) {
+    return s == Switch::EncodePage || s == Switch::OcrEncodePage;
+}
+
+// Why the switch does not take an output form option; empty when it does.
+// The page switches take the forms with hidden decoys, which the whole-page
+// encoding keeps inside the addresses: the rest of the page has its own form.
+std::string FormOptionRefused(std::u16string_view word, Switch s, long value) {
+    if (IsAddressSwitch(s))
+        return {};
+    if (word == u"--hex-code")
+        return "--hex-code applies to /E and /OE only";
+    if (!IsPageSwitch(s))
+        return "--encode-type applies to /E, /OE, /FE and /OFE only";
+    return HasHiddenDecoys(static_cast<int>(value)) ? ""
+                                                    : "--encode-type takes 6 or 7 with /FE and /OFE";
+}
+
 // A folder run's path: against the current folder, without a trailing "/".
 std::string FolderPath(const std::u16string& path) {
     std::filesystem::path resolved =
@@ -234,8 +253,9 @@ Extracted Extract(Switch batchSwitch, const std::vector<std::u16string>& args) {
             if (!number)
                 extracted.error =
                     Utf::ToUtf8(word) + " needs a number from 0 to " + std::to_string(high);
-            else if (!IsAddressSwitch(batchSwitch))
-                extracted.error = Utf::ToUtf8(word) + " applies to /E and /OE only";
+            else if (const std::string refused = FormOptionRefused(word, batchSwitch, *number);
+                     !refused.empty())
+                extracted.error = refused;
             else
                 (encodeType ? extracted.encodeType : extracted.hexCode) = static_cast<int>(*number);
         } else if (word == u"--no-wait") {
@@ -278,7 +298,7 @@ std::string UseProjectFile(Extracted& extracted, Switch batchSwitch, const std::
         into = static_cast<int>(*given);
         return {};
     };
-    std::string error = number(project.encodeType, "encode-type", 5, extracted.encodeType);
+    std::string error = number(project.encodeType, "encode-type", 7, extracted.encodeType);
     if (error.empty())
         error = number(project.hexCode, "hex-code", 3, extracted.hexCode);
     if (error.empty() && project.seed && !extracted.seed) {
@@ -303,7 +323,10 @@ BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arg
     options.settingsFile = arguments.SettingsFile;
     options.dictionaryFile = arguments.DictionaryFile;
     options.customStringsFile = arguments.CustomStringsFile;
-    options.encodeType = extracted.encodeType.value_or(options.encodeType);
+    // The whole-page encoding takes no form from the settings: only one
+    // with hidden decoys, and only when asked for.
+    options.encodeType = extracted.encodeType.value_or(
+        IsPageSwitch(batchSwitch) ? EnginePresets::WholePage.encodeType : options.encodeType);
     options.hexCode = extracted.hexCode.value_or(options.hexCode);
     options.seed = extracted.seed.value_or(0);
     return options;

@@ -110,9 +110,12 @@ TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
     WriteBytes((root / "site/index.html").string(), Page);
     WriteBytes((root / "site/sub/page.html").string(), Page);
     std::vector<std::string> pages = {"site/index.html", "site/sub/page.html"};
-    const std::vector<std::string> forms = {"0", "2", "6", "7"};
+    // The address forms, and the whole-page encoding with the decoys ("w6").
+    const std::vector<std::string> forms = {"0", "2", "6", "7", "w6", "w7"};
     for (const std::string& form : forms) {
-        const auto run = program({"/E", "site", "out" + form, "--encode-type", form});
+        const bool wholePage = form.starts_with('w');
+        const auto run = program({wholePage ? "/FE" : "/E", "site", "out" + form, "--encode-type",
+                                  wholePage ? form.substr(1) : form});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         pages.push_back("out" + form + "/index.html");
         pages.push_back("out" + form + "/sub/page.html");
@@ -124,8 +127,10 @@ TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
             ExpectSameForReaders(views.at("out" + form + "/" + page), views.at("site/" + page),
                                  form + " " + page);
     // The script file, allowed by the policy, gave each mail link its plain target.
-    for (const std::string page : {"index.html", "sub/page.html"})
-        EXPECT_EQ(views.at("out7/" + page)["targets"], views.at("site/" + page)["targets"]) << page;
+    for (const std::string out : {"out7/", "outw7/"})
+        for (const std::string page : {"index.html", "sub/page.html"})
+            EXPECT_EQ(views.at(out + page)["targets"], views.at("site/" + page)["targets"])
+                << out << page;
 
     const auto single = program({"/E", "site/index.html", "single.html", "--encode-type", "7"});
     ASSERT_EQ(single.exitCode, 0) << single.err;

@@ -495,3 +495,39 @@ TEST(CliCheck, FixProtectsTheFindingsInPlaceAndReportsWhatIsLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// A fix in the script-file form writes the script file its pages load
+// beside them, once; a dry run shows it as a new file and writes nothing.
+TEST(CliCheck, FixInTheScriptFileFormWritesTheScriptFileBesideThePage) {
+    Program program("[Setting.Main]\nEncodeType=7\n");
+    std::filesystem::create_directories(program.Folder().Path() / "site/blog");
+    const std::string page = "<html><head></head><body>\n"
+                             "<p><a href=\"mailto:a@example.com\">a@example.com</a></p>\n"
+                             "</body></html>\n";
+    for (const char* name : {"site/blog/a.html", "site/blog/b.html"})
+        WriteBytes(program.File(name), page);
+    const std::string script = program.File("site/blog/ventlecraft.js");
+
+    const auto dry = program({"--check", "--fix", "--dry-run", "site"});
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(script));
+    const std::string header = "--- a/site/blog/ventlecraft.js\n+++ b/site/blog/ventlecraft.js\n"
+                               "@@ -0,0 +1,";
+    EXPECT_NE(dry.out.find(header), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find(header), dry.out.rfind(header)) << "shown once";
+
+    const auto fixed = program({"--check", "--fix", "site"});
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.out << fixed.err;
+    const std::string written = ReadBytes(program.File("site/blog/a.html"));
+    EXPECT_NE(written.find("<script src=\"ventlecraft.js\" defer></script>"), std::string::npos);
+    // The same file a single page's run writes beside it.
+    std::filesystem::create_directories(program.Folder().Path() / "other");
+    WriteBytes(program.File("other/c.html"), page);
+    ASSERT_EQ(program({"/E", "other/c.html", "e.html", "--encode-type", "7"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(script), ReadBytes(program.File("other/ventlecraft.js")));
+    EXPECT_EQ(program({"--check", "--fix", "--dry-run", "site"}).out, "");
+}
+
+} // namespace

@@ -186,6 +186,8 @@ TEST(CliFolderRun, OutputFormOptionsAndUsageErrors) {
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{"/E", "site", "out", "--encode-type", "8"},
           {"/FE", "site", "out", "--hex-code", "1"},
+          {"/FE", "site", "out", "--encode-type", "2"},
+          {"/RM", "site", "out", "--encode-type", "6"},
           {"/E", "site", "out", "-j", "none"},
           {"/E", "site"},
           {"/E", "site", "out", "--include"}}) {
@@ -360,5 +362,31 @@ TEST(CliFolderRun, HiddenDecoysLinkOneStylesheetAtTheRoot) {
     const auto again = program({"/E", "out", "out", "--encode-type", "6"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find(" 0 changed"), again.out.npos) << again.out;
+    EXPECT_EQ(Tree(root / "out"), tree);
+}
+
+// The whole-page encoding takes hidden decoys when asked, never from the
+// settings: the stylesheet then stands at the root and a second run over
+// the output changes nothing.
+TEST(CliFolderRun, WholePageEncodingTakesHiddenDecoysWhenAsked) {
+    Program program("[Setting.Main]\nEncodeType=7\n");
+    const fs::path root = program.Folder().Path();
+    fs::create_directories(root / "site/blog");
+    WriteBytes((root / "site/blog/post.html").string(), PageWith("c@example.com"));
+    ASSERT_EQ(program({"/FE", "site", "plain"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes((root / "plain/blog/post.html").string()).find("vc-h"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "plain/ventlecraft.css"));
+
+    const auto run = program({"/FE", "site", "out", "--encode-type", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(root / "out/ventlecraft.css"));
+    EXPECT_TRUE(fs::exists(root / "out/ventlecraft.js"));
+    const std::string post = ReadBytes((root / "out/blog/post.html").string());
+    EXPECT_NE(post.find("<span class=\"vc-h\">"), post.npos) << post;
+    EXPECT_NE(post.find("<link rel=\"stylesheet\" href=\"../ventlecraft.css\">"), post.npos);
+    EXPECT_NE(post.find("<script src=\"../ventlecraft.js\" defer></script>"), post.npos);
+
+    const auto tree = Tree(root / "out");
+    ASSERT_EQ(program({"/FE", "out", "out", "--encode-type", "7"}).exitCode, 0);
     EXPECT_EQ(Tree(root / "out"), tree);
 }

@@ -27,15 +27,24 @@ const std::u16string Page =
     u"bob.smith@mail.example.org</a>.</p>\r\n"
     u"<p><a href='mailto:c@d.io'><b>c@d.io</b></a></p></body></html>\r\n";
 
+using Processor = bool (*)(const std::u16string&, const std::u16string&, const BatchOptions&,
+                           const ProgressCallback&, const std::optional<std::u16string>&);
+
 std::u16string Encoded(int encodeType, const std::u16string& page,
-                       const std::u16string& name = u"in.html") {
+                       const std::u16string& name = u"in.html",
+                       Processor processor = EncodeMailAddressesInFile) {
     TemporarySettings settings("[Setting.Main]\nEncodeType=" + std::to_string(encodeType) +
                                "\nUseHexCode=1\n");
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16(Utf::ToUtf8(name)), page);
-    EncodeMailAddressesInFile(folder.U16(Utf::ToUtf8(name)), u"out.html",
-                              BatchOptionsOf(AppSettings()));
+    processor(folder.U16(Utf::ToUtf8(name)), u"out.html", BatchOptionsOf(AppSettings()), {},
+              std::nullopt);
     return ReadTextFile(folder.U16("out.html"));
+}
+
+// The same with the whole page encoded around the addresses.
+std::u16string PageEncoded(int encodeType, const std::u16string& page) {
+    return Encoded(encodeType, page, u"in.html", EncodePageFileWithDecoys);
 }
 
 // What a harvester that decodes references reads: every reference decoded,
@@ -78,6 +87,30 @@ TEST(HiddenDecoys, DecodingHarvesterFindsNoAddressBehindTheDecoys) {
             EXPECT_EQ(found.count(address), HasHiddenDecoys(encodeType) ? 0u : 1u)
                 << encodeType << " " << address;
     }
+    for (const int encodeType : {6, 7}) {
+        const std::set<std::string> found = Harvested(PageEncoded(encodeType, Page));
+        for (const std::string& address : Addresses)
+            EXPECT_EQ(found.count(address), 0u) << "whole page " << encodeType << " " << address;
+    }
+}
+
+// The whole-page encoding around the decoys: the browser reads the original
+// page, the text around the addresses is encoded too, the rule stands once
+// and the same page gives the same bytes.
+TEST(HiddenDecoys, WholePageEncodingKeepsTheDecoysInsideTheAddresses) {
+    const std::u16string page =
+        Page + u"<p title=\"ann@example.com\">Write</p><script>var a = 1;</script>\r\n";
+    const std::u16string out = PageEncoded(6, page);
+    EXPECT_TRUE(HiddenDecoys::Holds(out));
+    EXPECT_EQ(PageSeen::Seen(WithoutHidden(out)), PageSeen::Seen(page));
+    EXPECT_EQ(out.find(u">Write<"), out.npos) << Utf::ToUtf8(out);
+    EXPECT_NE(out.find(u"<script>var a = 1;</script>"), out.npos);
+    EXPECT_EQ(out.find(HiddenDecoys::StyleBlock()), out.rfind(HiddenDecoys::StyleBlock()));
+    EXPECT_EQ(PageEncoded(6, page), out);
+
+    const std::u16string scripted = PageEncoded(7, page);
+    EXPECT_TRUE(HiddenDecoys::HoldsLinkData(scripted));
+    EXPECT_NE(scripted.find(HiddenDecoys::ScriptElement(HiddenDecoys::ScriptName)), out.npos);
 }
 
 // With the decoys hidden the browser reads the original page, the places
