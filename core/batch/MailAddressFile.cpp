@@ -97,8 +97,8 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
-    const char* processor = finish ? (options.ocrDefence ? "/OFE" : "/FE")
-                                   : (options.ocrDefence ? "/OE" : "/E");
+    const char* processor =
+        finish ? (options.ocrDefence ? "/OFE" : "/FE") : (options.ocrDefence ? "/OE" : "/E");
     const BatchFiles::RepeatableDraws draws(page, processor, options.seed);
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!options.settingsFile.empty())

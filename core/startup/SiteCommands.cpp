@@ -145,8 +145,9 @@ std::string FormOptionRefused(std::u16string_view word, Switch s, long value) {
         return "--hex-code applies to /E and /OE only";
     if (!IsPageSwitch(s))
         return "--encode-type applies to /E, /OE, /FE and /OFE only";
-    return HasHiddenDecoys(static_cast<int>(value)) ? ""
-                                                    : "--encode-type takes 6 or 7 with /FE and /OFE";
+    return HasHiddenDecoys(static_cast<int>(value))
+               ? ""
+               : "--encode-type takes 6 or 7 with /FE and /OFE";
 }
 
 // A folder run's path: against the current folder, without a trailing "/".
