@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,13 +195,21 @@ std::string ReadFileBytes(const std::u16string& path) {
 void ReadFileBlocks(const std::u16string& path,
                     const std::function<bool(std::string_view)>& block) {
     FileDescriptor file(OpenForReading(path));
-    std::vector<char> buffer(std::size_t{1} << 20);
-    for (ssize_t n; (n = ::read(file.Get(), buffer.data(), buffer.size())) != 0;) {
+    // A block no larger than the file, left unfilled: a run over many small
+    // pages would otherwise clear a megabyte for each.
+    constexpr std::size_t Largest = std::size_t{1} << 20;
+    struct stat info {};
+    const std::size_t size =
+        ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)
+            ? std::clamp<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 4096, Largest)
+            : Largest;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size);
+    for (ssize_t n; (n = ::read(file.Get(), buffer.get(), size)) != 0;) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw FileError::FromErrno(path, errno);
-        if (!block({buffer.data(), static_cast<std::size_t>(n)}))
+        if (!block({buffer.get(), static_cast<std::size_t>(n)}))
             return;
     }
 }
