@@ -1,6 +1,6 @@
 #include "core/batch/BatchOptions.h"
 
-#include "core/ocr/cOCREngine.h"
+#include "core/ocr/OcrDataFiles.h"
 #include "core/settings/Settings.h"
 
 BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence) {
@@ -8,9 +8,7 @@ BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence) {
     options.ocrDefence = ocrDefence;
     options.encodeType = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeMainWindow, settings));
     options.hexCode = static_cast<int>(ReadSettingNumber(Keys::UseHexCodeMainWindow, settings));
-    options.configuredDictionary =
-        cOCREngine::ConfiguredPath(Keys::CustomCharDicFileEngine, settings);
-    options.configuredCustomStrings =
-        cOCREngine::ConfiguredPath(Keys::CustomStrDataFileEngine, settings);
+    options.configuredDictionary = ConfiguredDataPath(Keys::CustomCharDicFileEngine, settings);
+    options.configuredCustomStrings = ConfiguredDataPath(Keys::CustomStrDataFileEngine, settings);
     return options;
 }

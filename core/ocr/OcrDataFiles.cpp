@@ -25,12 +25,21 @@ std::u16string DataKey(std::size_t n) {
     return u"Data" + Number(n);
 }
 
+bool Exists(const std::u16string& path) {
+    return ::access(mPath::ToNative(path).c_str(), F_OK) == 0;
+}
+
+// "C:\dic.dat", "\\server\share\dic.dat": no folder here is meant.
+bool HasWindowsRoot(const std::u16string& path) {
+    return (path.size() > 1 && path[1] == u':') || path.starts_with(u"\\\\");
+}
+
 } // namespace
 
 OcrDictionaryCopy::OcrDictionaryCopy() : document_("", CodePage::Name()) {}
 
 OcrDictionaryCopy OcrDictionaryCopy::Load(const std::u16string& path) {
-    if (::access(mPath::ToNative(path).c_str(), F_OK) != 0)
+    if (!Exists(path))
         return {};
     return OcrDictionaryCopy(IniDocument(ReadFileBytes(path), CodePage::Name()));
 }
@@ -105,4 +114,28 @@ std::u16string StoredDataPath(const std::u16string& path, const std::u16string& 
     if (path.starts_with(programFolder))
         return path.substr(programFolder.size());
     return path;
+}
+
+std::u16string ReadStoredDataPath(const std::u16string& stored,
+                                  const std::u16string& programFolder) {
+    std::u16string asItStands = mPath::ResolvePath(stored, programFolder);
+    if (stored.find(u'\\') == std::u16string::npos || Exists(asItStands))
+        return asItStands;
+    if (HasWindowsRoot(stored))
+        return stored;
+    std::u16string path = stored;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    return mPath::ResolvePath(path, programFolder);
+}
+
+std::u16string ConfiguredDataPath(const SettingKey& key, const cIniControl& settings) {
+    return ReadStoredDataPath(ReadSetting(key, settings), mPath::AppFolder());
+}
+
+bool ConfiguredDataFileMissing(const SettingKey& key, const cIniControl& settings) {
+    // The files the program ships are the installation's, not the user's.
+    constexpr char16_t unset[] = u"\x01";
+    if (settings.ReadINI(key.section, key.key, unset) == unset)
+        return false;
+    return !Exists(ConfiguredDataPath(key, settings));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/IniDocument.h"
+#include "core/settings/Settings.h"
 
 #include <string>
 #include <vector>
@@ -50,3 +51,20 @@ std::u16string EditableDataPath(const std::u16string& path, const std::u16string
 // A data file's path as the settings store it: relative to the program's
 // folder only when it lies in it, else absolute.
 std::u16string StoredDataPath(const std::u16string& path, const std::u16string& programFolder);
+
+// A data file's stored path read back: relative to the program's folder. A
+// settings file written on Windows separates folders with backslashes
+// ("dic\my.dat"), so they are read as separators unless a file of that very
+// name exists; a path with a drive or a server ("C:\Users\...") names no file
+// here and comes back as stored, to be reported as not found.
+std::u16string ReadStoredDataPath(const std::u16string& stored,
+                                  const std::u16string& programFolder);
+
+// The data file the settings name under the key (the dictionary or the
+// custom strings file), as ReadStoredDataPath reads it.
+std::u16string ConfiguredDataPath(const SettingKey& key,
+                                  const cIniControl& settings = AppSettings());
+
+// Whether the settings name the data file themselves and nothing is there:
+// the user's file is lost or was written for another system.
+bool ConfiguredDataFileMissing(const SettingKey& key, const cIniControl& settings = AppSettings());

@@ -1,10 +1,11 @@
 #include "core/ocr/cOCREngine.h"
 
 #include "core/ocr/LineList.h"
+#include "core/ocr/OcrDataFiles.h"
+#include "core/ocr/ReferencesRead.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
-#include "core/text/mPath.h"
 #include "engine/Random.h"
 
 #include <vector>
@@ -54,12 +55,8 @@ cOCREngine::cOCREngine(const std::u16string& dictionaryFile,
     : customStrFileName_(customStringsFile), dictionary_(dictionaryFile) {}
 
 cOCREngine::cOCREngine()
-    : cOCREngine(ConfiguredPath(Keys::CustomCharDicFileEngine),
-                 ConfiguredPath(Keys::CustomStrDataFileEngine)) {}
-
-std::u16string cOCREngine::ConfiguredPath(const SettingKey& key, const cIniControl& settings) {
-    return mPath::ResolvePath(ReadSetting(key, settings), mPath::AppFolder());
-}
+    : cOCREngine(ConfiguredDataPath(Keys::CustomCharDicFileEngine),
+                 ConfiguredDataPath(Keys::CustomStrDataFileEngine)) {}
 
 int cOCREngine::ConvertDataType() const {
     return Clamped(ReadSettingNumber(Keys::OCRConvertDataType));
@@ -111,8 +108,10 @@ std::u16string cOCREngine::ApplyDictionary(const std::u16string& text,
         if (entry.empty() || !result.Contains(entry))
             continue;
         const std::u16string lookAlike = PickLookAlike(entry, dictionary);
+        // A dictionary may hold a look-alike as the references a page would
+        // carry; it goes in as the character a browser showed for them.
         if (!lookAlike.empty())
-            result.ReplaceAll(entry, AsText(lookAlike));
+            result.ReplaceAll(entry, AsText(ReferencesRead(lookAlike)));
     }
     return result.Text();
 }

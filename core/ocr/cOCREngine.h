@@ -19,11 +19,6 @@ public:
     // On the two files the settings name.
     cOCREngine();
 
-    // A data file's path as the settings name it, a relative one against
-    // AppFolder.
-    static std::u16string ConfiguredPath(const SettingKey& key,
-                                         const cIniControl& settings = AppSettings());
-
     // The custom strings file, used as set.
     const std::u16string& CustomStrFileName() const { return customStrFileName_; }
     void CustomStrFileName(const std::u16string& path) { customStrFileName_ = path; }
@@ -42,8 +37,9 @@ public:
     // DestStr becomes SourceStr with look-alikes for its addresses, then for the
     // custom strings; the two may be the same string. 1 when there was nothing
     // to work on, else 0. What one replacement put in is never searched by a
-    // later one, and a look-alike goes in as text: its markup characters, and
-    // every character outside ASCII, as numeric character references. Throws
+    // later one, and a look-alike goes in as text, its references read as the
+    // characters they name: its markup characters, and every character
+    // outside ASCII, as numeric character references. Throws
     // FileError when the custom strings file exists but cannot be read.
     int Execute_OCR_step(const std::u16string& SourceStr, std::u16string& DestStr);
 

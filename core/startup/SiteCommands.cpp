@@ -4,6 +4,8 @@
 #include "core/batch/FolderRun.h"
 #include "core/batch/ProjectFile.h"
 #include "core/batch/SiteCheck.h"
+#include "core/ocr/OcrDataFiles.h"
+#include "core/ocr/cOCREngine.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileError.h"
@@ -310,6 +312,29 @@ std::string UseProjectFile(Extracted& extracted, Switch batchSwitch, const std::
     return error;
 }
 
+namespace {
+
+// A look-alike file the settings name that is not there would leave the run
+// without its look-alikes while it looks protected: the run goes on, told.
+void TellMissingDataFiles(const BatchOptions& options) {
+    const int type = cOCREngine(u"", u"").ConvertDataType();
+    const auto tell = [](const std::u16string& path, const char* what) {
+        std::fprintf(stderr, "Ventle: %s: %s\n", mPath::ToNative(path).c_str(), what);
+    };
+    if (type != 0 && options.dictionaryFile.empty() &&
+        ConfiguredDataFileMissing(Keys::CustomCharDicFileEngine))
+        tell(options.configuredDictionary,
+             "the look-alike dictionary named in the settings is not there; no look-alikes "
+             "are used");
+    if (type > 1 && options.customStringsFile.empty() &&
+        ConfiguredDataFileMissing(Keys::CustomStrDataFileEngine))
+        tell(options.configuredCustomStrings,
+             "the custom strings file named in the settings is not there; its strings are "
+             "not protected");
+}
+
+} // namespace
+
 BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arguments,
                        const Extracted& extracted) {
     if (extracted.settings) {
@@ -330,6 +355,8 @@ BatchOptions OptionsOf(Switch batchSwitch, const ModuleMain::BatchArguments& arg
         IsPageSwitch(batchSwitch) ? EnginePresets::WholePage.encodeType : options.encodeType);
     options.hexCode = extracted.hexCode.value_or(options.hexCode);
     options.seed = extracted.seed.value_or(0);
+    if (ocrDefence)
+        TellMissingDataFiles(options);
     return options;
 }
 

@@ -1,4 +1,5 @@
 #include "core/text/CodePage.h"
+#include "core/text/Utf.h"
 #include "tests/support/CliTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,32 @@ TEST(CliEncodeAddresses, ShiftJisPageComesBackInShiftJis) {
     EXPECT_NE(out.find(u" まで。</p>\r\n"), std::u16string::npos);
     EXPECT_EQ(out.find(u'@'), std::u16string::npos);
     EXPECT_EQ(AsBrowserReadsIt(out), page);
+}
+
+// Data files named the Windows way are found under the program's folder,
+// and their look-alikes written as references show as those characters; a
+// named file that is not there is told, and the run goes on without it.
+TEST(CliEncodeAddresses, DataFilesNamedTheWindowsWayAreFoundOrTold) {
+    Program program("[Setting.OCR]\nConvertDataType=1\nCustomCharDicFile=dic\\my.dat\n");
+    WriteBytes(program.File("in.htm"), LinkPage);
+    std::filesystem::create_directory(program.File("dic"));
+    WriteBytes(program.File("dic/my.dat"), "[Strings]\nData1=@\n[@]\n1=\"&#65312;\"\n");
+    const auto found = program({"/OE", "in.htm", "out.htm"});
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.err, "");
+    const std::u16string shown = AsBrowserReadsIt(U16(ReadBytes(program.File("out.htm"))));
+    EXPECT_NE(shown.find(u"Mail me＠example.com!"), std::u16string::npos) << Utf::ToUtf8(shown);
+
+    WriteBytes(program.File("Ventle.ini"), "[Setting.OCR]\nConvertDataType=3\n"
+                                           "CustomCharDicFile=C:\\dic\\my.dat\n"
+                                           "CustomStrDataFile=strings\\gone.txt\n");
+    const auto told = program({"/OE", "in.htm", "out.htm"});
+    EXPECT_EQ(told.exitCode, 0);
+    EXPECT_EQ(told.err, "Ventle: C:\\dic\\my.dat: the look-alike dictionary named in the settings "
+                        "is not there; no look-alikes are used\nVentle: " +
+                            program.File("strings/gone.txt") +
+                            ": the custom strings file named in the settings is not there; its "
+                            "strings are not protected\n");
 }
 
 // A page that would grow past 64 times its source (long replacements, long

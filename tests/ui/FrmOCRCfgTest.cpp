@@ -8,6 +8,7 @@
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/common/WindowLook.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -179,6 +180,31 @@ TEST_F(FrmOCRCfgTest, ChoosingAnotherDictionary) {
               std::vector<std::u16string>{u"K"});
     EXPECT_EQ(Stored(Keys::CustomCharDicFileDialog), Path("new.dat"));
     EXPECT_EQ(Read("dic.dat"), Dictionary);
+}
+
+// Paths stored with backslashes for separators find their files; a stored
+// file that is not there is told with its path and not made anew on OK.
+TEST_F(FrmOCRCfgTest, StoredPathsTheWindowsWayAreFoundOrTold) {
+    std::filesystem::create_directory(settings.Folder().File("sub"));
+    Write("sub/dic.dat", Dictionary);
+    WriteSetting(Keys::CustomCharDicFileDialog, Path("sub\\dic.dat"));
+    FrmOCRCfg& found = Open();
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
+    EXPECT_EQ(found.ListChars->count(), 3);
+    EXPECT_EQ(found.Lbl[1]->text(), WindowLook::Text(642) + QStringLiteral("dic.dat"));
+
+    WriteSetting(Keys::CustomCharDicFileDialog, u"C:\\dic\\my.dat");
+    WriteSetting(Keys::CustomStrDataFileDialog, Path("gone.txt"));
+    FrmOCRCfg& told = Open();
+    EXPECT_EQ(dialogs.Texts(),
+              (QStringList{WindowLook::Text(1213).arg(QStringLiteral("C:\\dic\\my.dat")),
+                           WindowLook::Text(1214).arg(QtText::ToQ(Path("gone.txt")))}));
+    EXPECT_FALSE(told.Frame[3]->isEnabled());
+    told.Cmd[0]->click();
+    EXPECT_FALSE(told.isVisible());
+    EXPECT_EQ(Stored(Keys::CustomCharDicFileDialog), u"C:\\dic\\my.dat");
+    EXPECT_EQ(Stored(Keys::CustomStrDataFileDialog), Path("gone.txt"));
+    EXPECT_FALSE(std::filesystem::exists(settings.Folder().File("gone.txt")));
 }
 
 TEST_F(FrmOCRCfgTest, AFailedWriteKeepsTheDialogTheEditsAndTheSettings) {

@@ -46,11 +46,6 @@ QString FileNameOf(const std::u16string& path) {
     return QtText::ToQ(path.substr(path.rfind(u'/') + 1));
 }
 
-// A data file's path from the settings, absolute against the program's folder.
-std::u16string DataFilePath(const SettingKey& key) {
-    return mPath::ResolvePath(ReadSetting(key), mPath::AppFolder());
-}
-
 bool Exists(const std::u16string& path) {
     return ::access(mPath::ToNative(path).c_str(), F_OK) == 0;
 }
@@ -212,9 +207,20 @@ void FrmOCRCfg::LoadSettings() {
     const long type = ReadSettingNumber(Keys::OCRConvertDataType);
     Opt1[type == 2 ? 1 : type == 3 ? 2 : 0]->setChecked(true);
     OptionClick();
-    LoadDictionary(DataFilePath(Keys::CustomCharDicFileDialog));
-    customStringsPath_ = DataFilePath(Keys::CustomStrDataFileDialog);
+    LoadDictionary(ConfiguredDataPath(Keys::CustomCharDicFileDialog));
+    customStringsPath_ = ConfiguredDataPath(Keys::CustomStrDataFileDialog);
     LoadCustomStrings();
+    // A file the settings name that is gone (or was named on another system)
+    // is not made anew on OK: an empty one would hide the loss for good.
+    if (ConfiguredDataFileMissing(Keys::CustomCharDicFileDialog)) {
+        dictionaryUnreadable_ = true;
+        Frame[3]->setEnabled(false);
+        Warn(WindowLook::Text(1213).arg(QtText::ToQ(dictionaryPath_)));
+    }
+    if (ConfiguredDataFileMissing(Keys::CustomStrDataFileDialog)) {
+        customStringsUnreadable_ = true;
+        Warn(WindowLook::Text(1214).arg(QtText::ToQ(customStringsPath_)));
+    }
 }
 
 void FrmOCRCfg::OptionClick() {

@@ -84,4 +84,50 @@ TEST(DataFilePaths, EditsOfAnInstalledProgramGoToTheUsersFolder) {
     }
 }
 
+// A path stored on Windows separates its folders with backslashes; a drive
+// or a server names nothing here and stays as stored, so that it is told.
+TEST(DataFilePaths, BackslashesOfAStoredPathAreFolderSeparators) {
+    const coretest::TempFolder program;
+    std::filesystem::create_directories(program.File("dic/sub"));
+    coretest::WriteBytes(program.File("dic/my.dat"), "");
+    coretest::WriteBytes(program.File("odd\\name.dat"), "");
+    const std::u16string folder = program.U16("");
+    const struct {
+        const char16_t* stored;
+        std::u16string read;
+    } cases[] = {
+        {u"dic\\my.dat", folder + u"dic/my.dat"},
+        {u"dic\\sub\\..\\gone.dat", folder + u"dic/sub/../gone.dat"},
+        {u"odd\\name.dat", folder + u"odd\\name.dat"}, // a file of that very name
+        {u"dic/my.dat", folder + u"dic/my.dat"},
+        {u"/abs/x.dat", u"/abs/x.dat"},
+        {u"C:\\Users\\me\\my.dat", u"C:\\Users\\me\\my.dat"},
+        {u"\\\\server\\share\\my.dat", u"\\\\server\\share\\my.dat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadStoredDataPath(c.stored, folder), c.read);
+}
+
+// Only a file the settings name themselves is missed; the shipped default is
+// the installation's.
+TEST(DataFilePaths, AStoredFileThatIsNotThereIsMissing) {
+    const coretest::TempFolder files;
+    coretest::WriteBytes(files.File("here.dat"), "");
+    const std::string here = files.File("here.dat");
+    const struct {
+        std::string settings;
+        bool missing;
+    } cases[] = {
+        {"", false},
+        {"[Setting.OCR]\nCustomCharDicFile=" + here + "\n", false},
+        {"[Setting.OCR]\nCustomCharDicFile=" + files.File("gone.dat") + "\n", true},
+        {"[Setting.OCR]\nCustomCharDicFile=C:\\dic\\my.dat\n", true},
+    };
+    for (const auto& c : cases) {
+        const coretest::TemporarySettings settings(c.settings);
+        EXPECT_EQ(ConfiguredDataFileMissing(Keys::CustomCharDicFileEngine), c.missing)
+            << c.settings;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/ocr/cOCREngine.h"
 
+#include "core/ocr/ReferencesRead.h"
 #include "core/text/FileError.h"
 #include "core/text/Utf.h"
 #include "core/text/mPath.h"
@@ -129,6 +130,29 @@ TEST_F(OcrEngineTest, LookAlikesAreWrittenAsText) {
                             u"onerror=alert(1)&#62;c");
 }
 
+// A look-alike a dictionary holds as references goes in as the character a
+// browser showed for them, written as every look-alike is.
+TEST_F(OcrEngineTest, ReferencesInALookAlikeAreReadAsTheirCharacters) {
+    Use("[Strings]\nData1=@\nData2=a\nData3=b\n"
+        "[@]\n1=\"&#65312;\"\n[a]\n1=\"&#x430;&amp;lt;\"\n[b]\n1=\"&#150;&eacute; &x\"\n");
+    EXPECT_EQ(Run(u"ab@c"), u"&#1072;&#38;lt;&#8211;&#233; &#38;x&#65312;c");
+}
+
+TEST(ReferencesRead, ReadsWhatABrowserReads) {
+    const struct {
+        const char16_t* text;
+        std::u16string read;
+    } cases[] = {
+        {u"&#1072;&#x430;&#X430;&#1072", u"аааа"},
+        {u"&lt;&amp;&nbsp;&yuml;", u"<&\u00A0ÿ"},
+        {u"&#128512;", u"😀"},
+        {u"&#150;&#x81;&#0;&#xD800;&#99999999999;", u"–\u0081\uFFFD\uFFFD\uFFFD"},
+        {u"& &#; &#x; &bogus; &lt", u"& &#; &#x; &bogus; &lt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReferencesRead(c.text), c.read) << Utf::ToUtf8(c.text);
+}
+
 // What one replacement put in is never searched again: a look-alike holding
 // its own target, and an address met again, leave the text as one pass made it.
 TEST_F(OcrEngineTest, ReplacementsNeverWorkOnWhatTheyPutIn) {
@@ -179,7 +203,7 @@ TEST_F(OcrEngineTest, SourceAndDestinationMayBeTheSameString) {
 }
 
 TEST_F(OcrEngineTest, ConfiguredPathsResolveAgainstTheProgramFolder) {
-    Reset("[Setting.OCR]\nCustomCharDicFile=dics/my.dat\nCustomStrDataFile=/abs/strings.txt\n");
+    Reset("[Setting.OCR]\nCustomCharDicFile=dics\\my.dat\nCustomStrDataFile=/abs/strings.txt\n");
     cOCREngine configured;
     EXPECT_EQ(configured.CustomCharDic(), mPath::AppFolder() + u"dics/my.dat");
     EXPECT_EQ(configured.CustomStrFileName(), u"/abs/strings.txt");
