@@ -1,5 +1,6 @@
 #include "agent/AgentStart.h"
 
+#include "agent/AgentDesktop.h"
 #include "agent/FrmAgent.h"
 #include "ui/common/QtSession.h"
 
@@ -16,7 +17,9 @@ bool Set(const char* name) {
 }
 
 // On Wayland an unfocused program does not see the clipboard change, so the
-// agent talks to XWayland where it can, unless the user chose a platform.
+// agent talks to XWayland where it can, unless the user chose a platform;
+// the compositor's own clipboard it watches through data-control
+// (AgentDesktop).
 void ChoosePlatform() {
     if (!Set("QT_QPA_PLATFORM") && Set("WAYLAND_DISPLAY") && Set("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -36,7 +39,9 @@ int Run(int argc, char** argv) {
     // The agent has no window to close: only its menu, a signal or the
     // session ends it.
     QApplication::setQuitOnLastWindowClosed(false);
-    FrmAgent agent(session.Desktop());
+    AgentDesktop desktop;
+    ScopedDesktop installed(desktop);
+    FrmAgent agent(desktop);
     return session.Run();
 }
 

@@ -29,7 +29,7 @@ bool CanSlide() {
 FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
-      Pic(new QFrame), Lbl(new QLabel), watcher_(desktop, std::move(convert)) {
+      Pic(new QFrame), Lbl(new QLabel), desktop_(desktop), watcher_(desktop, std::move(convert)) {
     setObjectName(QStringLiteral("FrmAgent"));
     setWindowTitle(QStringLiteral("Ventle.FrmAgent"));
     // Shown without taking the keyboard from the window the user works in.
@@ -59,7 +59,7 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     layout->addWidget(Lbl, 1);
     layout->addLayout(buttons);
     WindowLook::ApplyFont(this);
-    SetNotice(true);
+    SetNotice();
 
     watcher_.Load();
     Timer.setInterval(1000);
@@ -69,6 +69,9 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
     // However the agent ends (the menu, a signal, the session), it saves.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FrmAgent::Unload);
     sub_ = std::make_unique<FrmAgentSub>(*this, desktop);
+    // Once the loop runs, as the first thing the agent shows.
+    if (!CopiesWord().isEmpty())
+        QTimer::singleShot(0, this, &FrmAgent::ShowCopiesNotice);
 }
 
 FrmAgent::~FrmAgent() = default;
@@ -107,13 +110,13 @@ void FrmAgent::AnswerWith(bool yes) {
     HideNotice();
 }
 
-void FrmAgent::SetNotice(bool question) {
-    question_ = question;
-    Lbl->setText(WindowLook::Lines(question ? 401 : 409));
-    Cmd[0]->setText(WindowLook::Text(question ? 402 : 80));
-    Cmd[1]->setVisible(question);
-    // The longer word about the tray wraps at twice the question's width.
-    Lbl->setMinimumWidth(question ? Px(2300) : 2 * Px(2300));
+void FrmAgent::SetNotice(const QString& word) {
+    question_ = word.isEmpty();
+    Lbl->setText(question_ ? WindowLook::Lines(401) : word);
+    Cmd[0]->setText(WindowLook::Text(question_ ? 402 : 80));
+    Cmd[1]->setVisible(question_);
+    // A word is longer than the question: it wraps at twice its width.
+    Lbl->setMinimumWidth(question_ ? Px(2300) : 2 * Px(2300));
     adjustSize();
     move(HiddenPlace());
 }
@@ -139,13 +142,28 @@ void FrmAgent::Slide(int step) {
 
 void FrmAgent::ShowNotice() {
     if (!question_)
-        SetNotice(true);
+        SetNotice();
     SlideUp();
 }
 
+QString FrmAgent::CopiesWord() const {
+    return desktop_.EveryCopySeen() ? QString() : WindowLook::Lines(410);
+}
+
 void FrmAgent::ShowNoTrayNotice() {
+    const QString copies = CopiesWord();
+    ShowWord(WindowLook::Lines(409) + (copies.isEmpty() ? QString() : u'\n' + copies));
+}
+
+void FrmAgent::ShowCopiesNotice() {
+    const QString copies = CopiesWord();
+    if (!copies.isEmpty())
+        ShowWord(copies);
+}
+
+void FrmAgent::ShowWord(const QString& word) {
     HideNotice();
-    SetNotice(false);
+    SetNotice(word);
     SlideUp();
 }
 

@@ -42,8 +42,12 @@ public:
     // The question about a copied address.
     void ShowNotice();
     // Once, where the desktop has no notification area: the agent runs
-    // without an icon, and how to quit it. OK hides it.
+    // without an icon, and how to quit it; and which copies it cannot see
+    // when not every copy reaches it. OK hides it.
     void ShowNoTrayNotice();
+    // Once at the start, when not every copy reaches the agent (a Wayland
+    // compositor without data-control): which copies it sees. OK hides it.
+    void ShowCopiesNotice();
     void HideNotice();
 
     QFrame* Pic;
@@ -58,10 +62,15 @@ private:
     // work area's right edge, top on its bottom edge (below the visible area).
     QPoint HiddenPlace() const;
     void Slide(int step);
-    // The notice's text and buttons: the question, or the word about the tray.
-    void SetNotice(bool question);
+    // The notice's text and buttons: the question when word is empty, else
+    // the word with OK.
+    void SetNotice(const QString& word = {});
+    void ShowWord(const QString& word);
+    // What the agent cannot see, empty when it sees every copy.
+    QString CopiesWord() const;
     void SlideUp();
 
+    Desktop& desktop_;
     ClipboardWatcher watcher_;
     std::unique_ptr<FrmAgentSub> sub_;
     bool unloaded_ = false;

@@ -29,6 +29,10 @@ public:
     virtual std::optional<std::u16string> ClipboardText() = 0;
     // Puts the text on the clipboard; false when the clipboard did not take it.
     virtual bool SetClipboardText(const std::u16string& text) = 0;
+    // Copies made in every program reach ClipboardText. False in a Wayland
+    // session whose compositor lets no program watch its clipboard: there
+    // only the copies it passes to X11 programs are seen.
+    virtual bool EveryCopySeen() = 0;
     // A notification area is there to show an icon in.
     virtual bool TrayAvailable() = 0;
 

@@ -14,6 +14,8 @@ public:
     bool OpenDocument(const std::u16string&) override { return false; }
     std::optional<std::u16string> ClipboardText() override { return std::nullopt; }
     bool SetClipboardText(const std::u16string&) override { return false; }
+    // Without a clipboard there is no copy to miss.
+    bool EveryCopySeen() override { return true; }
     bool TrayAvailable() override { return false; }
 
     bool TakeAgentLock() override;

@@ -26,6 +26,7 @@ public:
         clipboard = text;
         return true;
     }
+    bool EveryCopySeen() override { return everyCopySeen; }
     bool TrayAvailable() override { return trayAvailable; }
     bool TakeAgentLock() override {
         if (agentLocked)
@@ -60,6 +61,7 @@ public:
     std::function<void()> whileOpening;
     std::optional<std::u16string> clipboard;
     bool clipboardTakes = true;
+    bool everyCopySeen = true;
     bool trayAvailable = true;
     bool agentLocked = false; // another agent (or this one) holds the lock
     int agentsStarted = 0;

@@ -9,6 +9,7 @@
 #include "ui/common/WindowLook.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -174,6 +175,38 @@ TEST_F(FrmAgentTest, WithoutANotificationAreaItTriesAgainForAMinute) {
     EXPECT_TRUE(other.Cmd[1]->isVisible());
     Click(other.Cmd[0]);
     EXPECT_EQ(desktop.clipboard, u"ENC(a@b.jp)");
+}
+
+// Where not every copy reaches the agent (a Wayland compositor without
+// data-control) it says so once at its start, and again in the word about a
+// missing tray; where every copy reaches it, it starts silent.
+TEST_F(FrmAgentTest, ACompositorWithoutDataControlIsToldOfOnce) {
+    for (const bool japanese : {true, false}) {
+        SetIsJapanese(japanese);
+        desktop.everyCopySeen = false;
+        FrmAgent f(desktop, [](const std::u16string& text, bool) { return u"ENC(" + text + u")"; });
+        EXPECT_FALSE(f.isVisible());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Lbl->text(), WindowLook::Lines(410));
+        EXPECT_TRUE(f.Lbl->text().contains(QStringLiteral("XWayland")));
+        EXPECT_TRUE(f.Lbl->text().contains(QStringLiteral("data-control")));
+        EXPECT_FALSE(f.Cmd[1]->isVisible());
+        EXPECT_EQ(f.frameGeometry().bottomRight(), WorkArea().bottomRight());
+        Click(f.Cmd[0]);
+        EXPECT_FALSE(f.isVisible());
+
+        f.ShowNoTrayNotice();
+        EXPECT_EQ(f.Lbl->text(), WindowLook::Lines(409) + u'\n' + WindowLook::Lines(410));
+        Click(f.Cmd[0]);
+
+        desktop.everyCopySeen = true;
+        FrmAgent silent(desktop, [](const std::u16string& text, bool) { return text; });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(silent.isVisible());
+        silent.ShowNoTrayNotice();
+        EXPECT_EQ(silent.Lbl->text(), WindowLook::Lines(409));
+    }
 }
 
 } // namespace

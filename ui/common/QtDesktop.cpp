@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <cstdlib>
 
 namespace {
 
@@ -41,8 +42,12 @@ std::optional<std::u16string> QtDesktop::ClipboardText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
-    // Other programs leave their own line breaks there: CR LF, LF or a lone CR.
-    return QtText::FromEdit(QtText::ToEdit(QtText::FromQ(data->text())));
+    return FromClipboard(data->text());
+}
+
+// Other programs leave their own line breaks there: CR LF, LF or a lone CR.
+std::u16string QtDesktop::FromClipboard(const QString& text) {
+    return QtText::FromEdit(QtText::ToEdit(QtText::FromQ(text)));
 }
 
 // The clipboard carries this platform's line breaks; the program's text in
@@ -62,6 +67,11 @@ bool QtDesktop::SetClipboardText(const std::u16string& text) {
             return true;
     }
     return false;
+}
+
+bool QtDesktop::EveryCopySeen() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !wayland || !*wayland;
 }
 
 bool QtDesktop::TrayAvailable() {
