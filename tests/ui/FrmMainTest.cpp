@@ -15,6 +15,7 @@
 #include "ui/common/EndOfRun.h"
 #include "ui/common/HelpFile.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/QtDesktop.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
@@ -934,6 +935,41 @@ TEST_F(FrmMainTest, ABrowserThatDoesNotStartIsReportedWithThePage) {
     ASSERT_EQ(Boxes().size(), 2u);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_TRUE(Boxes()[1].text.contains(QtText::ToQ(opened[1])));
+}
+
+// With the desktop's own opener: one that ends at once without success (a
+// browser that starts and dies) is reported with the page as one that does
+// not start; one that succeeds, or runs on with its browser, is not.
+TEST_F(FrmMainTest, ABrowserThatDiesAtOnceIsReportedWithThePage) {
+    const coretest::TempFolder bin;
+    const std::string asked = bin.File("asked");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.Path().string()) + ":" + path);
+    QtDesktop qt;
+    const ScopedDesktop installed(qt);
+    FrmMain& f = Open();
+    QtText::SetText(f.Text1, u"x");
+    Click(f.Cmd[0]);
+    const struct {
+        const char* ending;
+        bool reported;
+    } cases[] = {{"exit 4", true}, {"kill -9 $$", true}, {"exit 0", false}, {"sleep 4", false}};
+    for (const auto& c : cases) {
+        Presets::Clear();
+        coretest::WriteBytes(bin.File("xdg-open"),
+                             "#!/bin/sh\nprintf %s \"$1\" > '" + asked + "'\n" + c.ending + "\n");
+        std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+        Click(f.Cmd[3]);
+        const QUrl opened(QString::fromStdString(coretest::ReadBytes(asked)));
+        std::filesystem::remove(asked);
+        ASSERT_TRUE(opened.isLocalFile()) << c.ending;
+        ASSERT_EQ(Boxes().size(), c.reported ? 1u : 0u) << c.ending;
+        if (c.reported) {
+            EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(Boxes()[0].text.contains(opened.toLocalFile())) << c.ending;
+        }
+    }
+    qputenv("PATH", path);
 }
 
 } // namespace

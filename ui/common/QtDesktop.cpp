@@ -5,11 +5,15 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
@@ -24,6 +28,35 @@ QUrl UrlOf(const QString& target) {
     return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
 }
 
+// How long an opener that has not ended is watched: one that fails (a
+// browser that cannot run, a type nothing opens) ends at once, and one that
+// hands the document to a running program soon after.
+constexpr int OpenerWatchMs = 3000;
+
+// Runs the desktop's opener on the target, handling the window events
+// meanwhile; false when it ended within the watch without success. One that
+// runs on stays with what it opened and is left to end by itself (or with
+// the program).
+bool Opened(const QString& opener, const QUrl& target) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(opener, {target.toString(QUrl::FullyEncoded)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QEventLoop watch;
+    QTimer::singleShot(OpenerWatchMs, &watch, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::finished, &watch, &QEventLoop::quit);
+    watch.exec();
+    if (process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    process->deleteLater();
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
 } // namespace
 
 std::u16string QtDesktop::SystemMessageFont() {
@@ -35,7 +68,11 @@ void QtDesktop::PumpEvents() {
 }
 
 bool QtDesktop::OpenDocument(const std::u16string& pathOrUrl) {
-    return QDesktopServices::openUrl(UrlOf(QtText::ToQ(pathOrUrl)));
+    const QUrl url = UrlOf(QtText::ToQ(pathOrUrl));
+    // Qt's own way starts the opener detached, so a browser that dies at
+    // once would pass for one that opened the page.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return opener.isEmpty() ? QDesktopServices::openUrl(url) : Opened(opener, url);
 }
 
 std::optional<std::u16string> QtDesktop::ClipboardText() {

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -611,7 +612,11 @@ void FrmMain::PreviewClick() {
         ShowFileError(error);
         return;
     }
-    if (!page.empty() && !cExecute().ShellX(page, true))
+    if (page.empty())
+        return;
+    // The window may be closed while the browser is watched.
+    const QPointer<FrmMain> window(this);
+    if (!cExecute().ShellX(page, true) && window)
         ShowNotOpened(page);
 }
 
