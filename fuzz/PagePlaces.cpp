@@ -2,11 +2,13 @@
 // any page: no crash, no sanitizer report; ParseAround and ParseThroughSpans
 // place every span as the whole parse does; whether an address stands where
 // encoding reaches it is answered as on the whole parse; each finding stands
-// where it says.
+// where it says; read from the page's UTF-8 bytes, the plain findings are
+// those of its text.
 #include "FuzzInput.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/HtmlPlaces.h"
 #include "core/ocr/cSearchMA.h"
+#include "core/text/Utf.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +49,16 @@ void RequireSamePlaces(const HtmlPlaces::Parsed& whole, const HtmlPlaces::Parsed
     }
 }
 
+bool SameFindings(const std::vector<RiskCheck::Exposed>& a,
+                  const std::vector<RiskCheck::Exposed>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const RiskCheck::Exposed& x, const RiskCheck::Exposed& y) {
+                          return x.address == y.address && x.offset == y.offset && x.end == y.end &&
+                                 x.protection == y.protection && x.line == y.line &&
+                                 x.column == y.column && x.where == y.where;
+                      });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             plain.push_back(exposed);
     }
     const std::vector<RiskCheck::Exposed> plainOnly = RiskCheck::ExposedAddresses(page, true);
-    Require(std::equal(plain.begin(), plain.end(), plainOnly.begin(), plainOnly.end(),
-                       [](const RiskCheck::Exposed& a, const RiskCheck::Exposed& b) {
-                           return a.address == b.address && a.offset == b.offset &&
-                                  a.end == b.end && a.protection == b.protection &&
-                                  a.line == b.line && a.column == b.column && a.where == b.where;
-                       }),
+    Require(SameFindings(plain, plainOnly),
             "the plain findings are the same without the weak ones");
+
+    const std::string bytes = Utf::ToUtf8(page);
+    if (const auto fromBytes = RiskCheck::PlainExposedInUtf8(bytes))
+        Require(SameFindings(*fromBytes, RiskCheck::ExposedAddresses(Utf::FromUtf8(bytes), true)),
+                "the plain findings read from the bytes are those of the text");
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ struct Exposed {
 // With plainOnly the weakly protected ones are not looked for: the plain
 // ones are the same either way.
 std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly = false);
+
+// ExposedAddresses(text, true) for the text of these UTF-8 bytes, read from
+// the bytes: only the steps of the parse that hold an address are parsed.
+// Nothing when the bytes are no UTF-8 or the page may hold what only the
+// whole parse answers (an opt-out marker, svg or math before an address).
+std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page);
 
 // Whether any plain address of the page stands where encoding reaches it:
 // not in a script, a style or inside a tag's own markup (comments and

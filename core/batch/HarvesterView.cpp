@@ -228,25 +228,46 @@ std::vector<HiddenText> CloudflareForms(std::u16string_view page) {
     return forms;
 }
 
-std::optional<std::u16string> HandlesOpened(std::u16string_view page) {
-    const auto isAddressChar = [](char16_t c) {
-        return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_';
+namespace {
+
+std::size_t FindAt(std::u16string_view page, std::size_t from) {
+    return UnitSearch::Find(page, from, u'@');
+}
+std::size_t FindAt(std::string_view bytes, std::size_t from) {
+    return bytes.find('@', from);
+}
+
+// HandlesOpened on UTF-16 units or UTF-8 bytes: a handle is ASCII.
+template <typename Char>
+std::optional<std::basic_string<Char>> Opened(std::basic_string_view<Char> page) {
+    const auto isAddressChar = [](Char c) {
+        return IsLetter(static_cast<char16_t>(c)) || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-' || c == '_';
     };
-    std::optional<std::u16string> opened;
-    for (std::size_t at = UnitSearch::Find(page, 0, u'@'); at != page.npos;
-         at = UnitSearch::Find(page, at + 1, u'@')) {
+    std::optional<std::basic_string<Char>> opened;
+    for (std::size_t at = FindAt(page, 0); at != page.npos; at = FindAt(page, at + 1)) {
         if (at > 0 && isAddressChar(page[at - 1]))
             continue;
         std::size_t end = at + 1;
         while (end < page.size() && isAddressChar(page[end]))
             ++end;
-        if (end == at + 1 || end == page.size() || page[end] != u'@')
+        if (end == at + 1 || end == page.size() || page[end] != '@')
             continue;
         if (!opened)
             opened.emplace(page);
-        (*opened)[at] = u' ';
+        (*opened)[at] = ' ';
     }
     return opened;
+}
+
+} // namespace
+
+std::optional<std::u16string> HandlesOpened(std::u16string_view page) {
+    return Opened(page);
+}
+
+std::optional<std::string> HandlesOpened(std::string_view bytes) {
+    return Opened(bytes);
 }
 
 bool IsAddress(std::u16string_view address) {

@@ -45,6 +45,8 @@ std::vector<HiddenText> CloudflareForms(std::u16string_view page);
 // after an "@", finds the handle's address part; nothing when the page
 // holds no handle.
 std::optional<std::u16string> HandlesOpened(std::u16string_view page);
+// The same on a page's UTF-8 bytes.
+std::optional<std::string> HandlesOpened(std::string_view bytes);
 
 // Whether what the address search found is a mail address and not a name
 // that merely holds an "@": its domain needs a dot and a last label of two

@@ -124,10 +124,15 @@ private:
             const PageReading reading = PageReadingOf(name, options_.codePage);
             std::u16string text;
             std::size_t dropped = 0;
-            const bool stored = TextAsStored(bytes, reading, text);
-            if (!stored) {
-                dropped = RiskCheck::DroppedLeadingLines(bytes);
-                text = TextOfFileBytes(name, std::move(bytes), &reading);
+            bool stored = true;
+            std::optional<std::vector<RiskCheck::Exposed>> found = FoundInBytes(bytes, reading);
+            if (!found) {
+                stored = TextAsStored(bytes, reading, text);
+                if (!stored) {
+                    dropped = RiskCheck::DroppedLeadingLines(bytes);
+                    text = TextOfFileBytes(name, std::move(bytes), &reading);
+                }
+                found = RiskCheck::ExposedAddresses(text, PlainOnly());
             }
             const std::string relative = CheckReports::RelativePath(path);
             // How often each address stood in each place before, which tells
@@ -135,7 +140,7 @@ private:
             std::map<std::pair<std::u16string, std::string>, std::size_t> seen;
             // The plain findings a fix protects, where they start.
             std::vector<std::pair<std::size_t, std::u16string>> fixes;
-            for (RiskCheck::Exposed& exposed : RiskCheck::ExposedAddresses(text, PlainOnly())) {
+            for (RiskCheck::Exposed& exposed : *found) {
                 if (exposed.protection >= options_.minProtection)
                     continue;
                 exposed.line += dropped;
@@ -163,6 +168,17 @@ private:
     // Below the strong grade only plain addresses are reported (or fixed),
     // so the escapes of a page need not be decoded at all.
     bool PlainOnly() const { return options_.minProtection <= RiskCheck::Protection::Weak; }
+
+    // The findings of a UTF-8 page read from its bytes, when only plain
+    // addresses are reported and the bytes answer alone; a fix needs the
+    // page's text.
+    std::optional<std::vector<RiskCheck::Exposed>> FoundInBytes(std::string_view bytes,
+                                                                const PageReading& reading) const {
+        if (!PlainOnly() || options_.fix)
+            return std::nullopt;
+        const std::optional<std::string_view> utf8 = Utf8AsStored(bytes, reading);
+        return utf8 ? RiskCheck::PlainExposedInUtf8(*utf8) : std::nullopt;
+    }
 
     // Whether the page's bytes may hold what is reported: a page without an
     // "@" holds no plain address.

@@ -20,6 +20,8 @@ public:
         std::size_t end;
     };
     static std::vector<Place> AddressPlaces(std::u16string_view text);
+    // The same on the UTF-8 bytes of a text, in byte offsets.
+    static std::vector<Place> AddressPlaces(std::string_view bytes);
 
 private:
     static bool IsAddressChar(char16_t c);

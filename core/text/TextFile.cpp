@@ -275,16 +275,23 @@ std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes,
     return AllOf(reader);
 }
 
-bool TextAsStored(std::string_view bytes, const PageReading& page, std::u16string& text) {
+std::optional<std::string_view> Utf8AsStored(std::string_view bytes, const PageReading& page) {
     if (LooksLikeUtf16(bytes))
-        return false;
+        return std::nullopt;
     const std::string encoding = PageEncoding::Decide(bytes, page.fallback, page.xml).encoding;
     if (encoding == Utf8SignatureName)
         bytes.remove_prefix(Utf8Signature.size());
     else if (!CodePage::IsUtf8(encoding))
+        return std::nullopt;
+    return bytes;
+}
+
+bool TextAsStored(std::string_view bytes, const PageReading& page, std::u16string& text) {
+    const std::optional<std::string_view> utf8 = Utf8AsStored(bytes, page);
+    if (!utf8)
         return false;
     text.clear();
-    return Utf::AppendFromUtf8(bytes, text, false) == std::string_view::npos;
+    return Utf::AppendFromUtf8(*utf8, text, false) == std::string_view::npos;
 }
 
 TextFileReader::TextFileReader(const std::u16string& path, size_t chunkBytes,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,9 @@ std::u16string TextOfFileBytes(const std::u16string& path, std::string bytes,
 // error. For a scan that counts the file's own lines, without the work of
 // making them CR LF.
 bool TextAsStored(std::string_view bytes, const PageReading& page, std::u16string& text);
+// The bytes TextAsStored decodes, without the signature, when the page is
+// read as UTF-8; nothing otherwise. They may still not decode.
+std::optional<std::string_view> Utf8AsStored(std::string_view bytes, const PageReading& page);
 
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {

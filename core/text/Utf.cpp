@@ -225,6 +225,38 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
     return failed;
 }
 
+bool IsUtf8(std::string_view bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+#if defined(__SSE2__)
+        if (i + Lanes <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const auto notAscii = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (notAscii == 0) {
+                i += Lanes;
+                continue;
+            }
+            i += static_cast<std::size_t>(__builtin_ctz(notAscii));
+        }
+#endif
+        if (in[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // The sequences of CJK text, most of what is not ASCII, are told at once.
+        char16_t unused[Lanes];
+        char16_t* o = unused;
+        if (TakeThreeByteSequences(in, i, std::min(size, i + Lanes), size, o))
+            continue;
+        const int length = DecodeSequence(in + i, size - i).second;
+        if (length == 0)
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
 std::size_t AppendUtf8(std::u16string_view text, std::string& out,
                        std::optional<std::string_view> lineBreak) {
     const char16_t* in = text.data();

@@ -21,6 +21,9 @@ std::string ToUtf8(std::u16string_view text);
 std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out,
                            bool lineBreaksAsCrLf = false);
 
+// Whether AppendFromUtf8 decodes all of the bytes: they are valid UTF-8.
+bool IsUtf8(std::string_view bytes);
+
 // Appends the text to out as UTF-8 up to its first lone surrogate, which UTF-8
 // cannot hold, and returns that surrogate's index; npos when all of it was
 // written. With a lineBreak given, every line break of the text (CR LF, CR or

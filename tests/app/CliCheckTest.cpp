@@ -380,7 +380,9 @@ TEST(CliCheck, APageTooLargeForMemoryIsAFileError) {
     WriteBytes(program.File("big.html"), page);
     WriteBytes(program.File("small.html"), "<p>b@example.com</p>\n");
     program.SetMemoryLimit(160U << 20);
-    const auto run = program({"--check", "big.html", "small.html"});
+    // The strong grade decodes the page's text, which a plain check reads
+    // from the bytes alone.
+    const auto run = program({"--check", "--min-protection", "strong", "big.html", "small.html"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "Ventle: big.html: not enough memory\n");
     EXPECT_EQ(run.out, "small.html:1:4: b@example.com (where: text)\n");

@@ -163,6 +163,79 @@ TEST(HoldsReachableAddress, AnswersAsTheWholePageDoes) {
     }
 }
 
+// Every field of the findings, one line each, for a comparison that shows
+// where two lists part.
+std::string Listed(const std::vector<RiskCheck::Exposed>& found) {
+    std::string list;
+    for (const RiskCheck::Exposed& e : found)
+        list += Utf::ToUtf8(e.address) + " " + std::to_string(e.offset) + "-" +
+                std::to_string(e.end) + " " + std::to_string(e.line) + ":" +
+                std::to_string(e.column) + " " + e.where + " " +
+                RiskCheck::ProtectionName(e.protection) + "\n";
+    return list;
+}
+
+// Read from the bytes, the plain findings are those of the whole parse; a
+// page the bytes cannot answer alone is declined.
+TEST(PlainExposedInUtf8, FindsWhatTheWholeParseFinds) {
+    const struct {
+        std::string page;
+        bool answered;
+    } cases[] = {
+        {"<p>a@example.com</p>\r\n<a href=\"mailto:b@example.com\">\xE6\x97\xA5 c@example.com</a>",
+         true},
+        {"<p>&ampx@example.com &#65x@example.com</p>", true},
+        {"<!--x@example.com--><!x@example.com><?x@example.com?></x@example.com>", true},
+        {"<a b=c=\"x@example.com>\">d@example.com", true},
+        {"<script>'<!--<script>a@example.com</script>b@example.com'</script>c@example.com", true},
+        {"<title>a@example.com &amp; b@example.com</title><textarea>c@example.com", true},
+        {"\xF0\x9F\x98\x80 a@example.com\r\xF0\x9F\x98\x80\rb@example.com\n@h@example.social",
+         true},
+        {"<p title='a@example.com", true},
+        {"<svg><title>a@example.com</title></svg>", false},
+        {"<MATH></MATH><p>a@example.com", false},
+        {"<p>a@example.com</p><svg>", true},
+        {"<!-- Ventlecraft: ignore --><p>a@example.com</p>", false},
+        {"<!--EMAIL_OFF--><p>a@example.com</p>", false},
+        {"<p>a@example.com \xFF</p>", false},
+    };
+    for (const auto& [page, answered] : cases) {
+        SCOPED_TRACE(page);
+        const auto fast = RiskCheck::PlainExposedInUtf8(page);
+        ASSERT_EQ(fast.has_value(), answered);
+        if (fast)
+            EXPECT_EQ(Listed(*fast),
+                      Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(page), true)));
+    }
+    // The check corpus, read from its bytes.
+    for (const char* corpus : {"addresses.tsv", "non-addresses.tsv"})
+        for (const auto& row : CorpusRows(corpus)) {
+            const std::string page = row[1] + "\n";
+            if (const auto fast = RiskCheck::PlainExposedInUtf8(page))
+                EXPECT_EQ(Listed(*fast),
+                          Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(page), true)))
+                    << page;
+        }
+    // Random pages, with pieces that run into an address and characters
+    // of other widths between them.
+    const char16_t* const more[] = {u"&ampx@y.jp", u"<!--x@y.jp-->", u"\u65E5@x.jp ",
+                                    u"\U0001F600", u"@h@x.social",   u"\r",
+                                    u"<p x=\"",    u"<plaintext>"};
+    std::mt19937 random(24);
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string page = testpages::RandomPage(random);
+        for (int i = std::uniform_int_distribution<int>(0, 4)(random); i > 0; --i)
+            page.insert(
+                std::uniform_int_distribution<std::size_t>(0, page.size())(random),
+                more[std::uniform_int_distribution<std::size_t>(0, std::size(more) - 1)(random)]);
+        const std::string bytes = Utf::ToUtf8(page);
+        if (const auto fast = RiskCheck::PlainExposedInUtf8(bytes))
+            EXPECT_EQ(Listed(*fast),
+                      Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(bytes), true)))
+                << bytes;
+    }
+}
+
 TEST(DroppedLeadingLines, CountsTheEmptyLinesReadTextFileDrops) {
     EXPECT_EQ(RiskCheck::DroppedLeadingLines("\r\n\n\r<p>"), 3u);
     EXPECT_EQ(RiskCheck::DroppedLeadingLines("\xEF\xBB\xBF\n<p>"), 1u);
