@@ -10,6 +10,7 @@
 #include "ui/common/HelpFile.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
+#include "ui/common/SafeTextEdit.h"
 #include "ui/common/WindowLook.h"
 #include "ui/dialogs/FrmTutrial.h"
 #include "ui/filetools/FrmFileEncrypt.h"
@@ -311,10 +312,6 @@ TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {
         ASSERT_GT(modals.AnsweredClasses().size(), before);
         EXPECT_EQ(modals.AnsweredClasses().back(), QString::fromLatin1(window));
     }
-    // The launcher opens beside the main window.
-    ASSERT_TRUE(frm->CFile[0]->isEnabled());
-    frm->CFile[0]->trigger();
-    EXPECT_EQ(Shown<FrmMenu>().size(), 1u);
     // The file dialog, the input box and the help page.
     const std::size_t asked = Presets::Record().size();
     frm->CFile[2]->trigger();
@@ -324,7 +321,49 @@ TEST_F(FrmMenuTest, EveryMenuItemOfTheMainWindowHasAWindowBehindIt) {
     EXPECT_EQ(Presets::Record()[asked + 1].kind, Presets::Asked::Kind::Input);
     frm->CHelp[0]->trigger();
     EXPECT_EQ(desktop.opened, std::vector<std::u16string>{HelpFile::Path()});
+    // The launcher opens in place of the main window.
+    ASSERT_TRUE(frm->CFile[0]->isEnabled());
+    frm->CFile[0]->trigger();
+    EXPECT_EQ(Shown<FrmMenu>().size(), 1u);
+    EXPECT_TRUE(Shown<FrmMain>().empty());
     frm.reset();
+}
+
+// Going back to the launcher leaves the texts only when the user agrees; the
+// launcher then takes the window's place, and its "convert text" opens the
+// one main window again.
+TEST_F(FrmMenuTest, ChoiceOfWorkAsksBeforeItLeavesTheTextsAndShowsTheLauncherInstead) {
+    auto frm = std::make_unique<FrmMain>();
+    frm->show();
+    QtText::SetText(frm->Text1, u"typed");
+    Presets::AnswerMessage(QMessageBox::No);
+    frm->CFile[0]->trigger();
+    const std::vector<Presets::Asked> asked = dialogs.Next();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, WindowLook::Text(101));
+    EXPECT_EQ(asked[0].icon, QMessageBox::Question);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(Shown<FrmMenu>().empty());
+
+    Presets::AnswerMessage(QMessageBox::Yes);
+    frm->CFile[0]->trigger();
+    EXPECT_EQ(dialogs.Next().size(), 1u);
+    EXPECT_FALSE(frm->isVisible());
+    ASSERT_EQ(Shown<FrmMenu>().size(), 1u);
+    FrmMenu* launcher = Shown<FrmMenu>()[0];
+    launcher->List->setCurrentRow(FrmMenu::Convert);
+    launcher->Cmd[0]->click();
+    EXPECT_EQ(Shown<FrmMain>().size(), 1u);
+    EXPECT_TRUE(Shown<FrmMenu>().empty());
+    CloseAllOpened();
+
+    // Without texts there is nothing to ask.
+    frm->show();
+    QtText::SetText(frm->Text1, u"");
+    frm->CFile[0]->trigger();
+    EXPECT_TRUE(dialogs.Next().empty());
+    EXPECT_EQ(Shown<FrmMenu>().size(), 1u);
+    CloseAllOpened();
 }
 
 } // namespace

@@ -349,11 +349,7 @@ void FrmMain::ConnectHandlers() {
     connect(CFile[2], &QAction::triggered, this, &FrmMain::OpenClick);
     connect(CFile[6], &QAction::triggered, this, [this] { FrmRiskCheck(this).exec(); });
     connect(CFile[3], &QAction::triggered, this, &FrmMain::SaveClick);
-    connect(CFile[0], &QAction::triggered, this, [] {
-        auto* launcher = new FrmMenu;
-        launcher->setAttribute(Qt::WA_DeleteOnClose);
-        launcher->show();
-    });
+    connect(CFile[0], &QAction::triggered, this, &FrmMain::ChoiceOfWorkClick);
     connect(MConfigSub[1], &QAction::triggered, this, [this] { FrmOCRCfg(this).exec(); });
     connect(CFile[5], &QAction::triggered, this, [this] { FrmCreMA(this).exec(); });
     connect(CFile[7], &QAction::triggered, this, [this] { FrmFileEncrypt(this).exec(); });
@@ -692,6 +688,18 @@ void FrmMain::PutMailTag(const std::u16string& tag) {
 void FrmMain::HelpClick() {
     if (!HelpFile::Open())
         ShowNotOpened(HelpFile::Path());
+}
+
+void FrmMain::ChoiceOfWorkClick() {
+    const bool texts = !Text1->document()->isEmpty() || !Text2->document()->isEmpty();
+    if (texts && MsgBox::Show(this, WindowLook::Text(101), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // Shown first, so that the program does not end with its last window.
+    auto* launcher = new FrmMenu;
+    launcher->setAttribute(Qt::WA_DeleteOnClose);
+    launcher->show();
+    close();
 }
 
 void FrmMain::ShowNotOpened(const std::u16string& page) {

@@ -101,6 +101,9 @@ private:
     void DetailedMailTagClick();
     void PutMailTag(const std::u16string& tag);
     void HelpClick();
+    // Goes back to the launcher in place of this window, once the user agrees
+    // to leave the texts.
+    void ChoiceOfWorkClick();
     // The browser did not start: the user can still open the page by hand.
     void ShowNotOpened(const std::u16string& page);
     void ShowFileError(const FileError& error);
