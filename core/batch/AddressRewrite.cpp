@@ -63,6 +63,11 @@ public:
             return Mend{WithLinkData(target, spot, region), Mend::Span::Attribute};
         if (spot.linkTarget && decoys)
             return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
+        // The header fields after the address stay as they are, and the
+        // addresses in them take their own forms; the script file restores
+        // no such link (its target reaches the mail program all the same).
+        if (spot.linkAddress && decoys)
+            return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::ValueStart};
         if (spot.linkTarget)
             return Mend{LinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
         const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);

@@ -8,6 +8,7 @@
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,6 +48,16 @@ std::vector<std::size_t> DecoyPlaces(std::u16string_view text) {
     return places;
 }
 
+// The place, or the start of the character reference it falls inside: a
+// reference cut in two (the look-alike step writes references) is text to
+// the engine, and the browser would show it as such.
+std::size_t OutsideReference(std::u16string_view text, std::size_t place) {
+    const std::size_t amp = place == 0 ? text.npos : text.rfind(u'&', place - 1);
+    if (amp == text.npos)
+        return place;
+    return place < amp + HtmlText::ReferenceLength(text.substr(amp), false) ? amp : place;
+}
+
 bool IsAscii(char16_t c) {
     return c < 0x80;
 }
@@ -59,7 +70,8 @@ std::u16string InText(const std::u16string& text, VentleCore& core) {
     core.SetOptions(core.Options().InForm(2));
     std::u16string out;
     std::size_t from = 0;
-    for (const std::size_t place : DecoyPlaces(text)) {
+    for (std::size_t place : DecoyPlaces(text)) {
+        place = std::max(from, OutsideReference(text, place));
         out += core.ConvertStrings(text.substr(from, place - from), u"");
         out += Opening;
         out += Decoy();

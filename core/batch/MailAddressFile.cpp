@@ -77,28 +77,26 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 
 namespace {
 
-// What a page becomes once its addresses are rewritten: nothing more for the
-// address encoder, the whole-page encoding for the page encoder.
-using Finish = std::u16string (*)(const std::u16string& page, bool xhtml);
-
-// The whole-page encoding of a page whose addresses are rewritten already;
-// the references and the percent escapes they got keep what they stand for.
-std::u16string WholePageEncoded(const std::u16string& page, bool xhtml) {
-    EngineOptions options = EnginePresets::WholePage;
+// The page with every other character converted around the addresses
+// rewritten in it; the references and the percent escapes they got keep
+// what they stand for, the decoys' markup stays markup.
+std::u16string ConvertedAround(const std::u16string& page, EngineOptions options, bool xhtml) {
     options.xhtml = xhtml;
     VentleCore core(options, CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(page, u"");
 }
 
+// around: the options of the pass over the rest of the page after the
+// address rewrite (the page encoder's), or none (the address encoder's).
 bool RewriteFile(const std::u16string& source, const std::u16string& destination,
                  const BatchOptions& options, const ProgressCallback& progress,
-                 const std::optional<std::u16string>& treeRoot, Finish finish) {
+                 const std::optional<std::u16string>& treeRoot, const EngineOptions* around) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
     const char* processor =
-        finish ? (options.ocrDefence ? "/OFE" : "/FE") : (options.ocrDefence ? "/OE" : "/E");
+        around ? (options.ocrDefence ? "/OFE" : "/FE") : (options.ocrDefence ? "/OE" : "/E");
     const BatchFiles::RepeatableDraws draws(page, processor, options.seed);
     const std::u16string addresses = cSearchMA().SearchMailAddress(page);
     if (!options.settingsFile.empty())
@@ -109,7 +107,7 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
     std::u16string extra;
     if (!options.customStringsFile.empty())
         extra = BatchFiles::ReadLineList(options.customStringsFile);
-    if (page.empty() || (addresses.empty() && extra.empty() && !finish)) {
+    if (page.empty() || (addresses.empty() && extra.empty() && !around)) {
         BatchFiles::CopyOver(paths);
         return HiddenDecoys::Holds(page);
     }
@@ -118,8 +116,8 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
     std::u16string result = BatchFiles::WithinLimit(paths, [&] {
         std::u16string rewritten =
             RewrittenPage(page, addresses, extra, limit, options, ocr.get(), xhtml, progress);
-        if (finish)
-            rewritten = finish(rewritten, xhtml);
+        if (around)
+            rewritten = ConvertedAround(rewritten, *around, xhtml);
         return rewritten;
     });
     ocr.reset();
@@ -143,7 +141,18 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
 bool EncodePageFileWithDecoys(const std::u16string& source, const std::u16string& destination,
                               const BatchOptions& options, const ProgressCallback& progress,
                               const std::optional<std::u16string>& treeRoot) {
-    return RewriteFile(source, destination, options, progress, treeRoot, WholePageEncoded);
+    return RewriteFile(source, destination, options, progress, treeRoot, &EnginePresets::WholePage);
+}
+
+std::u16string WithDecoysAround(const std::u16string& html, const BatchOptions& options,
+                                const EngineOptions& around) {
+    std::unique_ptr<cOCREngine> ocr;
+    if (options.ocrDefence)
+        ocr = BatchFiles::OcrEngine(options);
+    const std::u16string rewritten =
+        RewrittenPage(html, cSearchMA().SearchMailAddress(html), u"",
+                      BatchFiles::ResultLimit(html.size()), options, ocr.get(), false, {});
+    return HiddenDecoys::WithHidingRule(ConvertedAround(rewritten, around, false), std::nullopt);
 }
 
 std::u16string ScriptFileBeside(const std::u16string& page) {

@@ -2,6 +2,7 @@
 
 #include "core/batch/BatchOptions.h"
 #include "core/batch/Progress.h"
+#include "engine/EngineOptions.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,6 +33,14 @@ bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16strin
 bool EncodePageFileWithDecoys(const std::u16string& source, const std::u16string& destination,
                               const BatchOptions& options, const ProgressCallback& progress = {},
                               const std::optional<std::u16string>& treeRoot = std::nullopt);
+
+// A piece of a page (a mail link) in a form with hidden decoys: its
+// addresses rewritten as EncodeMailAddressesInFile rewrites them, with the
+// look-alike step when the options ask for it, then every other character
+// converted around them with the options around; the rule that hides the
+// decoys and, in the script-file form, the script element stand in front.
+std::u16string WithDecoysAround(const std::u16string& html, const BatchOptions& options,
+                                const EngineOptions& around);
 
 // Where the script file of a single page in the script-file form stands:
 // beside the page.

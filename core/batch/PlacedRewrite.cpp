@@ -196,11 +196,12 @@ private:
     Spans::const_iterator next_ = spans_.end();
 };
 
-bool IsLinkTarget(std::u16string_view page, const HtmlPlaces::Region* region, std::size_t start,
-                  std::size_t end) {
+// Whether the occurrence comes right after "mailto:" at the start of an href.
+bool IsMailtoAddress(std::u16string_view page, const HtmlPlaces::Region* region,
+                     std::size_t start) {
     constexpr std::size_t scheme = 7; // "mailto:"
     return region && region->kind == HtmlPlaces::Kind::Value && region->attribute == u"href" &&
-           region->end == end && region->start + scheme == start &&
+           region->start + scheme == start &&
            HtmlText::StartsWithIgnoringCase(page.substr(region->start), u"mailto:");
 }
 
@@ -226,6 +227,8 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
         break;
     case Mend::Span::Value:
         return {spot.region->start, spot.region->end};
+    case Mend::Span::ValueStart:
+        return {spot.region->start, end};
     case Mend::Span::Attribute:
         return {spot.region->attributeStart, spot.region->end + (spot.region->quote ? 1 : 0)};
     }
@@ -313,9 +316,11 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
             StartsInReference(page, *spot.region, start))
             spot.region = nullptr; // as if it crossed from the reference into the text
         spot.start = start;
-        spot.linkTarget = IsLinkTarget(page, spot.region, start, end);
-        if (spot.linkTarget)
+        if (IsMailtoAddress(page, spot.region, start)) {
+            spot.linkTarget = spot.region->end == end;
+            spot.linkAddress = end < spot.region->end && page[end] == u'?';
             spot.scheme = page.substr(spot.region->start, start - spot.region->start);
+        }
         std::optional<Mend> mend = mender(target, spot);
         auto [from, to] = mend ? SpanOf(*mend, spot, start, end) : std::pair{start, end};
         if (mend && (from != start || to != end) && taken.Overlaps(from, to)) {

@@ -25,14 +25,19 @@ struct Spot {
     // The occurrence is the whole value of an href after "mailto:" (in any
     // letter case): a mail link's target.
     bool linkTarget = false;
-    // For a link target: "mailto:" in the letters the page wrote it in.
+    // The occurrence is a mail link's address followed by header fields
+    // ("?subject=..."): the value from "mailto:" up to the fields.
+    bool linkAddress = false;
+    // For a link target or address: "mailto:" in the letters the page wrote
+    // it in.
     std::u16string scheme;
 };
 
 struct Mend {
     // What the text replaces: the occurrence, the attribute value holding it,
+    // the value up to the occurrence's end (a link address with its scheme),
     // or the whole attribute with its name (the blank before it is kept).
-    enum class Span { Occurrence, Value, Attribute };
+    enum class Span { Occurrence, Value, ValueStart, Attribute };
     std::u16string text;
     Span span = Span::Occurrence;
 };

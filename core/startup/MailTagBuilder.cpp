@@ -1,6 +1,9 @@
 #include "core/startup/MailTagBuilder.h"
 
+#include "core/batch/BatchOptions.h"
+#include "core/batch/MailAddressFile.h"
 #include "core/ocr/cOCREngine.h"
+#include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/Utf.h"
 #include "engine/VentleCore.h"
@@ -88,6 +91,25 @@ std::u16string BuildWholeLink(const Request& request) {
     return engine.ConvertStrings(OpeningTag(request) + text + u"</a>", u"");
 }
 
+// The forms with hidden decoys: the plain link's addresses get their decoys
+// (the shown address its look-alikes first, with the step), then every other
+// character is converted as the mixed form converts the link; the rule that
+// hides the decoys comes in front of the link.
+std::u16string BuildDecoyLink(const Request& request) {
+    std::u16string shown = request.address;
+    if (request.style != Style::Address) {
+        shown = request.style == Style::PlainText ? AsHtmlText(request.text) : request.text;
+        if (request.ocr)
+            shown = WithLookAlikes(shown);
+    }
+    BatchOptions options =
+        BatchOptionsOf(AppSettings(), request.ocr && request.style == Style::Address);
+    options.encodeType = request.format;
+    options.hexCode = 0;
+    return WithDecoysAround(OpeningTag(request) + shown + u"</a>", options,
+                            EnginePresets::MailLink(CharacterForm(request.format)));
+}
+
 } // namespace
 
 std::u16string EncodeFieldValue(const std::u16string& value) {
@@ -124,6 +146,8 @@ std::u16string Target(const Request& request) {
 }
 
 std::u16string Build(const Request& request) {
+    if (HasHiddenDecoys(request.format))
+        return BuildDecoyLink(request);
     switch (request.style) {
     case Style::Address:
         return BuildAddressLink(request);

@@ -4,7 +4,7 @@
 
 // The mail link of the mail tag wizard: an anchor element whose target is
 // "mailto:" and the address (with optional header fields), passed through the
-// encoding engine in one of its five page forms.
+// encoding engine in one of its five page forms, or given hidden decoys.
 namespace MailTagBuilder {
 
 // What the link shows: the address, a text without markup, or a text whose
@@ -15,7 +15,7 @@ struct Request {
     std::u16string address; // as typed: neither trimmed nor changed in case
     Style style = Style::Address;
     std::u16string text; // the link text of the two text styles, CR LF breaks
-    int format = 2;      // the engine's EncodeType, 0 to 4
+    int format = 2;      // the EncodeType: 0 to 4, or 6 and 7 with hidden decoys
     bool ocr = false;    // the look-alike step first
     // Header fields of the link target; an empty one adds nothing.
     std::u16string subject;

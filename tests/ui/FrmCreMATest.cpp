@@ -123,12 +123,16 @@ TEST_F(FrmCreMATest, OpensOnTheWelcomePageWithTheStoredFormat) {
     EXPECT_EQ(wizard->Lbl[21]->text(), QtText::ToEdit(FrmCreMA::FormatExplanation(2)));
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("メール送信タグの作成"));
 
-    // A stored format outside the list, or no number at all, shows entry 2.
-    for (const char16_t* stored : {u"4", u"9", u"-1", u"x"}) {
-        WriteSetting(Keys::EncodeTypeMainWindow, stored);
+    // A stored format outside the list (5 is none of its entries), or no
+    // number at all, shows entry 2; format 7 stands at place 6.
+    const struct {
+        const char16_t* stored;
+        int place;
+    } stored[] = {{u"4", 4}, {u"7", 6}, {u"5", 2}, {u"9", 2}, {u"-1", 2}, {u"x", 2}};
+    for (const auto& [value, place] : stored) {
+        WriteSetting(Keys::EncodeTypeMainWindow, value);
         Open();
-        EXPECT_EQ(wizard->Combo->currentIndex(), stored == std::u16string(u"4") ? 4 : 2)
-            << QtText::ToQ(stored).toStdString();
+        EXPECT_EQ(wizard->Combo->currentIndex(), place) << QtText::ToQ(value).toStdString();
     }
 }
 
@@ -139,6 +143,40 @@ TEST_F(FrmCreMATest, TheFormatListExplainsEachEntry) {
     }
     EXPECT_EQ(wizard->Combo->itemText(4), QStringLiteral("JavaScript＋混合コード"));
     EXPECT_EQ(wizard->Lbl[21]->text().count(QChar(u'\n')), 2);
+}
+
+// The forms with hidden decoys follow the script forms: the tag brings the
+// rule that hides its decoys, a saved tag of the script-file form gets its
+// script file beside it, and the form, not the place, is stored.
+TEST_F(FrmCreMATest, TheDecoyFormsBringTheirRuleAndScriptFile) {
+    ASSERT_EQ(wizard->Combo->count(), 7);
+    EXPECT_EQ(wizard->Combo->itemText(5), QStringLiteral("参照と隠しおとり"));
+    EXPECT_EQ(wizard->Combo->itemText(6), QStringLiteral("スクリプトファイル"));
+    wizard->Combo->setCurrentIndex(6);
+    EXPECT_EQ(wizard->Lbl[21]->text(), QtText::ToEdit(FrmCreMA::FormatExplanation(7)));
+    EXPECT_NE(wizard->Lbl[21]->text().indexOf(QStringLiteral("ventlecraft.js")), -1);
+
+    ToFormatPage();
+    Build(5, 0);
+    const std::u16string shown = Tag();
+    EXPECT_TRUE(shown.starts_with(u"<style>.vc-h{display:none}</style><a href=\""))
+        << QtText::ToQ(shown).toStdString();
+    EXPECT_NE(shown.find(u"<span class=\"vc-h\">"), std::u16string::npos);
+    wizard->Cmd07[0]->click();
+    EXPECT_TRUE(Finish());
+    EXPECT_EQ(StoredFormat(), u"6");
+
+    Open();
+    SaveInto(File(""), QStringLiteral("tag.htm"));
+    ToFormatPage();
+    Build(6, 2, QStringLiteral("<b>info@example.jp</b>"));
+    EXPECT_NE(Tag().find(u"data-vc=\""), std::u16string::npos);
+    EXPECT_NE(Tag().find(u"<script src=\"ventlecraft.js\" defer></script>"), std::u16string::npos);
+    const std::string script = coretest::ReadBytes(File("ventlecraft.js").toStdString());
+    EXPECT_NE(script.find("data-vc"), std::string::npos);
+    EXPECT_EQ(script.find("eval("), std::string::npos);
+    EXPECT_TRUE(Finish());
+    EXPECT_EQ(StoredFormat(), u"7");
 }
 
 TEST_F(FrmCreMATest, TheAddressStyleNeverVisitsTheTextPage) {

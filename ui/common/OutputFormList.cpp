@@ -8,7 +8,7 @@
 namespace {
 
 // Each place's form and its text id.
-constexpr std::array<std::pair<int, int>, 7> Places = {
+constexpr std::array<std::pair<int, int>, OutputFormList::Count> Places = {
     {{0, 181}, {1, 182}, {2, 183}, {3, 184}, {4, 185}, {6, 186}, {7, 187}}};
 
 } // namespace

@@ -6,6 +6,8 @@ class QComboBox;
 // forms 0 to 4 and the hidden-decoy forms 6 and 7, each at its own place.
 namespace OutputFormList {
 
+inline constexpr int Count = 7;
+
 void Fill(QComboBox* list);
 // The EncodeType of a place in the list.
 int FormAt(int position);

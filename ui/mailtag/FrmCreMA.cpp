@@ -1,5 +1,8 @@
 #include "ui/mailtag/FrmCreMA.h"
 
+#include "core/batch/BatchFiles.h"
+#include "core/batch/HiddenDecoys.h"
+#include "core/batch/MailAddressFile.h"
 #include "core/desktop/Desktop.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/settings/Settings.h"
@@ -13,6 +16,7 @@
 #include "core/texts/Texts.h"
 #include "ui/common/BrowseForFolders.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OutputFormList.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
@@ -45,10 +49,12 @@ constexpr int ClientHeight = Px(3705);
 
 enum Page { Welcome, Method, Address, Format, Style, Text, Ready, Working, Done };
 
-// The formats' names and explanations (lines joined with CR LF) are the
-// texts FormatText + 2 * format and the one after it.
-constexpr int FormatText = 1001;
-constexpr int FormatCount = 5;
+// The text of each format's name; its explanation (lines joined with CR LF)
+// is the text after it. The list holds the formats in the order of the
+// main window's output type list.
+int FormatText(int format) {
+    return format <= 4 ? 1001 + 2 * format : 1059 + 2 * (format - 6);
+}
 constexpr int DefaultFormat = 2;
 
 // A multi-line edit box with both scroll bars.
@@ -71,10 +77,11 @@ QLabel* NewLabel(const QString& text, QWidget* buddy = nullptr) {
     return label;
 }
 
-// The format choice stored by an earlier run; one outside the list gives the default.
-int StoredFormat() {
-    const long format = ReadSettingNumber(Keys::EncodeTypeMainWindow);
-    return format >= 0 && format < FormatCount ? int(format) : DefaultFormat;
+// The list place of the format stored by an earlier run; one outside the
+// list gives the default.
+int StoredPlace() {
+    const int place = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    return place >= 0 ? place : OutputFormList::PositionOf(DefaultFormat);
 }
 
 } // namespace
@@ -85,14 +92,18 @@ FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption(), ClientWidth, Clien
     WindowLook::ApplyFont(this);
     ShowPage(Welcome);
     Opt03[0]->setChecked(true);
-    Combo->setCurrentIndex(StoredFormat());
+    Combo->setCurrentIndex(StoredPlace());
     ComboClick();
 }
 
 FrmCreMA::~FrmCreMA() = default;
 
 std::u16string FrmCreMA::FormatExplanation(int format) {
-    return GetText(FormatText + 2 * format + 1);
+    return GetText(FormatText(format) + 1);
+}
+
+int FrmCreMA::ChosenFormat() const {
+    return OutputFormList::FormAt(Combo->currentIndex());
 }
 
 void FrmCreMA::CreatePages() {
@@ -175,8 +186,8 @@ void FrmCreMA::CreateFormatPage() {
     Frame[1]->Caption(QString());
     Combo = new QComboBox;
     Combo->setObjectName(QStringLiteral("Combo"));
-    for (int format = 0; format < FormatCount; ++format)
-        Combo->addItem(WindowLook::Text(FormatText + 2 * format));
+    for (int place = 0; place < OutputFormList::Count; ++place)
+        Combo->addItem(WindowLook::Text(FormatText(OutputFormList::FormAt(place))));
     Lbl[21] = new QLabel;
     Lbl[21]->setObjectName(ArrayName("Lbl", 21));
     Lbl[21]->setWordWrap(true);
@@ -379,7 +390,7 @@ void FrmCreMA::BuildMailTag() {
                     : Opt03[2]->isChecked() ? MailTagBuilder::Style::HtmlText
                                             : MailTagBuilder::Style::Address;
     request.text = QtText::TextOf(Txt04);
-    request.format = Combo->currentIndex();
+    request.format = ChosenFormat();
     request.ocr = Chk03->isChecked();
     request.subject = QtText::FromQ(TxtSubject->text());
     request.cc = QtText::FromQ(TxtCc->text());
@@ -398,7 +409,11 @@ void FrmCreMA::BuildMailTag() {
 
 bool FrmCreMA::SaveTagFile(const std::u16string& path) {
     try {
-        WriteTextFile(path, QtText::TextOf(Txt07), nullptr, true);
+        const std::u16string tag = QtText::TextOf(Txt07);
+        WriteTextFile(path, tag, nullptr, true);
+        // The script file the tag of the script-file form loads.
+        if (HiddenDecoys::HoldsLinkData(tag))
+            BatchFiles::WriteIfChanged(ScriptFileBeside(path), HiddenDecoys::ScriptText());
         return true;
     } catch (const FileError&) {
         return false;
@@ -406,7 +421,7 @@ bool FrmCreMA::SaveTagFile(const std::u16string& path) {
 }
 
 void FrmCreMA::ComboClick() {
-    Lbl[21]->setText(QtText::ToEdit(FormatExplanation(Combo->currentIndex())));
+    Lbl[21]->setText(QtText::ToEdit(FormatExplanation(ChosenFormat())));
 }
 
 void FrmCreMA::StyleClick(int style) {
@@ -437,6 +452,6 @@ bool FrmCreMA::QueryClose() {
     if (Lbl[18]->text().isEmpty() && !saved_ &&
         Warn(WindowLook::Text(1058), true) != QMessageBox::Yes)
         return false;
-    WriteSetting(Keys::EncodeTypeMainWindow, Utf::FromUtf8(std::to_string(Combo->currentIndex())));
+    WriteSetting(Keys::EncodeTypeMainWindow, Utf::FromUtf8(std::to_string(ChosenFormat())));
     return true;
 }

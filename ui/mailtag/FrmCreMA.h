@@ -41,7 +41,8 @@ public:
     QLineEdit* TxtSubject;
     QLineEdit* TxtCc;
     SafeTextEdit* TxtBody;
-    // Page 3: the output format and its explanation (Lbl[21]).
+    // Page 3: the output format and its explanation (Lbl[21]), in the
+    // places of OutputFormList.
     QComboBox* Combo;
     // Page 4: the style, its picture and the look-alike step.
     std::array<QRadioButton*, 3> Opt03{};
@@ -59,6 +60,8 @@ public:
 
     // The explanation of an output format, its lines joined with CR LF.
     static std::u16string FormatExplanation(int format);
+    // The output format chosen in Combo (its EncodeType).
+    int ChosenFormat() const;
 
 protected:
     void NextClick() override;

@@ -6,6 +6,7 @@
 #include "core/text/TextFile.h"
 #include "engine/EngineOptions.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/HiddenDecoysRead.h"
 #include "tests/support/HtmlDecode.h"
 #include "tests/support/PageSeen.h"
 
@@ -14,6 +15,8 @@
 #include <set>
 
 using coretest::TemporarySettings;
+using HiddenDecoysRead::Harvested;
+using HiddenDecoysRead::WithoutHidden;
 
 namespace {
 
@@ -47,35 +50,6 @@ std::u16string PageEncoded(int encodeType, const std::u16string& page) {
     return Encoded(encodeType, page, u"in.html", EncodePageFileWithDecoys);
 }
 
-// What a harvester that decodes references reads: every reference decoded,
-// then the text with the tags taken out (once with nothing in their place,
-// once with a blank), and the attribute values as the tags hold them.
-std::set<std::string> Harvested(const std::u16string& page) {
-    const std::string decoded = Utf::ToUtf8(HtmlDecode::DecodeReferences(page, false));
-    const std::regex tag("<[^>]*>");
-    const std::regex address("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
-    std::set<std::string> found;
-    for (const std::string& view :
-         {decoded, std::regex_replace(decoded, tag, ""), std::regex_replace(decoded, tag, " ")})
-        for (auto it = std::sregex_iterator(view.begin(), view.end(), address);
-             it != std::sregex_iterator(); ++it)
-            found.insert(it->str());
-    return found;
-}
-
-// The page as a browser that applies the hiding rule lays it out: the
-// hidden elements and the rule's own element gone.
-std::u16string WithoutHidden(std::u16string page) {
-    const std::u16string open = u"<span class=\"vc-h\">", close = u"</span>";
-    for (std::size_t at = page.find(open); at != page.npos; at = page.find(open, at))
-        page.erase(at, page.find(close, at) + close.size() - at);
-    for (const std::u16string& rule :
-         {HiddenDecoys::StyleBlock(), HiddenDecoys::StylesheetLink(u"ventlecraft.css")})
-        if (const std::size_t at = page.find(rule); at != page.npos)
-            page.erase(at, rule.size());
-    return page;
-}
-
 } // namespace
 
 // The harvester can fail: it reads every address of the reference forms,
@@ -86,6 +60,17 @@ TEST(HiddenDecoys, DecodingHarvesterFindsNoAddressBehindTheDecoys) {
         for (const std::string& address : Addresses)
             EXPECT_EQ(found.count(address), HasHiddenDecoys(encodeType) ? 0u : 1u)
                 << encodeType << " " << address;
+    }
+    // A link with header fields: its address takes the link target's form,
+    // the fields stay as they were written.
+    const std::u16string fielded =
+        u"<p><a href=\"mailto:ann@example.com?subject=Hi%20there&amp;body=x\">write</a></p>\r\n";
+    for (const int encodeType : {6, 7}) {
+        const std::u16string out = Encoded(encodeType, fielded);
+        EXPECT_EQ(Harvested(out).count(Addresses[0]), 0u) << Utf::ToUtf8(out);
+        EXPECT_NE(out.find(u"%40"), out.npos) << Utf::ToUtf8(out);
+        EXPECT_NE(out.find(u"?subject=Hi%20there&amp;body=x\">write</a>"), out.npos);
+        EXPECT_EQ(PageSeen::Seen(WithoutHidden(out)), PageSeen::Seen(fielded));
     }
     for (const int encodeType : {6, 7}) {
         const std::set<std::string> found = Harvested(PageEncoded(encodeType, Page));

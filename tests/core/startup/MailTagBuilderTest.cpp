@@ -1,9 +1,12 @@
 #include "core/startup/MailTagBuilder.h"
 
+#include "core/ocr/cSearchMA.h"
 #include "core/text/Utf.h"
+#include "engine/EngineOptions.h"
 #include "engine/Random.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/HiddenDecoysRead.h"
 #include "tests/support/HtmlTree.h"
 #include "tests/support/ScriptWrites.h"
 
@@ -108,8 +111,19 @@ std::string TreeWithoutHref(const std::u16string& body, std::string& href) {
 // ---- the expected link --------------------------------------------------------
 
 bool IsScriptForm(int format) {
-    return format >= 3;
+    return format >= 3 && !HasHiddenDecoys(format);
 }
+
+// The tag as a browser lays it out: the script forms' writes joined, the
+// hidden decoys gone.
+std::u16string Markup(const std::u16string& tag, int format) {
+    if (IsScriptForm(format))
+        return EngineTest::JoinDocumentWrites(tag);
+    return HasHiddenDecoys(format) ? HiddenDecoysRead::WithoutHidden(tag) : tag;
+}
+
+// Every format of the wizard's list.
+constexpr int Formats[] = {0, 1, 2, 3, 4, 6, 7};
 
 std::u16string Escaped(const std::u16string& text) {
     std::u16string out;
@@ -215,8 +229,7 @@ private:
 // target field by field, the same text and markup.
 void ExpectLooksLikePlainLink(const Request& r) {
     const std::u16string tag = MailTagBuilder::Build(r);
-    const std::u16string markup =
-        IsScriptForm(r.format) ? EngineTest::JoinDocumentWrites(tag) : tag;
+    const std::u16string markup = Markup(tag, r.format);
     std::string href, expectedHref;
     const std::string tree = TreeWithoutHref(markup, href);
     const std::string expected = TreeWithoutHref(PlainLink(r), expectedHref);
@@ -229,6 +242,12 @@ void ExpectLooksLikePlainLink(const Request& r) {
         if (!value.empty())
             fields.emplace_back(name, Utf::ToUtf8(Utf::WithLineBreaks(value, u"\r\n")));
     EXPECT_EQ(mailto->fields, fields);
+    // Behind the decoys the address is out of a decoding harvester's reach,
+    // where the address search takes it whole (it stops at a "+", for one).
+    if (HasHiddenDecoys(r.format) &&
+        cSearchMA().SearchMailAddress(r.address) == r.address + u"\r\n")
+        EXPECT_EQ(HiddenDecoysRead::Harvested(tag).count(Utf::ToUtf8(r.address)), 0u)
+            << Utf::ToUtf8(tag);
 }
 
 std::string Describe(const Request& r) {
@@ -246,12 +265,11 @@ Request Link(const char16_t* address, Style style, const char16_t* text, int for
     return r;
 }
 
-TEST(MailTagBuilder, EveryFormatAndStyleReadsAsThePlainLink) {
-    coretest::TemporarySettings settings;
-    Generator generate(20261225);
-    const Random::FixedSeed seed(7);
+// Generated links of the formats, each style, with and without fields.
+void ExpectGeneratedLinksLookPlain(std::uint32_t seed, std::initializer_list<int> formats) {
+    Generator generate(seed);
     for (int round = 0; round < 40; ++round) {
-        for (int format = 0; format <= 4; ++format) {
+        for (const int format : formats) {
             for (Style style : {Style::Address, Style::PlainText, Style::HtmlText}) {
                 Request r;
                 r.address = generate.Address();
@@ -269,6 +287,13 @@ TEST(MailTagBuilder, EveryFormatAndStyleReadsAsThePlainLink) {
             }
         }
     }
+}
+
+TEST(MailTagBuilder, EveryFormatAndStyleReadsAsThePlainLink) {
+    coretest::TemporarySettings settings;
+    const Random::FixedSeed seed(7);
+    ExpectGeneratedLinksLookPlain(20261225, {0, 1, 2, 3, 4});
+    ExpectGeneratedLinksLookPlain(20270102, {6, 7});
 }
 
 TEST(MailTagBuilder, PlainTextIsConvertedOnlyInThePageForms) {
@@ -302,13 +327,12 @@ TEST(MailTagBuilder, WithoutFieldsTheTargetIsTheAddressAsTyped) {
 TEST(MailTagBuilder, LookAlikesReachTheShownAddressButNeverTheTarget) {
     coretest::TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
     const Random::FixedSeed seed(11);
-    for (int format = 0; format <= 4; ++format) {
+    for (const int format : Formats) {
         Request r = Link(u"info@example.jp", Style::Address, u"", format);
         r.ocr = true;
         r.subject = u"件名 & more";
         const std::u16string tag = MailTagBuilder::Build(r);
-        const std::u16string markup =
-            IsScriptForm(format) ? EngineTest::JoinDocumentWrites(tag) : tag;
+        const std::u16string markup = Markup(tag, format);
         std::string href;
         const std::string tree = TreeWithoutHref(markup, href);
         EXPECT_EQ(tree.find("\"info@example.jp\""), std::string::npos) << tree;
@@ -332,14 +356,13 @@ TEST(MailTagBuilder, LookAlikesShowAsCharactersInEveryFormatAndStyle) {
                   {Style::HtmlText, u"Mail <b>info@example.jp</b> &amp; &lt;co&gt;"}};
     for (int seed = 1; seed <= 5; ++seed) {
         const Random::FixedSeed fixed(seed);
-        for (int format = 0; format <= 4; ++format) {
+        for (const int format : Formats) {
             for (const auto& [style, text] : styles) {
                 Request r = Link(u"info@example.jp", style, text, format);
                 r.ocr = true;
                 SCOPED_TRACE(Describe(r));
                 const std::u16string tag = MailTagBuilder::Build(r);
-                const std::u16string markup =
-                    IsScriptForm(format) ? EngineTest::JoinDocumentWrites(tag) : tag;
+                const std::u16string markup = Markup(tag, format);
                 std::string href;
                 const std::string tree = TreeWithoutHref(markup, href);
                 EXPECT_EQ(tree.find("&#"), std::string::npos) << tree;
