@@ -46,7 +46,7 @@ char Lower(char c) {
 
 // Where c first stands at or after from; npos when none. Most of what it
 // passes over is the few bytes of one tag, too few for a library call.
-std::size_t Find(std::string_view page, std::size_t from, char c) {
+[[gnu::always_inline]] inline std::size_t Find(std::string_view page, std::size_t from, char c) {
     return FindAny(page, from, c, c, c);
 }
 
@@ -82,13 +82,6 @@ bool MarkupAt(std::string_view page, std::size_t at) {
 // After the ">" of a tag whose attributes start at i, read as Parse reads
 // them; 0 when the page ends inside the tag.
 std::size_t AttributesEnd(std::string_view page, std::size_t i) {
-    // Without a quote before the first ">", that ">" ends the tag: names and
-    // unquoted values all stop at it.
-    const std::size_t first = FindAny(page, i, '>', '"', '\'');
-    if (first == page.npos)
-        return 0;
-    if (page[first] == '>')
-        return first + 1;
     const auto skipBlanks = [&](std::size_t j) {
         while (j < page.size() && IsBlankByte(page[j]))
             ++j;
@@ -197,15 +190,38 @@ std::size_t ScriptEnd(std::string_view page, std::size_t from) {
 // when the page ends inside.
 std::size_t TagEnd(std::string_view page, std::size_t at, bool endTag, bool& foreign) {
     const std::size_t nameStart = at + (endTag ? 2 : 1);
-    std::size_t i = nameStart;
-    while (i < page.size() && !IsBlankByte(page[i]) && page[i] != '/' && page[i] != '>')
-        ++i;
-    const std::size_t next = AttributesEnd(page, i);
+    const auto nameEnd = [&] {
+        std::size_t i = nameStart;
+        while (i < page.size() && !IsBlankByte(page[i]) && page[i] != '/' && page[i] != '>')
+            ++i;
+        return i;
+    };
+    // Without a quote before the first ">", that ">" ends the tag: names and
+    // unquoted values all stop at it.
+    const std::size_t first = FindAny(page, nameStart, '>', '"', '\'');
+    if (first == page.npos)
+        return page.size();
+    const std::size_t next = page[first] == '>' ? first + 1 : AttributesEnd(page, nameEnd());
     if (next == 0)
         return page.size();
-    // Only names of three to nine letters change how what follows is read.
-    const std::size_t length = i - nameStart;
-    if (endTag || length < 3 || length > 9)
+    // Only the names of ReadingOf, svg and math change how what follows is
+    // read; the first letter rules out most others.
+    switch (Lower(page[nameStart])) {
+    case 's':
+    case 'm':
+    case 'x':
+    case 'i':
+    case 'n':
+    case 't':
+    case 'p':
+        break;
+    default:
+        return next;
+    }
+    if (endTag)
+        return next;
+    const std::size_t length = nameEnd() - nameStart;
+    if (length < 3 || length > 9)
         return next;
     char16_t lower[9];
     for (std::size_t k = 0; k < length; ++k)

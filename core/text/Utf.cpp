@@ -244,10 +244,14 @@ bool IsUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        // The sequences of CJK text, most of what is not ASCII, are told at once.
-        char16_t unused[Lanes];
-        char16_t* o = unused;
-        if (TakeThreeByteSequences(in, i, std::min(size, i + Lanes), size, o))
+        // The sequences of CJK text, most of what is not ASCII, are told at
+        // once: three bytes that are neither overlong nor a surrogate.
+        const std::size_t from = i;
+        while (i + 2 < size && (in[i] & 0xF0) == 0xE0 && (in[i + 1] & 0xC0) == 0x80 &&
+               (in[i + 2] & 0xC0) == 0x80 && !(in[i] == 0xE0 && in[i + 1] < 0xA0) &&
+               !(in[i] == 0xED && in[i + 1] >= 0xA0))
+            i += 3;
+        if (i > from)
             continue;
         const int length = DecodeSequence(in + i, size - i).second;
         if (length == 0)

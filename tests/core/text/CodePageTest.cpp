@@ -161,9 +161,9 @@ TEST(CodePageTest, NeedsMoreThanOneByteFollowsTheCodePage) {
 
 } // namespace
 
-// UTF-8 has a decoder of its own; it must accept and refuse exactly what
-// iconv does, and stop at the same byte. Long ASCII runs around each sequence
-// take the sixteen-byte steps and the 4096-byte blocks past it.
+// UTF-8 has a decoder of its own (and a check that the bytes decode); it
+// must accept and refuse exactly what iconv does, and stop at the same byte. Long ASCII runs around
+// each sequence take the sixteen-byte steps and the 4096-byte blocks past it.
 TEST(CodePageTest, Utf8DecodesLikeIconv) {
     const std::string sequences[] = {
         "plain",
@@ -212,6 +212,8 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
                 EXPECT_EQ(Utf::AppendFromUtf8(bytes, text), expected.stop)
                     << testing::PrintToString(sequence) << " after " << before.size();
                 EXPECT_EQ(text, AsUnits(expected.output)) << testing::PrintToString(sequence);
+                EXPECT_EQ(Utf::IsUtf8(bytes), expected.stop == std::string_view::npos)
+                    << testing::PrintToString(sequence) << " after " << before.size();
             }
 }
 
