@@ -993,7 +993,26 @@ TEST_F(FrmMainTest, HiddenDecoyFormsInTheListConvertAndStoreTheirNumber) {
         EXPECT_EQ(shown.rfind(u"<style>.vc-h{display:none}</style>", 0), 0u) << Utf::ToUtf8(shown);
         EXPECT_NE(shown.find(u"<span class=\"vc-h\">"), shown.npos);
         EXPECT_EQ(HtmlDecode::DecodeReferences(shown, false).find(u"ann@example.com"), shown.npos);
+
+        // A mail tag with its markup kept (as the mail tag dialog hands it
+        // over): decoys in its text, the link target's form in its target,
+        // and in the script-file form the link data and the script element.
+        Click(f.Check[0]);
+        if (!f.Check[1]->isChecked())
+            Click(f.Check[1]);
         f.Combo->setCurrentIndex(6);
+        f.Text1->setPlainText(
+            QStringLiteral("<a href=\"mailto:ann@example.com\" class=\"m\">ann@example.com</a>"));
+        Click(f.Cmd[0]);
+        const std::u16string tag = Shown(f.Text2);
+        for (const std::u16string part :
+             {u"<style>.vc-h{display:none}</style>",
+              u"<script src=\"ventlecraft.js\" defer></script>", u"<span class=\"vc-h\">",
+              u" data-vc=\"", u" class=\"m\">"})
+            EXPECT_NE(tag.find(part), tag.npos) << Utf::ToUtf8(part) << " in " << Utf::ToUtf8(tag);
+        const std::u16string decoded = HtmlDecode::DecodeReferences(tag, false);
+        EXPECT_EQ(decoded.find(u"ann@example.com"), decoded.npos);
+        EXPECT_NE(decoded.find(u"%40"), decoded.npos) << Utf::ToUtf8(decoded);
         f.close();
     }
     EXPECT_EQ(ReadSetting(Keys::EncodeTypeMainWindow), u"7");

@@ -1,6 +1,8 @@
 #include "ui/main/MainConversion.h"
 
+#include "core/batch/BatchOptions.h"
 #include "core/batch/HiddenDecoys.h"
+#include "core/batch/MailAddressFile.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
@@ -49,10 +51,23 @@ std::u16string ConvertWithDecoys(const std::u16string& text, const MainOptions& 
     return HiddenDecoys::Holds(out) ? HiddenDecoys::StyleBlock() + out : out;
 }
 
-// Decoys are markup: they go only into a text that is all body text; with
-// the markup kept the text takes the mixed form.
-bool TakesDecoys(const MainOptions& options) {
-    return HasHiddenDecoys(options.encodeType) && !options.notConvertHTMLTag;
+// A text whose markup is kept (a mail tag of the mail tag dialog), in a
+// form with hidden decoys: its addresses as the address encoder writes them
+// (decoys in text, the link target's form in mailto targets), the rest
+// converted with the window's options in the mixed form, the rule that hides
+// the decoys (and the script element) in front.
+std::u16string ConvertMarkupWithDecoys(const std::u16string& text, const MainOptions& options) {
+    BatchOptions batch;
+    batch.encodeType = options.encodeType;
+    batch.hexCode = options.useHexCode;
+    EngineOptions around = EngineOptionsOf(options);
+    around.encodeType = CharacterForm(options.encodeType);
+    return WithDecoysAround(text, batch, around);
+}
+
+std::u16string ConvertInDecoyForm(const std::u16string& text, const MainOptions& options) {
+    return options.notConvertHTMLTag ? ConvertMarkupWithDecoys(text, options)
+                                     : ConvertWithDecoys(text, options);
 }
 
 } // namespace
@@ -61,15 +76,15 @@ std::u16string Convert(const std::u16string& text, const MainOptions& options,
                        const std::u16string& noScriptText) {
     if (options.ocrDefense)
         return ConvertWithOCRDefense(text, options, noScriptText);
-    if (TakesDecoys(options))
-        return ConvertWithDecoys(text, options);
+    if (HasHiddenDecoys(options.encodeType))
+        return ConvertInDecoyForm(text, options);
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScriptText);
 }
 
 std::u16string ConvertRealTime(const std::u16string& text, const MainOptions& options) {
-    if (TakesDecoys(options))
-        return ConvertWithDecoys(text, options);
+    if (HasHiddenDecoys(options.encodeType))
+        return ConvertInDecoyForm(text, options);
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, u"");
 }
