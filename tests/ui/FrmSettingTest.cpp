@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,48 @@ TEST_F(FrmSettingTest, TheLaunchersTaskOpensIt) {
     launcher.Cmd[0]->click();
     EXPECT_TRUE(answer.Answered());
     EXPECT_FALSE(answer.TimedOut());
+}
+
+// The language is chosen in the general settings and in the main window's
+// menu, stored as the launcher stores it; the windows opened after it speak it.
+TEST_F(FrmSettingTest, TheLanguageIsChosenHereAndInTheMainWindowsMenu) {
+    const auto stored = [] { return AppSettings().ReadINI(u"Setting.Main", u"Language", u"-"); };
+    {
+        FrmSetting dlg(nullptr, &desktop);
+        EXPECT_EQ(dlg.Lbl[2]->text(), WindowLook::Text(357));
+        ASSERT_EQ(dlg.CboLanguage->count(), 2);
+        EXPECT_EQ(dlg.CboLanguage->currentIndex(), 0);
+        EXPECT_EQ(dlg.CboLanguage->itemText(1), QStringLiteral("英語 (English)"));
+        dlg.CboLanguage->setCurrentIndex(1);
+        dlg.Cmd[1]->click();
+    }
+    EXPECT_EQ(stored(), u"-");
+    EXPECT_TRUE(IsJapanese());
+    {
+        FrmSetting dlg(nullptr, &desktop);
+        dlg.CboLanguage->setCurrentIndex(1);
+        dlg.Cmd[0]->click();
+    }
+    EXPECT_EQ(stored(), u"1");
+    EXPECT_FALSE(IsJapanese());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(Boxes()[0].text, WindowLook::Lines(358));
+    EXPECT_TRUE(Boxes()[0].text.startsWith(QStringLiteral("The new language")));
+    EXPECT_EQ(FrmSetting(nullptr, &desktop).windowTitle(), QStringLiteral("Config"));
+
+    FrmMain frm;
+    frm.show();
+    EXPECT_EQ(frm.MLanguage->title(), QStringLiteral("&Language"));
+    emit frm.MLanguage->aboutToShow();
+    EXPECT_TRUE(frm.MLanguageSub[1]->isChecked());
+    frm.MLanguageSub[1]->trigger(); // the language in force: nothing to do
+    EXPECT_EQ(Boxes().size(), 1u);
+    frm.MLanguageSub[0]->trigger();
+    EXPECT_EQ(stored(), u"0");
+    EXPECT_TRUE(IsJapanese());
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(FrmSetting(nullptr, &desktop).windowTitle(), QStringLiteral("設定"));
 }
 
 // In a Wayland session the dialog says which copies the agent cannot see.

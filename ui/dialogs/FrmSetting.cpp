@@ -3,6 +3,7 @@
 #include "core/desktop/Desktop.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
+#include "ui/common/LanguageChoice.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/OutputFormList.h"
 #include "ui/common/QtText.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,7 +43,7 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       RFrame1(new RFrame(QStringLiteral("RFrame1"))), CboCode(new QComboBox), Combo(new QComboBox),
-      desktop_(desktop ? *desktop : Desktop::Current()) {
+      CboLanguage(new QComboBox), desktop_(desktop ? *desktop : Desktop::Current()) {
     setObjectName(QStringLiteral("FrmSetting"));
     setWindowTitle(WindowLook::Text(350));
     const int checkTexts[] = {351, 353};
@@ -49,8 +51,8 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
         Chk[i] = new QCheckBox(WindowLook::Text(checkTexts[i]));
         Chk[i]->setObjectName(ArrayName("Chk", i));
     }
-    const int labelTexts[] = {155, 153};
-    for (int i = 0; i < 2; ++i) {
+    const int labelTexts[] = {155, 153, 357};
+    for (int i = 0; i < 3; ++i) {
         Lbl[i] = new QLabel(WindowLook::Text(labelTexts[i]));
         Lbl[i]->setObjectName(ArrayName("Lbl", i));
     }
@@ -63,8 +65,11 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     LblWayland->setVisible(wayland && *wayland);
     Lbl[0]->setBuddy(CboCode);
     Lbl[1]->setBuddy(Combo);
+    Lbl[2]->setBuddy(CboLanguage);
     CboCode->setObjectName(QStringLiteral("CboCode"));
     Combo->setObjectName(QStringLiteral("Combo"));
+    CboLanguage->setObjectName(QStringLiteral("CboLanguage"));
+    LanguageChoice::Fill(CboLanguage);
     for (int id = 171; id <= 174; ++id)
         CboCode->addItem(WindowLook::Text(id));
     OutputFormList::Fill(Combo);
@@ -95,6 +100,11 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
     layout->addWidget(Chk[1]);
     layout->addWidget(LblWayland);
     layout->addWidget(RFrame1, 0, Qt::AlignLeft);
+    auto* language = new QHBoxLayout;
+    language->addWidget(Lbl[2]);
+    language->addWidget(CboLanguage);
+    language->addStretch();
+    layout->addLayout(language);
     layout->addWidget(Cmd[2], 0, Qt::AlignRight);
     WindowLook::EndWithButtons(layout, {Cmd[0], Cmd[1]});
     setMinimumWidth(Px(5175));
@@ -122,5 +132,6 @@ void FrmSetting::Save() {
         MsgBox::Show(this, WindowLook::Text(355).arg(QtText::ToQ(failure)), QMessageBox::Warning);
         return;
     }
+    LanguageChoice::Choose(this, CboLanguage->currentIndex() == 0);
     accept();
 }

@@ -13,7 +13,8 @@ class RFrame;
 // The general settings: whether the clipboard agent starts at log-in (the
 // autostart entry), whether it uses the look-alike defence, and the default
 // output form that the agent and other parts read. Can start the agent at
-// once. Modal; OK saves, Cancel leaves everything as it was.
+// once, and the language of the windows. Modal; OK saves, Cancel leaves
+// everything as it was.
 class FrmSetting : public QDialog {
     Q_OBJECT
 
@@ -22,11 +23,14 @@ public:
 
     std::array<QCheckBox*, 2> Chk{};
     RFrame* RFrame1;
-    std::array<QLabel*, 2> Lbl{};
+    // Lbl[2] names the language list.
+    std::array<QLabel*, 3> Lbl{};
     // In a Wayland session: which copies the agent cannot see there.
     QLabel* LblWayland;
     QComboBox* CboCode;
     QComboBox* Combo;
+    // The language of the windows, the same choice as the launcher's.
+    QComboBox* CboLanguage;
     std::array<QPushButton*, 3> Cmd{};
 
 private:

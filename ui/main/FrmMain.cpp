@@ -6,10 +6,12 @@
 #include "core/text/FileError.h"
 #include "core/text/TextFile.h"
 #include "core/text/Utf.h"
+#include "core/texts/Texts.h"
 #include "ui/common/AgentControl.h"
 #include "ui/common/EndOfRun.h"
 #include "ui/common/Frmver.h"
 #include "ui/common/HelpFile.h"
+#include "ui/common/LanguageChoice.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/OutputFormList.h"
 #include "ui/common/QtText.h"
@@ -29,6 +31,7 @@
 #include "ui/main/MainTips.h"
 #include "ui/riskcheck/FrmRiskCheck.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -304,6 +307,16 @@ void FrmMain::CreateMenus() {
              {&MConfigSub[1], 232, {}},
              {&MConfigSub[2], 0, {}},
              {&MConfigSub[3], 233, {}}});
+    MLanguage = new QMenu(WindowLook::Text(357), MConfig);
+    MLanguage->setObjectName(QStringLiteral("MLanguage"));
+    MConfig->insertMenu(MConfigSub[2], MLanguage);
+    auto* languages = new QActionGroup(MLanguage);
+    for (int i = 0; i < 2; ++i) {
+        MLanguageSub[i] = MLanguage->addAction(WindowLook::Text(1220 + i));
+        MLanguageSub[i]->setCheckable(true);
+        languages->addAction(MLanguageSub[i]);
+    }
+    MLanguageSub[IsJapanese() ? 0 : 1]->setChecked(true);
     addMenu(Mhelp, "Mhelp", 140,
             {{&CHelp[0], 141, QKeySequence(Qt::Key_F1)}, {&CHelp[1], 0, {}}, {&CHelp[3], 142, {}}});
     // Save also answers the desktop's usual key for it.
@@ -368,6 +381,12 @@ void FrmMain::ConnectHandlers() {
     connect(CHelp[0], &QAction::triggered, this, &FrmMain::HelpClick);
     connect(CHelp[3], &QAction::triggered, this, [this] { Frmver(this).exec(); });
     connect(MConfigSub[0], &QAction::triggered, this, [this] { FrmSetting(this).exec(); });
+    // The settings dialog or the launcher may have changed it meanwhile.
+    connect(MLanguage, &QMenu::aboutToShow, this,
+            [this] { MLanguageSub[IsJapanese() ? 0 : 1]->setChecked(true); });
+    for (int i = 0; i < 2; ++i)
+        connect(MLanguageSub[i], &QAction::triggered, this,
+                [this, i] { LanguageChoice::Choose(this, i == 0); });
     // Starts or stops the agent, which has no icon to quit it from where the
     // desktop has no notification area.
     connect(MConfig, &QMenu::aboutToShow, this,

@@ -54,6 +54,10 @@ public:
     std::array<QAction*, 4> MHtmlSub{};
     std::array<QAction*, 4> MConfigSub{};
     std::array<QAction*, 4> CHelp{}; // CHelp[2] does not exist
+    // In MConfig after MConfigSub[1]: the language of the windows, Japanese
+    // then English, the one in force ticked.
+    QMenu* MLanguage;
+    std::array<QAction*, 2> MLanguageSub{};
 
     // The preview pages shown so far; deleted when the window closes.
     const std::vector<std::u16string>& PreviewFiles() const { return previews_.Files(); }
