@@ -22,6 +22,43 @@ bool IsVoidElement(std::u16string_view name) {
                           u"link"sv, u"meta"sv, u"param"sv, u"source"sv, u"track"sv, u"wbr"sv});
 }
 
+// The formatting elements, whose end tag leaves open the block an element
+// of theirs holds (a browser's adoption of formatting elements).
+bool IsFormatting(std::u16string_view name) {
+    return IsOneOf(name,
+                   {u"a"sv, u"b"sv, u"big"sv, u"code"sv, u"em"sv, u"font"sv, u"i"sv, u"nobr"sv,
+                    u"s"sv, u"small"sv, u"strike"sv, u"strong"sv, u"tt"sv, u"u"sv});
+}
+
+// The HTML elements that can be open where they hold others and that a
+// browser counts as blocks: what a formatting element's end tag leaves open.
+bool IsBlock(std::u16string_view name) {
+    return IsOneOf(
+        name,
+        {u"address"sv, u"applet"sv,  u"article"sv,  u"aside"sv,    u"blockquote"sv, u"button"sv,
+         u"caption"sv, u"center"sv,  u"colgroup"sv, u"dd"sv,       u"details"sv,    u"dir"sv,
+         u"div"sv,     u"dl"sv,      u"dt"sv,       u"fieldset"sv, u"figcaption"sv, u"figure"sv,
+         u"footer"sv,  u"form"sv,    u"h1"sv,       u"h2"sv,       u"h3"sv,         u"h4"sv,
+         u"h5"sv,      u"h6"sv,      u"header"sv,   u"hgroup"sv,   u"li"sv,         u"listing"sv,
+         u"main"sv,    u"marquee"sv, u"menu"sv,     u"nav"sv,      u"object"sv,     u"ol"sv,
+         u"p"sv,       u"pre"sv,     u"search"sv,   u"section"sv,  u"select"sv,     u"summary"sv,
+         u"table"sv,   u"tbody"sv,   u"td"sv,       u"template"sv, u"tfoot"sv,      u"th"sv,
+         u"thead"sv,   u"tr"sv,      u"ul"sv});
+}
+
+// The start tags that end the paragraph open where they stand.
+bool ClosesParagraph(std::u16string_view name) {
+    return IsOneOf(name,
+                   {u"address"sv,   u"article"sv,    u"aside"sv,  u"blockquote"sv, u"center"sv,
+                    u"details"sv,   u"dialog"sv,     u"dir"sv,    u"div"sv,        u"dl"sv,
+                    u"fieldset"sv,  u"figcaption"sv, u"figure"sv, u"footer"sv,     u"form"sv,
+                    u"h1"sv,        u"h2"sv,         u"h3"sv,     u"h4"sv,         u"h5"sv,
+                    u"h6"sv,        u"header"sv,     u"hgroup"sv, u"hr"sv,         u"listing"sv,
+                    u"main"sv,      u"menu"sv,       u"nav"sv,    u"ol"sv,         u"p"sv,
+                    u"plaintext"sv, u"pre"sv,        u"search"sv, u"section"sv,    u"summary"sv,
+                    u"table"sv,     u"ul"sv,         u"xmp"sv});
+}
+
 // The elements a table holds, which open nowhere else.
 constexpr bool IsTablePart(std::u16string_view name) {
     return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
@@ -142,8 +179,14 @@ bool ForeignContent::TakesCData() const {
     return !open_.empty() && open_.back().space != Namespace::Html;
 }
 
+bool ForeignContent::InForeign(std::u16string_view name) const {
+    return std::any_of(open_.begin(), open_.end(), [&](const OpenElement& node) {
+        return node.space != Namespace::Html && node.name == name;
+    });
+}
+
 bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool htmlAttributes) {
-    if (ForeignRulesFor(name, true)) {
+    if (ForeignRulesFor(name)) {
         if (!IsForeignBreakout(name) && !(name == u"font"sv && htmlAttributes)) {
             if (!selfClosing) {
                 const Namespace space = open_.back().space;
@@ -165,50 +208,90 @@ bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool h
         return false;
     }
     // Inside svg or math HTML elements are followed too, so that their end
-    // tags find the foreign ones again.
-    if (!open_.empty() && !IsVoidElement(name))
+    // tags find the foreign ones again; a block ends the paragraph it
+    // would stand in.
+    if (open_.empty())
+        return true;
+    if (open_.back().space == Namespace::Html && open_.back().name == u"p"sv &&
+        ClosesParagraph(name))
+        open_.pop_back();
+    if (name == u"a"sv || name == u"nobr"sv)
+        CloseHtml(name); // a second one ends the first
+    if (!IsVoidElement(name))
         open_.push_back({std::u16string(name), Namespace::Html, false, false});
     return true;
 }
 
+// An end tag where the current element is svg or math is matched against
+// the foreign elements from it down to the first HTML one ("</br>" and
+// "</p>" end them instead); failing that, and wherever the current element
+// is HTML, it closes an HTML element of its name, unless an integration
+// point or a template stands in the way (of a browser's special elements
+// and scope markers, those that can stand there); a formatting element
+// leaves the blocks inside it open.
 void ForeignContent::EndTag(std::u16string_view name) {
     if (open_.empty())
         return;
-    for (std::size_t i = open_.size(); i-- > 0;) {
-        if (open_[i].name == name) {
-            open_.resize(i);
+    if (open_.back().space != Namespace::Html) {
+        if (name == u"br"sv || name == u"p"sv) {
+            PopToHtml();
             return;
         }
+        for (std::size_t i = open_.size(); i-- > 0 && open_[i].space != Namespace::Html;) {
+            if (open_[i].name == name) {
+                open_.resize(i);
+                return;
+            }
+        }
     }
-    if (!ForeignRulesFor(name, false))
-        return;
-    if (name == u"br"sv || name == u"p"sv)
-        PopToHtml();
-    else if (OnlyForeignOpen() && OpenAroundForeign(name))
+    if (!CloseHtml(name) && OpenAroundForeign(name))
         open_.clear();
 }
 
-// Whether every element open inside svg or math is a foreign one that bars no
-// end tag from the HTML elements around it: no HTML element and no
-// integration point, where a browser would stop looking.
-bool ForeignContent::OnlyForeignOpen() const {
-    return std::none_of(open_.begin(), open_.end(), [](const OpenElement& node) {
-        return node.space == Namespace::Html || node.htmlPoint || node.mathTextPoint ||
-               node.name == u"annotation-xml"sv;
-    });
+// Closes the HTML element of the name open inside svg or math, searched from
+// the current element down to the first integration point or template.
+// False when the search found neither and reached the HTML outside.
+bool ForeignContent::CloseHtml(std::u16string_view name) {
+    bool blockAbove = false;
+    for (std::size_t i = open_.size(); i-- > 0;) {
+        const OpenElement& node = open_[i];
+        if (node.space == Namespace::Html && node.name == name) {
+            if (blockAbove && IsFormatting(name))
+                KeepBlocksAbove(i);
+            else
+                open_.resize(i);
+            return true;
+        }
+        blockAbove = blockAbove || (node.space == Namespace::Html && IsBlock(node.name));
+        if (node.htmlPoint || node.mathTextPoint || node.name == u"annotation-xml"sv ||
+            (node.space == Namespace::Html && node.name == u"template"sv))
+            return true;
+    }
+    return false;
 }
 
-// Whether a tag is read by the rules of svg and math content: inside them,
-// except where HTML applies again (text integration points of math take
-// start tags but mglyph and malignmark as HTML; an annotation-xml takes svg).
-bool ForeignContent::ForeignRulesFor(std::u16string_view name, bool startTag) const {
+// The end of the formatting element open at index: the blocks open inside
+// it stay open (their content moves into copies of it), what stands inside
+// the innermost block is closed.
+void ForeignContent::KeepBlocksAbove(std::size_t index) {
+    const auto kept =
+        std::remove_if(open_.begin() + static_cast<std::ptrdiff_t>(index), open_.end(),
+                       [](const OpenElement& node) {
+                           return node.space != Namespace::Html || !IsBlock(node.name);
+                       });
+    open_.erase(kept, open_.end());
+}
+
+// Whether a start tag is read by the rules of svg and math content: inside
+// them, except where HTML applies again (text integration points of math
+// take start tags but mglyph and malignmark as HTML; an annotation-xml takes
+// svg).
+bool ForeignContent::ForeignRulesFor(std::u16string_view name) const {
     if (open_.empty())
         return false;
     const OpenElement& node = open_.back();
     if (node.space == Namespace::Html || node.htmlPoint)
         return false;
-    if (!startTag)
-        return true;
     if (node.mathTextPoint)
         return name == u"mglyph"sv || name == u"malignmark"sv;
     return !(node.name == u"annotation-xml"sv && name == u"svg"sv);
@@ -223,8 +306,20 @@ void ForeignContent::PopToHtml() {
 // The HTML elements open outside svg and math, counted by name: an end tag
 // closes one of its name when there is one, a browser's implied end tags
 // aside. The parts of a table open only inside one, and its end closes them.
-// Only the elements whose end tag may close foreign content are counted.
+// Only the elements whose end tag may close foreign content are counted. A
+// template starts a count of its own: no end tag inside it reaches the
+// elements around it.
 void ForeignContent::FollowHtmlOpen(std::u16string_view name, bool endTag) {
+    if (name == u"template"sv) {
+        if (!endTag) {
+            outerOpen_.push_back(std::move(htmlOpen_));
+            htmlOpen_.assign(closingAroundForeign.size(), 0);
+        } else if (!outerOpen_.empty()) {
+            htmlOpen_ = std::move(outerOpen_.back());
+            outerOpen_.pop_back();
+        }
+        return;
+    }
     const int element = ClosingIndex(name);
     if (element < 0)
         return;
@@ -236,6 +331,8 @@ void ForeignContent::FollowHtmlOpen(std::u16string_view name, bool endTag) {
             for (std::size_t part = 0; part < closingAroundForeign.size(); ++part)
                 if (closingTablePart[part])
                     htmlOpen_[part] = 0;
+    } else if (IsOneOf(name, {u"a"sv, u"nobr"sv, u"button"sv})) {
+        open = 1; // a second one closes the first
     } else if (!closingTablePart[at] || Open(u"table"sv) > 0) {
         ++open;
     }

@@ -35,6 +35,8 @@ public:
     bool HtmlText() const;
     // Where a CDATA section may open: in an svg or math element.
     bool TakesCData() const;
+    // Inside an svg or math element of this lower-case name.
+    bool InForeign(std::u16string_view name) const;
 
 private:
     enum class Namespace : std::uint8_t { Html, Svg, MathMl };
@@ -50,9 +52,10 @@ private:
 
     bool StartTag(std::u16string_view name, bool selfClosing, bool htmlAttributes);
     void EndTag(std::u16string_view name);
-    bool ForeignRulesFor(std::u16string_view name, bool startTag) const;
-    bool OnlyForeignOpen() const;
+    bool ForeignRulesFor(std::u16string_view name) const;
     void PopToHtml();
+    bool CloseHtml(std::u16string_view name);
+    void KeepBlocksAbove(std::size_t index);
     void FollowHtmlOpen(std::u16string_view name, bool endTag);
     bool OpenAroundForeign(std::u16string_view name) const;
     int Open(std::u16string_view name) const;
@@ -63,4 +66,6 @@ private:
     // How many of each element that may close foreign content are open
     // outside it (FollowHtmlOpen); empty without countsHtml.
     std::vector<int> htmlOpen_;
+    // The counts around each template open outside svg and math.
+    std::vector<std::vector<int>> outerOpen_;
 };

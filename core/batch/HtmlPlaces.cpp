@@ -139,11 +139,19 @@ private:
         }
         std::size_t end = UnitSearch::FindEither(page_, pos + 1, u'<', u'&');
         end = end == page_.npos ? page_.size() : end;
-        Add(pos, end, TextKind());
+        const Kind kind = TextKind();
+        Add(pos, end, kind);
+        if (kind == Kind::Raw)
+            KeepTagBefore(pos, end);
         return end;
     }
 
     Kind TextKind() const {
+        // The script and style of svg and math are read as markup, as a
+        // browser reads them, but their text is taken as raw text: the
+        // rewrites leave it as it stands.
+        if (!foreign_.Empty() && (foreign_.InForeign(u"script") || foreign_.InForeign(u"style")))
+            return Kind::Raw;
         if (optionText_)
             return Kind::FormText;
         return !foreign_.Empty() || noscript_ + template_ > 0 ? Kind::ReadText : Kind::Text;
@@ -383,12 +391,10 @@ private:
         const std::size_t nameStart = i;
         while (i < page_.size() && !IsBlank(page_[i]) && page_[i] != u'/' && page_[i] != u'>')
             ++i;
-        // A tag passed over needs its name only when it is special.
-        const std::u16string_view name = page_.substr(nameStart, i - nameStart);
-        if (keep || !foreign_.Empty() || MayBeSpecial(name))
-            Lower(name, tag.tag.name);
-        else
-            tag.tag.name.clear();
+        // Every name is needed, of a tag passed over too: the HTML elements
+        // open around svg and math are followed (an end tag of one inside
+        // them closes them).
+        Lower(page_.substr(nameStart, i - nameStart), tag.tag.name);
         std::size_t markupFrom = pos;
         while (i < page_.size()) {
             const char16_t c = page_[i];
@@ -456,12 +462,9 @@ private:
     }
 
     // What a tag does to the svg and math content open; for a start tag,
-    // whether it is an HTML element. Tags read without their name (outside
-    // svg and math, none that opens it) change nothing there.
+    // whether it is an HTML element.
     bool FollowForeign(std::size_t pos, const ReadingTag& tag) {
         const std::u16string& name = tag.tag.name;
-        if (name.empty())
-            return true;
         const bool end = tag.tag.endTag;
         const std::size_t attributes = pos + (end ? 2 : 1) + name.size();
         const bool madeHtml =
@@ -490,15 +493,12 @@ private:
                 optionText_ = false;
             return tag.next;
         }
-        // The script and style of svg are taken as raw text too: the
-        // rewrites leave them as they stand.
-        const ElementContent content = ContentOf(name);
-        if (content == ElementContent::ScriptData)
-            return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
         if (!html)
-            return name == u"style" ? RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw)
-                                    : tag.next;
+            return tag.next;
+        const ElementContent content = ContentOf(name);
         switch (content) {
+        case ElementContent::ScriptData:
+            return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
         case ElementContent::RawText:
             return RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw);
         case ElementContent::PlainText:
@@ -606,7 +606,7 @@ private:
     std::vector<Region> regions_;
     std::vector<Tag> tags_;
     // The svg and math content open where the reading is.
-    ForeignContent foreign_{false};
+    ForeignContent foreign_{true};
     int noscript_ = 0;
     int template_ = 0;
     bool optionText_ = false;

@@ -92,6 +92,13 @@ const Fixture fixtures[] = {
      u"<b><svg><foreignObject><svg></b></svg></foreignObject><![CDATA[c>d&amp;]]></svg>"},
     {"an end tag of a cell that is not open leaves svg",
      u"a<b<table><tr><td><svg><g></td><title>a&amp;<b>c</b></title><style>&amp;</style></svg>"},
+    {"an end tag stops at an integration point",
+     u"<svg><foreignObject><p></svg></p></foreignObject><xmp>a&amp;</xmp></svg>"},
+    {"a template bars end tags from the elements around it",
+     u"<a href=x><template><svg></a><xmp>a&amp;</xmp></svg></template>"},
+    {"a second link ends the first", u"<a href=x><a href=y></a><svg><g></a><xmp>a&amp;</xmp>"},
+    {"a formatting end tag leaves the blocks inside it open",
+     u"<math><mi><b><p></b><![CDATA[a&amp;]]>c</p></mi></math>"},
     {"plaintext in foreignObject", u"<svg><foreignObject><plaintext>a&amp;<b>u@v</b>"},
     {"font with a colour ends svg", u"<svg><font color=red><style>&amp;</style></svg>"},
     {"self-closing svg holds nothing", u"<svg/><style>&amp;</style><svg><circle/>"
