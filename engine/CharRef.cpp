@@ -40,43 +40,43 @@ constexpr std::u16string_view NameOf(char16_t code) {
     return {};
 }
 
-constexpr std::size_t Put(std::u16string_view text, char16_t* dst) {
+template <typename Unit> constexpr std::size_t Put(std::u16string_view text, Unit* dst) {
     for (char16_t c : text)
-        *dst++ = c;
+        *dst++ = static_cast<Unit>(c);
     return text.size();
 }
 
 // Writes the digits of code in the given base, at least two of them: the forms
 // put a "0" before a single digit.
 // The base is a template argument so that the divisions become multiplications.
-template <unsigned base> constexpr std::size_t PutDigits(char16_t code, char16_t* dst) {
+template <unsigned base, typename Unit> constexpr std::size_t PutDigits(char16_t code, Unit* dst) {
     std::size_t count = 2;
     for (unsigned rest = code / base / base; rest > 0; rest /= base)
         ++count;
     unsigned value = code;
     for (std::size_t i = count; i > 0; --i, value /= base)
-        dst[i - 1] = u"0123456789ABCDEF"[value % base];
+        dst[i - 1] = static_cast<Unit>(u"0123456789ABCDEF"[value % base]);
     return count;
 }
 
-constexpr std::size_t Decimal(char16_t code, char16_t* dst) {
+template <typename Unit> constexpr std::size_t Decimal(char16_t code, Unit* dst) {
     std::size_t length = Put(u"&#"sv, dst);
     length += PutDigits<10>(code, dst + length);
     return length + Put(u";"sv, dst + length);
 }
 
-constexpr std::size_t Hex(char16_t code, char16_t* dst) {
+template <typename Unit> constexpr std::size_t Hex(char16_t code, Unit* dst) {
     std::size_t length = Put(u"&#x"sv, dst);
     length += PutDigits<16>(code, dst + length);
     return length + Put(u";"sv, dst + length);
 }
 
-constexpr std::size_t Percent(char16_t code, char16_t* dst) {
+template <typename Unit> constexpr std::size_t Percent(char16_t code, Unit* dst) {
     const std::size_t length = Put(u"%"sv, dst);
     return length + PutDigits<16>(code, dst + length);
 }
 
-constexpr std::size_t Named(char16_t code, char16_t* dst) {
+template <typename Unit> constexpr std::size_t Named(char16_t code, Unit* dst) {
     const std::u16string_view name = NameOf(code);
     if (name.empty())
         return 0;
@@ -85,24 +85,34 @@ constexpr std::size_t Named(char16_t code, char16_t* dst) {
     return length + Put(u";"sv, dst + length);
 }
 
-template <typename Form> constexpr Detail::Written WriteOut(char16_t code, Form form) {
-    Detail::Written written{};
+template <typename Unit, typename Form>
+constexpr Detail::Written<Unit> WriteOut(char16_t code, Form form) {
+    Detail::Written<Unit> written{};
     written.length = static_cast<std::uint8_t>(form(code, written.units));
     return written;
 }
 
-constexpr Detail::Tables MakeTables() {
-    Detail::Tables tables{};
+template <typename Unit> constexpr std::size_t Kept(char16_t code, Unit* dst) {
+    if constexpr (sizeof(Unit) == 1) {
+        if (code >= 0x80) {
+            dst[0] = static_cast<Unit>(0xC0 | (code >> 6));
+            dst[1] = static_cast<Unit>(0x80 | (code & 0x3F));
+            return 2;
+        }
+    }
+    *dst = static_cast<Unit>(code);
+    return 1;
+}
+
+template <typename Unit> constexpr Detail::Tables<Unit> MakeTables() {
+    Detail::Tables<Unit> tables{};
     for (char16_t code = 0; code < Detail::TableSize; ++code) {
-        tables.decimal[code] = WriteOut(code, Decimal);
-        tables.hex[code] = WriteOut(code, Hex);
-        tables.percent[code] = WriteOut(code, Percent);
-        tables.named[code] = WriteOut(code, Named);
+        tables.decimal[code] = WriteOut<Unit>(code, Decimal<Unit>);
+        tables.hex[code] = WriteOut<Unit>(code, Hex<Unit>);
+        tables.percent[code] = WriteOut<Unit>(code, Percent<Unit>);
+        tables.named[code] = WriteOut<Unit>(code, Named<Unit>);
         // Indexed by Form.
-        tables.forms[0][code] = WriteOut(code, [](char16_t c, char16_t* dst) {
-            *dst = c;
-            return std::size_t{1};
-        });
+        tables.forms[0][code] = WriteOut<Unit>(code, Kept<Unit>);
         tables.forms[1][code] = tables.decimal[code];
         tables.forms[2][code] =
             tables.named[code].length ? tables.named[code] : tables.decimal[code];
@@ -121,31 +131,36 @@ void Append(char16_t code, std::u16string& out) {
 
 namespace Detail {
 
-constinit const Tables tables = MakeTables();
+constinit const Tables<char16_t> tables = MakeTables<char16_t>();
+constinit const Tables<char8_t> utf8Tables = MakeTables<char8_t>();
 
-std::size_t ComposeHex(char16_t code, char16_t* dst) {
+template <typename Unit> std::size_t ComposeHex(char16_t code, Unit* dst) {
     return Hex(code, dst);
 }
-std::size_t ComposePercent(char16_t code, char16_t* dst) {
+template <typename Unit> std::size_t ComposePercent(char16_t code, Unit* dst) {
     return Percent(code, dst);
 }
+template std::size_t ComposeHex(char16_t, char16_t*);
+template std::size_t ComposeHex(char16_t, char8_t*);
+template std::size_t ComposePercent(char16_t, char16_t*);
+template std::size_t ComposePercent(char16_t, char8_t*);
 
 } // namespace Detail
 
 void AppendDecimal(char16_t code, std::u16string& out) {
-    Append<WriteDecimal>(code, out);
+    Append<WriteDecimal<char16_t>>(code, out);
 }
 
 void AppendHex(char16_t code, std::u16string& out) {
-    Append<WriteHex>(code, out);
+    Append<WriteHex<char16_t>>(code, out);
 }
 
 void AppendPercent(char16_t code, std::u16string& out) {
-    Append<WritePercent>(code, out);
+    Append<WritePercent<char16_t>>(code, out);
 }
 
 void AppendNamed(char16_t code, std::u16string& out) {
-    Append<WriteNamed>(code, out);
+    Append<WriteNamed<char16_t>>(code, out);
 }
 
 std::u16string SupplementaryRef(char32_t code, bool hex) {

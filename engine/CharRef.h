@@ -27,39 +27,47 @@ void AppendNamed(char16_t code, std::u16string& out);
 // The reference of a code point beyond U+FFFF: "&#128512;", or "&#x1F600;".
 std::u16string SupplementaryRef(char32_t code, bool hex);
 
-// The same forms written at dst, which must have room for MaxLength units;
-// each returns how many units make the form (0: the code has no name).
-std::size_t WriteDecimal(char16_t code, char16_t* dst);
-std::size_t WriteHex(char16_t code, char16_t* dst);
-std::size_t WritePercent(char16_t code, char16_t* dst);
-std::size_t WriteNamed(char16_t code, char16_t* dst);
+// The same forms written at dst, which must have room for MaxLength units,
+// in UTF-16 (Unit char16_t) or UTF-8 (char8_t); each returns how many units
+// make the form (0: the code has no name).
+template <typename Unit> std::size_t WriteDecimal(char16_t code, Unit* dst);
+template <typename Unit> std::size_t WriteHex(char16_t code, Unit* dst);
+template <typename Unit> std::size_t WritePercent(char16_t code, Unit* dst);
+template <typename Unit> std::size_t WriteNamed(char16_t code, Unit* dst);
 
 // The forms a character that does not start markup takes in a run: kept as
 // it is, its decimal reference, its name or else its decimal reference, its
 // percent escape (only for the codes that keep their meaning in a link).
 enum class Form { Kept, Decimal, NamedElseDecimal, Percent };
-std::size_t WriteForm(Form form, char16_t code, char16_t* dst);
+template <typename Unit> std::size_t WriteForm(Form form, char16_t code, Unit* dst);
 bool HasName(char16_t code);
 bool IsXmlName(char16_t code);
 
 namespace Detail {
 
 // A form written out in full, for the codes most texts are made of.
-struct Written {
-    char16_t units[MaxLength];
+template <typename Unit> struct Written {
+    Unit units[MaxLength];
     std::uint8_t length;
 };
 inline constexpr unsigned TableSize = 256;
-struct Tables {
-    Written decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
-    // Indexed by Form.
-    Written forms[4][TableSize];
+template <typename Unit> struct Tables {
+    Written<Unit> decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
+    // Indexed by Form; a kept code is its own UTF-8 bytes in the char8_t table.
+    Written<Unit> forms[4][TableSize];
 };
-extern const Tables tables;
+extern const Tables<char16_t> tables;
+extern const Tables<char8_t> utf8Tables;
+template <typename Unit> const Tables<Unit>& TablesOf() {
+    if constexpr (sizeof(Unit) == 1)
+        return utf8Tables;
+    else
+        return tables;
+}
 
 // Copying the whole slot is one fixed-size move, cheaper than any loop over
 // the digits.
-inline std::size_t Copy(const Written& written, char16_t* dst) {
+template <typename Unit> std::size_t Copy(const Written<Unit>& written, Unit* dst) {
     std::memcpy(dst, written.units, sizeof written.units);
     return written.length;
 }
@@ -67,7 +75,7 @@ inline std::size_t Copy(const Written& written, char16_t* dst) {
 // Codes from 256 on, most of them the five-digit ones of Japanese text: each
 // digit comes from the code itself, so the divisions run side by side instead
 // of one after the other.
-inline std::size_t ComposeDecimal(char16_t code, char16_t* dst) {
+template <typename Unit> std::size_t ComposeDecimal(char16_t code, Unit* dst) {
     const unsigned v = code;
     const unsigned digits[5] = {v / 10000, v / 1000 % 10, v / 100 % 10, v / 10 % 10, v % 10};
     // Five digits, the usual case, take no loop.
@@ -76,32 +84,51 @@ inline std::size_t ComposeDecimal(char16_t code, char16_t* dst) {
     dst[1] = u'#';
     if (shown == 5) {
         for (std::size_t i = 0; i < 5; ++i)
-            dst[2 + i] = static_cast<char16_t>(u'0' + digits[i]);
+            dst[2 + i] = static_cast<Unit>(u'0' + digits[i]);
     } else {
         // The forms put a "0" before a single digit.
         for (std::size_t i = 0; i < shown; ++i)
-            dst[2 + i] = static_cast<char16_t>(u'0' + digits[5 - shown + i]);
+            dst[2 + i] = static_cast<Unit>(u'0' + digits[5 - shown + i]);
     }
     dst[2 + shown] = u';';
     return shown + 3;
 }
-std::size_t ComposeHex(char16_t code, char16_t* dst);
-std::size_t ComposePercent(char16_t code, char16_t* dst);
+template <typename Unit> std::size_t ComposeHex(char16_t code, Unit* dst);
+template <typename Unit> std::size_t ComposePercent(char16_t code, Unit* dst);
+
+// The UTF-8 bytes of a code from 0x80 on that is not a surrogate.
+inline std::size_t PutUtf8(char16_t code, char8_t* dst) {
+    if (code < 0x800) {
+        dst[0] = static_cast<char8_t>(0xC0 | (code >> 6));
+        dst[1] = static_cast<char8_t>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    dst[0] = static_cast<char8_t>(0xE0 | (code >> 12));
+    dst[1] = static_cast<char8_t>(0x80 | ((code >> 6) & 0x3F));
+    dst[2] = static_cast<char8_t>(0x80 | (code & 0x3F));
+    return 3;
+}
 
 } // namespace Detail
 
-inline std::size_t WriteForm(Form form, char16_t code, char16_t* dst) {
+template <typename Unit> std::size_t WriteForm(Form form, char16_t code, Unit* dst) {
     if (code < Detail::TableSize)
-        return Detail::Copy(Detail::tables.forms[static_cast<int>(form)][code], dst);
+        return Detail::Copy(Detail::TablesOf<Unit>().forms[static_cast<int>(form)][code], dst);
     if (form == Form::Percent)
         return Detail::ComposePercent(code, dst);
-    // No code above the table has a name. The decimal form is written either
-    // way and the kept code put over its "&", which costs less than a branch
-    // on a drawn form.
-    const std::size_t length = Detail::ComposeDecimal(code, dst);
-    const bool kept = form == Form::Kept;
-    dst[0] = kept ? code : dst[0];
-    return kept ? 1 : length;
+    if constexpr (sizeof(Unit) == 1) {
+        if (form == Form::Kept)
+            return Detail::PutUtf8(code, dst);
+        return Detail::ComposeDecimal(code, dst);
+    } else {
+        // No code above the table has a name. The decimal form is written
+        // either way and the kept code put over its "&", which costs less
+        // than a branch on a drawn form.
+        const std::size_t length = Detail::ComposeDecimal(code, dst);
+        const bool kept = form == Form::Kept;
+        dst[0] = kept ? code : dst[0];
+        return kept ? 1 : length;
+    }
 }
 
 inline bool HasName(char16_t code) {
@@ -113,20 +140,20 @@ inline bool IsXmlName(char16_t code) {
     return code < 0x80 && HasName(code);
 }
 
-inline std::size_t WriteDecimal(char16_t code, char16_t* dst) {
-    return code < Detail::TableSize ? Detail::Copy(Detail::tables.decimal[code], dst)
+template <typename Unit> std::size_t WriteDecimal(char16_t code, Unit* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::TablesOf<Unit>().decimal[code], dst)
                                     : Detail::ComposeDecimal(code, dst);
 }
-inline std::size_t WriteHex(char16_t code, char16_t* dst) {
-    return code < Detail::TableSize ? Detail::Copy(Detail::tables.hex[code], dst)
+template <typename Unit> std::size_t WriteHex(char16_t code, Unit* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::TablesOf<Unit>().hex[code], dst)
                                     : Detail::ComposeHex(code, dst);
 }
-inline std::size_t WritePercent(char16_t code, char16_t* dst) {
-    return code < Detail::TableSize ? Detail::Copy(Detail::tables.percent[code], dst)
+template <typename Unit> std::size_t WritePercent(char16_t code, Unit* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::TablesOf<Unit>().percent[code], dst)
                                     : Detail::ComposePercent(code, dst);
 }
-inline std::size_t WriteNamed(char16_t code, char16_t* dst) {
-    return code < Detail::TableSize ? Detail::Copy(Detail::tables.named[code], dst) : 0;
+template <typename Unit> std::size_t WriteNamed(char16_t code, Unit* dst) {
+    return code < Detail::TableSize ? Detail::Copy(Detail::TablesOf<Unit>().named[code], dst) : 0;
 }
 
 } // namespace CharRef

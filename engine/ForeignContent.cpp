@@ -140,17 +140,21 @@ int ClosingIndex(std::u16string_view name) {
 
 } // namespace
 
-bool ForeignContent::MadeHtml(std::u16string_view name, std::u16string_view attributes) const {
+template <typename Unit>
+bool ForeignContent::MadeHtml(std::u16string_view name,
+                              std::basic_string_view<Unit> attributes) const {
     if (open_.empty())
         return false;
-    std::u16string value;
+    std::basic_string<Unit> value;
     if (name == u"annotation-xml"sv) {
         if (!HtmlText::AttributeValue(attributes, u"encoding"sv, value))
             return false;
-        for (char16_t& c : value)
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c + (u'a' - u'A'));
-        return value == u"text/html"sv || value == u"application/xhtml+xml"sv;
+        const std::basic_string_view<Unit> read = value;
+        const auto is = [read](std::u16string_view encoding) {
+            return read.size() == encoding.size() &&
+                   HtmlText::StartsWithIgnoringCase(read, encoding);
+        };
+        return is(u"text/html"sv) || is(u"application/xhtml+xml"sv);
     }
     if (name != u"font"sv)
         return false;
@@ -159,6 +163,8 @@ bool ForeignContent::MadeHtml(std::u16string_view name, std::u16string_view attr
             return true;
     return false;
 }
+template bool ForeignContent::MadeHtml<char16_t>(std::u16string_view, std::u16string_view) const;
+template bool ForeignContent::MadeHtml<char8_t>(std::u16string_view, std::u8string_view) const;
 
 bool ForeignContent::Tag(std::u16string_view name, bool endTag, bool selfClosing, bool madeHtml) {
     bool html = true;

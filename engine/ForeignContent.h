@@ -25,8 +25,13 @@ public:
 
     // Whether the attributes of a start tag inside svg or math (the text
     // after its name, up to its ">") make it HTML: an annotation-xml with an
-    // HTML encoding, a font with a colour, face or size. False outside.
-    bool MadeHtml(std::u16string_view name, std::u16string_view attributes) const;
+    // HTML encoding, a font with a colour, face or size. False outside. The
+    // attributes are UTF-16 or UTF-8 (Unit char8_t).
+    template <typename Unit>
+    bool MadeHtml(std::u16string_view name, std::basic_string_view<Unit> attributes) const;
+    bool MadeHtml(std::u16string_view name, std::u16string_view attributes) const {
+        return MadeHtml<char16_t>(name, attributes);
+    }
 
     // Outside svg and math.
     bool Empty() const { return open_.empty(); }

@@ -20,8 +20,8 @@ char16_t ToLower(char16_t c) {
 }
 
 // The end of the run of characters from start on that pass the test.
-template <typename Test>
-std::size_t SkipWhile(std::u16string_view text, std::size_t start, Test test) {
+template <typename Unit, typename Test>
+std::size_t SkipWhile(std::basic_string_view<Unit> text, std::size_t start, Test test) {
     while (start < text.size() && test(text[start]))
         ++start;
     return start;
@@ -29,7 +29,8 @@ std::size_t SkipWhile(std::u16string_view text, std::size_t start, Test test) {
 
 } // namespace
 
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+template <typename Unit>
+bool StartsWithIgnoringCase(std::basic_string_view<Unit> text, std::u16string_view prefix) {
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -38,7 +39,8 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
     return true;
 }
 
-std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
+template <typename Unit>
+std::size_t ReferenceLength(std::basic_string_view<Unit> text, bool inAttribute) {
     if (!StartsWith(text, u"&"sv))
         return 0;
     std::size_t start = 1;
@@ -64,11 +66,12 @@ std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
     return end;
 }
 
-bool StartsWithPercentEscape(std::u16string_view text) {
+template <typename Unit> bool StartsWithPercentEscape(std::basic_string_view<Unit> text) {
     return text.size() >= 3 && text[0] == u'%' && IsHexDigit(text[1]) && IsHexDigit(text[2]);
 }
 
-bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
+template <typename Unit>
+bool StartsWithTagName(std::basic_string_view<Unit> text, std::u16string_view name) {
     if (!StartsWithIgnoringCase(text, name))
         return false;
     if (text.size() == name.size())
@@ -77,7 +80,9 @@ bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
     return IsBlank(next) || next == u'/' || next == u'>';
 }
 
-bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16string& value) {
+template <typename Unit>
+bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
+                    std::basic_string<Unit>& value) {
     const auto isNameEnd = [](char16_t c) {
         return IsBlank(c) || c == u'/' || c == u'>' || c == u'=';
     };
@@ -99,9 +104,9 @@ bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16
         std::size_t valueEnd;
         std::size_t next;
         if (text[pos] == u'"' || text[pos] == u'\'') {
-            const char16_t quote = text[pos++];
+            const Unit quote = text[pos++];
             valueEnd = text.find(quote, pos);
-            if (valueEnd == std::u16string_view::npos)
+            if (valueEnd == std::basic_string_view<Unit>::npos)
                 return false;
             next = valueEnd + 1;
         } else {
@@ -110,14 +115,14 @@ bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16
         }
         if (wanted) {
             value.assign(text.substr(pos, valueEnd - pos));
-            return text.find(u'>', next) != std::u16string_view::npos;
+            return text.find(Unit{'>'}, next) != std::basic_string_view<Unit>::npos;
         }
         pos = next;
     }
     return false;
 }
 
-std::size_t SchemeLength(std::u16string_view target) {
+template <typename Unit> std::size_t SchemeLength(std::basic_string_view<Unit> target) {
     const std::size_t start = SkipWhile(target, 0, [](char16_t c) { return c <= u' '; });
     if (start >= target.size() || !IsAsciiLetter(target[start]))
         return 0;
@@ -126,5 +131,31 @@ std::size_t SchemeLength(std::u16string_view target) {
     });
     return end < target.size() && target[end] == u':' ? end + 1 : 0;
 }
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+    return StartsWithIgnoringCase<char16_t>(text, prefix);
+}
+std::size_t ReferenceLength(std::u16string_view text, bool inAttribute) {
+    return ReferenceLength<char16_t>(text, inAttribute);
+}
+bool StartsWithPercentEscape(std::u16string_view text) {
+    return StartsWithPercentEscape<char16_t>(text);
+}
+bool StartsWithTagName(std::u16string_view text, std::u16string_view name) {
+    return StartsWithTagName<char16_t>(text, name);
+}
+bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16string& value) {
+    return AttributeValue<char16_t>(text, name, value);
+}
+std::size_t SchemeLength(std::u16string_view target) {
+    return SchemeLength<char16_t>(target);
+}
+
+template bool StartsWithIgnoringCase(std::u8string_view, std::u16string_view);
+template std::size_t ReferenceLength(std::u8string_view, bool);
+template bool StartsWithPercentEscape(std::u8string_view);
+template bool StartsWithTagName(std::u8string_view, std::u16string_view);
+template bool AttributeValue(std::u8string_view, std::u16string_view, std::u8string&);
+template std::size_t SchemeLength(std::u8string_view);
 
 } // namespace HtmlText

@@ -40,4 +40,27 @@ bool AttributeValue(std::u16string_view text, std::u16string_view name, std::u16
 // skips there; 0 when the target has no scheme.
 std::size_t SchemeLength(std::u16string_view target);
 
+// The same tests on text of other code units: UTF-8 (char8_t) as well as
+// UTF-16. The names and prefixes they look for are ASCII, given in UTF-16.
+template <typename Unit>
+bool StartsWith(std::basic_string_view<Unit> text, std::u16string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (text[i] != prefix[i])
+            return false;
+    return true;
+}
+template <typename Unit>
+bool StartsWithIgnoringCase(std::basic_string_view<Unit> text, std::u16string_view prefix);
+template <typename Unit>
+std::size_t ReferenceLength(std::basic_string_view<Unit> text, bool inAttribute);
+template <typename Unit> bool StartsWithPercentEscape(std::basic_string_view<Unit> text);
+template <typename Unit>
+bool StartsWithTagName(std::basic_string_view<Unit> text, std::u16string_view name);
+template <typename Unit>
+bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
+                    std::basic_string<Unit>& value);
+template <typename Unit> std::size_t SchemeLength(std::basic_string_view<Unit> target);
+
 } // namespace HtmlText

@@ -16,22 +16,24 @@
 // terminator. What is still in the block when the buffer goes is dropped:
 // the writer calls Flush when it is done, so that a sink that fails (a full
 // disk) throws from there and never from a destructor.
-class OutputBuffer {
+// Unit is the output's code unit: char16_t for UTF-16, char8_t for UTF-8.
+template <typename Unit> class BasicOutputBuffer {
 public:
-    using Sink = std::function<void(std::u16string_view)>;
+    using View = std::basic_string_view<Unit>;
+    using Sink = std::function<void(View)>;
 
-    explicit OutputBuffer(Sink sink) : sink_(std::move(sink)) {}
-    explicit OutputBuffer(std::u16string& out)
-        : sink_([&out](std::u16string_view text) { out += text; }) {}
-    ~OutputBuffer() = default;
-    OutputBuffer(const OutputBuffer&) = delete;
-    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    explicit BasicOutputBuffer(Sink sink) : sink_(std::move(sink)) {}
+    explicit BasicOutputBuffer(std::basic_string<Unit>& out)
+        : sink_([&out](View text) { out += text; }) {}
+    ~BasicOutputBuffer() = default;
+    BasicOutputBuffer(const BasicOutputBuffer&) = delete;
+    BasicOutputBuffer& operator=(const BasicOutputBuffer&) = delete;
 
-    void Put(char16_t c) {
+    void Put(Unit c) {
         block_[used_++] = c;
         FlushWhenFull();
     }
-    void Put(std::u16string_view text) {
+    void Put(View text) {
         if (text.size() > Slack) {
             Flush();
             Deliver(text);
@@ -44,6 +46,12 @@ public:
     }
     // Writes a reference form with one of the CharRef writers; returns its
     // length, 0 when the code has no such form.
+    void PutShort(View text) { Put(text); }
+    // ASCII text, given in any unit type.
+    template <typename Ascii> void PutAscii(std::basic_string_view<Ascii> text) {
+        for (const Ascii c : text)
+            Put(static_cast<Unit>(c));
+    }
     template <typename Writer> std::size_t Put(Writer writer, char16_t code) {
         const std::size_t length = writer(code, block_ + used_);
         used_ += length;
@@ -55,19 +63,19 @@ public:
     std::size_t WrittenSize() const { return delivered_ + used_ - kept_; }
     // The last n units written (fewer when fewer were written); n is at most
     // History.
-    std::u16string_view Tail(std::size_t n) const {
+    View Tail(std::size_t n) const {
         n = std::min(n, used_);
-        return std::u16string_view(block_ + used_ - n, n);
+        return View(block_ + used_ - n, n);
     }
     static constexpr std::size_t History = 8;
 
     [[gnu::noinline]] void Flush() {
-        Deliver(std::u16string_view(block_ + kept_, used_ - kept_));
-        KeepEnd(std::u16string_view(block_, used_));
+        Deliver(View(block_ + kept_, used_ - kept_));
+        KeepEnd(View(block_, used_));
     }
 
 private:
-    friend class OutputRun;
+    template <typename> friend class BasicOutputRun;
     static constexpr std::size_t Size = 4096;
     // Room after the fill mark for one more write of up to this length.
     static constexpr std::size_t Slack = 16;
@@ -80,26 +88,26 @@ private:
     // Up to Slack units without a call to memmove, which costs more than the
     // copy for the short runs of markup: two overlapping moves of eight units
     // cover any length from 8 to 16.
-    static void CopyShort(std::u16string_view text, char16_t* dst) {
+    static void CopyShort(View text, Unit* dst) {
         const std::size_t n = text.size();
         if (n >= 8) {
-            std::memcpy(dst, text.data(), 8 * sizeof(char16_t));
-            std::memcpy(dst + n - 8, text.data() + n - 8, 8 * sizeof(char16_t));
+            std::memcpy(dst, text.data(), 8 * sizeof(Unit));
+            std::memcpy(dst + n - 8, text.data() + n - 8, 8 * sizeof(Unit));
         } else {
             for (std::size_t i = 0; i < n; ++i)
                 dst[i] = text[i];
         }
     }
-    void Deliver(std::u16string_view text) {
+    void Deliver(View text) {
         if (text.empty())
             return;
         sink_(text);
         delivered_ += text.size();
     }
     // The block starts again with the last units handed on, for Tail.
-    void KeepEnd(std::u16string_view handedOn) {
+    void KeepEnd(View handedOn) {
         const std::size_t kept = std::min(handedOn.size(), History);
-        std::memmove(block_, handedOn.data() + handedOn.size() - kept, kept * sizeof(char16_t));
+        std::memmove(block_, handedOn.data() + handedOn.size() - kept, kept * sizeof(Unit));
         used_ = kept_ = kept;
     }
 
@@ -108,21 +116,29 @@ private:
     // The units at the start of the block that were handed on already.
     std::size_t kept_ = 0;
     std::size_t used_ = 0;
-    char16_t block_[Size + Slack];
+    Unit block_[Size + Slack];
 };
+using OutputBuffer = BasicOutputBuffer<char16_t>;
 
 // Writes to a buffer with the fill mark kept in a register, not in the
 // buffer, for a loop that writes a unit or a reference per character: the
 // buffer takes the mark back when the run ends.
-class OutputRun {
+template <typename Unit> class BasicOutputRun {
 public:
-    explicit OutputRun(OutputBuffer& out) : out_(out), at_(out.block_ + out.used_) {}
-    ~OutputRun() { Hand(); }
-    OutputRun(const OutputRun&) = delete;
-    OutputRun& operator=(const OutputRun&) = delete;
+    explicit BasicOutputRun(BasicOutputBuffer<Unit>& out)
+        : out_(out), at_(out.block_ + out.used_) {}
+    ~BasicOutputRun() { Hand(); }
+    BasicOutputRun(const BasicOutputRun&) = delete;
+    BasicOutputRun& operator=(const BasicOutputRun&) = delete;
 
-    void Put(char16_t c) {
+    void Put(Unit c) {
         *at_++ = c;
+        FlushWhenFull();
+    }
+    // Up to Slack units copied as they stand.
+    void PutShort(std::basic_string_view<Unit> text) {
+        BasicOutputBuffer<Unit>::CopyShort(text, at_);
+        at_ += text.size();
         FlushWhenFull();
     }
     template <typename Writer> void Put(Writer writer, char16_t code) {
@@ -133,16 +149,17 @@ public:
 private:
     void Hand() { out_.used_ = static_cast<std::size_t>(at_ - out_.block_); }
     void FlushWhenFull() {
-        if (at_ >= out_.block_ + OutputBuffer::Size) {
+        if (at_ >= out_.block_ + BasicOutputBuffer<Unit>::Size) {
             Hand();
             out_.Flush();
             at_ = out_.block_ + out_.used_;
         }
     }
 
-    OutputBuffer& out_;
-    char16_t* at_;
+    BasicOutputBuffer<Unit>& out_;
+    Unit* at_;
 };
+using OutputRun = BasicOutputRun<char16_t>;
 
 // Reserves room for units more code units in text. A large text is written
 // into fresh memory, where every 4 KB page costs a fault when first written

@@ -19,7 +19,8 @@ namespace {
 
 // How many of the following characters belong to a URL scheme prefix or a
 // path separator, which never take the percent form.
-int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
+template <typename Unit>
+int PrefixCountdown(std::basic_string_view<Unit> rest, bool mailtoOnly, int countdown) {
     switch (rest[0]) {
     case u'm':
         return StartsWith(rest, u"mailto:"sv) ? 7 : countdown;
@@ -37,7 +38,7 @@ int PrefixCountdown(std::u16string_view rest, bool mailtoOnly, int countdown) {
     return countdown;
 }
 
-bool EndsWithHrefEquals(const OutputBuffer& pass) {
+template <typename Unit> bool EndsWithHrefEquals(const BasicOutputBuffer<Unit>& pass) {
     return pass.WrittenSize() >= 6 && HtmlText::StartsWithIgnoringCase(pass.Tail(5), u"href="sv);
 }
 
@@ -80,7 +81,8 @@ bool StartsMarkup(char16_t c) {
     return c == u'<' || c == u'&';
 }
 
-bool IsEndTagOf(std::u16string_view rest, std::u16string_view name) {
+template <typename Unit>
+bool IsEndTagOf(std::basic_string_view<Unit> rest, std::u16string_view name) {
     return StartsWith(rest, u"</"sv) && HtmlText::StartsWithTagName(rest.substr(2), name);
 }
 
@@ -102,13 +104,69 @@ int NextCommentState(int state, char16_t c) {
 // The length of the URL scheme at the front of a link target, and whether it
 // is mailto:, the one scheme whose address mail programs read with its
 // percent escapes decoded.
-std::size_t SchemeOf(std::u16string_view target, bool& mailto) {
+template <typename Unit> std::size_t SchemeOf(std::basic_string_view<Unit> target, bool& mailto) {
     const std::size_t length = HtmlText::SchemeLength(target);
     const std::size_t name = u"mailto:"sv.size();
     mailto = length >= name &&
              HtmlText::StartsWithIgnoringCase(target.substr(length - name), u"mailto:"sv) &&
              (length == name || target[length - name - 1] <= u' ');
     return length;
+}
+
+constexpr bool IsUtf8(char8_t) {
+    return true;
+}
+constexpr bool IsUtf8(char16_t) {
+    return false;
+}
+
+// A character of valid UTF-8 text from its lead byte on: its code point and
+// how many bytes it takes.
+struct Utf8Char {
+    char32_t code;
+    std::size_t length;
+};
+Utf8Char DecodeUtf8(std::u8string_view text, std::size_t pos) {
+    const char32_t lead = text[pos];
+    if (lead < 0xE0)
+        return {((lead & 0x1F) << 6) | (text[pos + 1] & 0x3F), 2};
+    if (lead < 0xF0)
+        return {((lead & 0x0F) << 12) | ((text[pos + 1] & 0x3F) << 6) | (text[pos + 2] & 0x3F), 3};
+    return {((lead & 0x07) << 18) | ((text[pos + 1] & 0x3F) << 12) | ((text[pos + 2] & 0x3F) << 6) |
+                (text[pos + 3] & 0x3F),
+            4};
+}
+// How many UTF-16 units a character of that many UTF-8 bytes takes.
+int Utf16Units(std::size_t utf8Length) {
+    return utf8Length == 4 ? 2 : 1;
+}
+
+// A code written in the output's units: UTF-8 takes its bytes. No code the
+// engine writes is a surrogate.
+template <typename Unit> void PutCode(BasicOutputBuffer<Unit>& out, char16_t c) {
+    if constexpr (IsUtf8(Unit{})) {
+        if (c >= 0x80) {
+            out.Put([](char16_t code, char8_t* dst) { return CharRef::Detail::PutUtf8(code, dst); },
+                    c);
+            return;
+        }
+    }
+    out.Put(static_cast<Unit>(c));
+}
+
+template <typename Unit>
+std::size_t FindFirstNotOf(std::basic_string_view<Unit> text, std::u16string_view set) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (set.find(static_cast<char16_t>(text[at])) == std::u16string_view::npos)
+            return at;
+    return std::u16string_view::npos;
+}
+template <typename Unit>
+std::size_t FindLastNotOf(std::basic_string_view<Unit> text, std::u16string_view set) {
+    for (std::size_t at = text.size(); at > 0; --at)
+        if (set.find(static_cast<char16_t>(text[at - 1])) == std::u16string_view::npos)
+            return at - 1;
+    return std::u16string_view::npos;
 }
 
 } // namespace
@@ -176,6 +234,13 @@ void VentleCore::ConvertStrings(std::u16string_view text, const std::u16string& 
     buffer.Flush();
 }
 
+void VentleCore::ConvertUtf8(std::u8string_view text, const Utf8Sink& sink) {
+    RefreshWidths();
+    Buffer<char8_t> buffer(sink);
+    ScanText(text, Pass::Main, buffer);
+    buffer.Flush();
+}
+
 void VentleCore::RefreshWidths() {
     if (options_.convertTwoByte) {
         pairsConverted_ = false;
@@ -192,7 +257,7 @@ void VentleCore::ScanInto(std::u16string_view text, Pass pass, std::u16string& o
     buffer.Flush();
 }
 
-void VentleCore::ScanText(std::u16string_view text, Pass pass, OutputBuffer& out) {
+template <typename Unit> void VentleCore::ScanText(View<Unit> text, Pass pass, Buffer<Unit>& out) {
     int countdown = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         if (page_ == Page::BeforeBody)
@@ -209,8 +274,8 @@ void VentleCore::ScanText(std::u16string_view text, Pass pass, OutputBuffer& out
 
 // A character that may start a line break, a quote, markup, a reference or a
 // percent escape; returns how many characters it took.
-std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& countdown,
-                                    OutputBuffer& out) {
+template <typename Unit>
+std::size_t VentleCore::ScanSpecial(View<Unit> rest, Pass pass, int& countdown, Buffer<Unit>& out) {
     // A digit of an escape already in a link target written in the percent
     // form would turn "%20" into "%" "%32" "0": the escape would be lost.
     if (inHrefValue_ && HtmlText::StartsWithPercentEscape(rest))
@@ -236,8 +301,9 @@ std::size_t VentleCore::ScanSpecial(std::u16string_view rest, Pass pass, int& co
 // each of them, skipping the tests only special characters need. No character
 // of the run changes the state that decides whether it is copied, so that is
 // read once for the run. Returns where the run ends.
-std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                int& countdown, OutputBuffer& out) {
+template <typename Unit>
+std::size_t VentleCore::ScanRun(View<Unit> text, std::size_t pos, Pass pass, int& countdown,
+                                Buffer<Unit>& out) {
     // Only "</" can end raw text, and "<" or ">" change a script's states.
     const bool rawText = CopiesContent() && TracksMarkup();
     const bool copied =
@@ -253,8 +319,9 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
         end = EncodeRun(text, pos, pass, countdown, out);
     // An encoding run ends before a special character, the end of the text,
     // or a surrogate pair that takes a reference.
-    if (pairsConverted_ && !copied && end < text.size() && !(KindOf(text[end]) & Special))
-        end = EncodePair(text, end, out);
+    if constexpr (!IsUtf8(Unit{}))
+        if (pairsConverted_ && !copied && end < text.size() && !(KindOf(text[end]) & Special))
+            end = EncodePair(text, end, out);
     // An href value taken by the arming keeps its own quote handling.
     if (copied && tagDepth_ > 0 && !hrefArmed_)
         FollowCopiedMarkup(text.substr(pos, end - pos));
@@ -270,7 +337,8 @@ std::size_t VentleCore::ScanRun(std::u16string_view text, std::size_t pos, Pass 
 
 // Copies the characters from pos up to the next special one in one piece,
 // without looking at them one by one; returns where they end.
-std::size_t VentleCore::CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out) {
+template <typename Unit>
+std::size_t VentleCore::CopyRun(View<Unit> text, std::size_t pos, Buffer<Unit>& out) {
     std::size_t end = pos;
     while (end < text.size() && !(KindOf(text[end]) & Special))
         ++end;
@@ -296,15 +364,26 @@ CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
 // A run whose numeric references are all decimal: every character takes one of
 // three ready forms, chosen without a branch on the draw, which no predictor
 // could guess.
-std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t pos,
-                                         OutputBuffer& buffer) {
+template <typename Unit>
+std::size_t VentleCore::EncodeDecimalRun(View<Unit> text, std::size_t pos, Buffer<Unit>& buffer) {
     const RunForms forms = OrdinaryForms();
     Random::Session draws;
-    OutputRun out(buffer);
+    Run<Unit> out(buffer);
     for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos];
+        const Unit c = text[pos];
         if (KindOf(c) & Special)
             break;
+        if constexpr (IsUtf8(Unit{})) {
+            if (c >= 0x80) {
+                const Utf8Char wide = DecodeUtf8(text, pos);
+                if (wide.length == 4 || KeptAsItIs(static_cast<char16_t>(wide.code)))
+                    out.PutShort(text.substr(pos, wide.length));
+                else
+                    PutForm(forms.Next(draws), static_cast<char16_t>(wide.code), out);
+                pos += wide.length - 1;
+                continue;
+            }
+        }
         if (KeptAsItIs(c)) {
             if (pairsConverted_ && IsSurrogate(c))
                 break;
@@ -319,14 +398,26 @@ std::size_t VentleCore::EncodeDecimalRun(std::u16string_view text, std::size_t p
 // The characters from pos up to the next special one, with the prefix
 // countdown followed through them: a two-byte character is kept, any other
 // goes to encode(c, kind, countdown). Returns where the run ends.
-template <typename Output, typename Encode>
-std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                   int countdown, Output& out, Encode encode) {
+template <typename Unit, typename Output, typename Encode>
+std::size_t VentleCore::CountedRun(View<Unit> text, std::size_t pos, Pass pass, int countdown,
+                                   Output& out, Encode encode) {
     for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos];
+        const Unit c = text[pos];
         const std::uint8_t kind = KindOf(c);
         if (kind & Special)
             break;
+        if constexpr (IsUtf8(Unit{})) {
+            if (c >= 0x80) {
+                const Utf8Char wide = DecodeUtf8(text, pos);
+                if (wide.length == 4 || KeptAsItIs(static_cast<char16_t>(wide.code)))
+                    out.PutShort(text.substr(pos, wide.length));
+                else
+                    encode(static_cast<char16_t>(wide.code), kind, countdown);
+                countdown = std::max(0, countdown - Utf16Units(wide.length));
+                pos += wide.length - 1;
+                continue;
+            }
+        }
         if (kind & PrefixStart)
             countdown = PrefixCountdown(text.substr(pos), pass == Pass::NoScript, countdown);
         if (KeptAsItIs(c)) {
@@ -347,12 +438,13 @@ std::size_t VentleCore::CountedRun(std::u16string_view text, std::size_t pos, Pa
 // choices that EncodeWith and NumericRef make with two: its half is the form,
 // its lowest bit the percent form where that keeps the link's meaning. Each
 // of them is computed, not branched on, as no predictor could guess a draw.
-std::size_t VentleCore::EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                           int countdown, OutputBuffer& buffer) {
+template <typename Unit>
+std::size_t VentleCore::EncodeMixedLinkRun(View<Unit> text, std::size_t pos, Pass pass,
+                                           int countdown, Buffer<Unit>& buffer) {
     using CharRef::Form;
     const bool afterFragment = PercentBarred();
     Random::Session draws;
-    OutputRun out(buffer);
+    Run<Unit> out(buffer);
     return CountedRun(
         text, pos, pass, countdown, out, [&](char16_t c, std::uint8_t kind, int prefixLeft) {
             const int draw = draws.BelowSix();
@@ -394,18 +486,19 @@ std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, Ou
     return pos + 2;
 }
 
-void VentleCore::PutForm(CharRef::Form form, char16_t c, OutputRun& out) const {
+template <typename Unit>
+void VentleCore::PutForm(CharRef::Form form, char16_t c, Run<Unit>& out) const {
     if (form == CharRef::Form::NamedElseDecimal && options_.xhtml && !CharRef::IsXmlName(c))
         form = CharRef::Form::Decimal;
-    out.Put([form](char16_t code, char16_t* dst) { return CharRef::WriteForm(form, code, dst); },
-            c);
+    out.Put([form](char16_t code, Unit* dst) { return CharRef::WriteForm(form, code, dst); }, c);
 }
 
 // Any other run where a reference may take the percent form or a drawn
 // numeric form: the prefix countdown and the fragment decide for each
 // character.
-std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                  int countdown, OutputBuffer& out) {
+template <typename Unit>
+std::size_t VentleCore::EncodeRun(View<Unit> text, std::size_t pos, Pass pass, int countdown,
+                                  Buffer<Unit>& out) {
     const bool afterFragment = inHrefValue_ && PercentBarred();
     return CountedRun(text, pos, pass, countdown, out,
                       [&](char16_t c, std::uint8_t, int prefixLeft) {
@@ -416,34 +509,34 @@ std::size_t VentleCore::EncodeRun(std::u16string_view text, std::size_t pos, Pas
 // What FollowMarkup makes of a copied run inside markup: inside a quoted
 // attribute value only the closing quote, which is special, ends it; a
 // declaration has no state.
-void VentleCore::FollowCopiedMarkup(std::u16string_view run) {
+template <typename Unit> void VentleCore::FollowCopiedMarkup(View<Unit> run) {
     if (markup_ == Markup::Comment || markup_ == Markup::CData)
         FollowCommentDashes(run);
     else if (markup_ == Markup::Tag && attribute_ != Attribute::Quoted)
-        for (char16_t c : run)
+        for (const Unit c : run)
             FollowAttribute(c);
 }
 
 // What FollowMarkup makes of a run of a comment or a CDATA section.
-void VentleCore::FollowCommentDashes(std::u16string_view run) {
+template <typename Unit> void VentleCore::FollowCommentDashes(View<Unit> run) {
     // Any other character sets the state to 0: only what follows the last
     // one counts.
-    const std::size_t other = run.find_last_not_of(u"-!]"sv);
+    const std::size_t other = FindLastNotOf(run, u"-!]"sv);
     if (other != std::u16string_view::npos) {
         commentState_ = 0;
         run.remove_prefix(other + 1);
     }
-    for (char16_t c : run)
+    for (const Unit c : run)
         FollowMarkup(c);
 }
 
 // The dashes at the end of a run of a script's contents, for its "-->".
-void VentleCore::FollowRawDashes(std::u16string_view run) {
+template <typename Unit> void VentleCore::FollowRawDashes(View<Unit> run) {
     if (content_ == Content::RawText || content_ == Content::PlainText)
         return;
-    const std::size_t other = run.find_last_not_of(u'-');
+    const std::size_t other = run.find_last_not_of(Unit{'-'});
     const std::size_t dashes =
-        other == std::u16string_view::npos ? rawDashes_ + run.size() : run.size() - other - 1;
+        other == View<Unit>::npos ? rawDashes_ + run.size() : run.size() - other - 1;
     rawDashes_ = static_cast<int>(std::min<std::size_t>(dashes, 2));
 }
 
@@ -463,7 +556,8 @@ bool VentleCore::Arms(char16_t c) const {
     return tagDepth_ > 0 && markup_ == Markup::Tag && attribute_ == Attribute::BeforeValue;
 }
 
-std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
+template <typename Unit>
+std::size_t VentleCore::ScanChar(View<Unit> rest, bool noPercent, Buffer<Unit>& out) {
     if (InRawText(rest)) {
         out.Put(rest[0]);
         return 1;
@@ -472,15 +566,16 @@ std::size_t VentleCore::ScanChar(std::u16string_view rest, bool noPercent, Outpu
     const bool inTag = tagDepth_ > 0 && !hrefArmed_;
     const std::size_t used = EmitChar(rest, noPercent, out);
     if (inTag && tagDepth_ > 0)
-        for (char16_t c : rest.substr(0, used))
+        for (const Unit c : rest.substr(0, used))
             FollowMarkup(c);
     return used;
 }
 
 // The decision for one special character: each has tests of its own, and
 // what none of them takes is encoded as an ordinary character.
-std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out) {
-    const char16_t c = rest[0];
+template <typename Unit>
+std::size_t VentleCore::EmitChar(View<Unit> rest, bool noPercent, Buffer<Unit>& out) {
+    const Unit c = rest[0];
     switch (c) {
     case u'\r':
         if (StartsWith(rest, u"\r\n"sv)) {
@@ -547,15 +642,15 @@ std::size_t VentleCore::EmitChar(std::u16string_view rest, bool noPercent, Outpu
     return 1;
 }
 
-void VentleCore::AppendLineBreak(OutputBuffer& out) const {
+template <typename Unit> void VentleCore::AppendLineBreak(Buffer<Unit>& out) const {
     // A break tag anywhere but in body text would change the page: inside a
     // tag, as text of a textarea, or closing svg content.
     if (!options_.insertBRTag || (TracksMarkup() && !InBodyText()))
-        out.Put(u"\r\n"sv);
+        out.PutAscii(u"\r\n"sv);
     else if (IsScriptForm())
-        out.Put(u"<br />"sv);
+        out.PutAscii(u"<br />"sv);
     else
-        out.Put(u"\r\n<br />"sv);
+        out.PutAscii(u"\r\n<br />"sv);
 }
 
 void VentleCore::ToggleHrefValue() {
@@ -578,21 +673,23 @@ bool VentleCore::KeptAsItIs(char16_t c) {
     return options_.convertTwoByte ? c >= 0x8000 : byteWidths_.NeedsMoreThanOneByte(c);
 }
 
-void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out) {
+template <typename Unit>
+void VentleCore::EncodeOrdinary(char16_t c, bool noPercent, Buffer<Unit>& out) {
     if (inHrefValue_) {
         if (KeptAsItIs(c))
-            out.Put(c);
+            PutCode(out, c);
         else
             EncodeChar(c, options_.encodeType, noPercent || PercentBarred(), out);
         return;
     }
     if (options_.onlyConvertHTMLTagElements || tagDepth_ > 0 || KeptAsItIs(c))
-        out.Put(c);
+        PutCode(out, c);
     else
         EncodeChar(c, options_.encodeType, noPercent, out);
 }
 
-void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out) {
+template <typename Unit>
+void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, Buffer<Unit>& out) {
     EncodeWith(
         c, encodeType, [&](char16_t code) { NumericRef(code, noPercent, out); }, out);
 }
@@ -600,13 +697,13 @@ void VentleCore::EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBu
 // EncodeChar with the numeric references written by numeric(c): a run whose
 // numeric form needs no draws passes the decimal writer, which the compiler
 // then puts in place of the call.
-template <typename Numeric>
-void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputBuffer& out) {
+template <typename Unit, typename Numeric>
+void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, Buffer<Unit>& out) {
     if (encodeType == 3) {
         if (StartsMarkup(c))
-            out.Put(CharRef::WriteNamed, c);
+            out.Put(CharRef::WriteNamed<Unit>, c);
         else
-            out.Put(c);
+            PutCode(out, c);
         return;
     }
     if (encodeType == 0) {
@@ -617,7 +714,7 @@ void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputB
         switch (Random::BelowThree()) {
         case 0:
             if (!StartsMarkup(c)) {
-                out.Put(c);
+                PutCode(out, c);
                 return;
             }
             // Unchanged it would be markup: numeric or named instead, half each.
@@ -631,7 +728,7 @@ void VentleCore::EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputB
             return;
         }
     }
-    if ((options_.xhtml && !CharRef::IsXmlName(c)) || out.Put(CharRef::WriteNamed, c) == 0)
+    if ((options_.xhtml && !CharRef::IsXmlName(c)) || out.Put(CharRef::WriteNamed<Unit>, c) == 0)
         numeric(c);
 }
 
@@ -641,10 +738,11 @@ bool VentleCore::NumericIsDecimal() const {
            !(options_.useHexCode == 1 && inHrefValue_);
 }
 
-void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
+template <typename Unit>
+void VentleCore::NumericRef(char16_t c, bool noPercent, Buffer<Unit>& out) {
     int form = options_.useHexCode == 3 ? Random::BelowThree() : options_.useHexCode;
     if (form == 2) {
-        out.Put(CharRef::WriteHex, c);
+        out.Put(CharRef::WriteHex<Unit>, c);
         return;
     }
     if (form == 1 && inHrefValue_) {
@@ -655,20 +753,20 @@ void VentleCore::NumericRef(char16_t c, bool noPercent, OutputBuffer& out) {
             percent = true;
         // Escaping anything else would change what the link means.
         if (percent && MayTakePercentForm(c)) {
-            out.Put(CharRef::WritePercent, c);
+            out.Put(CharRef::WritePercent<Unit>, c);
             return;
         }
     }
-    out.Put(CharRef::WriteDecimal, c);
+    out.Put(CharRef::WriteDecimal<Unit>, c);
 }
 
 // "<" opens markup only where a browser starts a tag, a comment, a CDATA
 // section or a declaration; inside open markup it is part of it. Returns how
 // many characters the opening takes (0: none).
-std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
+template <typename Unit> std::size_t VentleCore::OpenMarkup(View<Unit> rest) {
     if (tagDepth_ > 0 || !OpensMarkupHere(rest))
         return 0;
-    const char16_t next = rest[1];
+    const Unit next = rest[1];
     const bool endTag = next == u'/';
     std::size_t opening = 1;
     if (HtmlText::IsAsciiLetter(next) ||
@@ -697,35 +795,54 @@ std::size_t VentleCore::OpenMarkup(std::u16string_view rest) {
 }
 
 // In the text of a title or textarea only its end tag is markup.
-bool VentleCore::OpensMarkupHere(std::u16string_view rest) const {
+template <typename Unit> bool VentleCore::OpensMarkupHere(View<Unit> rest) const {
     if (rest.size() < 2)
         return false;
     return content_ != Content::RcData || IsEndTagOf(rest, contentEnd_);
 }
 
-void VentleCore::ReadTagName(std::u16string_view rest, bool endTag) {
+template <typename Unit> void VentleCore::ReadTagName(View<Unit> rest, bool endTag) {
     endTag_ = endTag;
-    const std::u16string_view attributes = rest.substr(endTag ? 2 : 1);
+    const View<Unit> attributes = rest.substr(endTag ? 2 : 1);
+    // The name is kept in UTF-16 units, whatever the text's: svg and math
+    // elements are told apart by it.
     std::size_t length = 0;
+    std::size_t units = 0;
+    const auto keep = [this, &units](char16_t c) {
+        if (units < tagName_.size())
+            tagName_[units] = c;
+        ++units;
+    };
     for (; length < attributes.size(); ++length) {
-        const char16_t c = attributes[length];
+        const Unit c = attributes[length];
         if (HtmlText::IsBlank(c) || c == u'/' || c == u'>')
             break;
-        if (length < tagName_.size())
-            tagName_[length] =
-                c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+        if constexpr (IsUtf8(Unit{})) {
+            if (c >= 0x80) {
+                const Utf8Char wide = DecodeUtf8(attributes, length);
+                if (wide.length == 4) {
+                    keep(static_cast<char16_t>(0xD800 + ((wide.code - 0x10000) >> 10)));
+                    keep(static_cast<char16_t>(0xDC00 + ((wide.code - 0x10000) & 0x3FF)));
+                } else {
+                    keep(static_cast<char16_t>(wide.code));
+                }
+                length += wide.length - 1;
+                continue;
+            }
+        }
+        keep(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
     }
-    tagNameLength_ = static_cast<std::uint8_t>(std::min(length, tagName_.size()));
+    tagNameLength_ = static_cast<std::uint8_t>(std::min(units, tagName_.size()));
     // The attributes are read ahead, while the tag is still in the text.
     htmlEncoding_ = !endTag && foreign_.MadeHtml(TagName(), attributes.substr(length));
 }
 
 // The ">" of markup: 1 when it closes it, else 0.
-std::size_t VentleCore::CloseTag(const OutputBuffer& out) {
+template <typename Unit> std::size_t VentleCore::CloseTag(const Buffer<Unit>& out) {
     // A tag closes itself with "/>", where the "/" ends no attribute value.
     if (markup_ == Markup::Tag)
-        selfClosing_ =
-            out.WrittenSize() > 0 && out.Tail(1) == u"/"sv && attribute_ != Attribute::Unquoted;
+        selfClosing_ = out.WrittenSize() > 0 && HtmlText::StartsWith(out.Tail(1), u"/"sv) &&
+                       attribute_ != Attribute::Unquoted;
     return CloseMarkup() ? 1 : 0;
 }
 
@@ -805,10 +922,10 @@ bool VentleCore::InAttributeValue() const {
 // Text that is not blank starts the body where no tag has started it: at the
 // start of a page, in the head or after it. The blanks before it do not
 // belong to the body, so the test stops at a line break.
-void VentleCore::FollowTextBeforeBody(std::u16string_view rest) {
+template <typename Unit> void VentleCore::FollowTextBeforeBody(View<Unit> rest) {
     if (tagDepth_ > 0 || content_ != Content::Data)
         return;
-    const std::size_t text = rest.find_first_not_of(u" \t\f\n"sv);
+    const std::size_t text = FindFirstNotOf(rest, u" \t\f\n"sv);
     if (text != std::u16string_view::npos && rest[text] != u'\r' && rest[text] != u'<')
         page_ = Page::Body;
 }
@@ -824,7 +941,7 @@ bool VentleCore::InBodyText() const {
 // The contents of raw text elements (script, style and the like) are copied
 // unchanged up to their end tag, plaintext to the end: browsers read no
 // references there.
-bool VentleCore::RawTextGoesOn(std::u16string_view rest) {
+template <typename Unit> bool VentleCore::RawTextGoesOn(View<Unit> rest) {
     switch (content_) {
     case Content::PlainText:
         return true;
@@ -841,8 +958,8 @@ bool VentleCore::RawTextGoesOn(std::u16string_view rest) {
 // The states of a script's contents for a special character: inside "<!--"
 // a "<script" start tag hides the next "</script>", so that the script ends
 // only at the one after it. Returns whether the script goes on.
-bool VentleCore::FollowScript(std::u16string_view rest) {
-    const char16_t c = rest[0];
+template <typename Unit> bool VentleCore::FollowScript(View<Unit> rest) {
+    const Unit c = rest[0];
     const int dashes = rawDashes_;
     rawDashes_ = 0;
     if (c == u'>' && dashes >= 2)

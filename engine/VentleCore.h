@@ -3,6 +3,7 @@
 #include "engine/CharRef.h"
 #include "engine/EngineOptions.h"
 #include "engine/ForeignContent.h"
+#include "engine/OutputBuffer.h"
 #include "engine/Random.h"
 #include "engine/TwoByteRule.h"
 
@@ -13,9 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class OutputBuffer;
-class OutputRun;
 
 // The encoding engine: rewrites a text into HTML character references, or into
 // a script that writes it in pieces, so that a browser shows the same text while
@@ -48,6 +46,14 @@ public:
     using Sink = std::function<void(std::u16string_view)>;
     void ConvertStrings(std::u16string_view text, const std::u16string& NoScriptStr,
                         const Sink& sink);
+
+    // ConvertStrings for UTF-8 text, which must be valid UTF-8, in the forms
+    // without a script and with convertTwoByte on: the same result in UTF-8,
+    // without ever making the UTF-16 text.
+    using Utf8Sink = std::function<void(std::u8string_view)>;
+    void ConvertUtf8(std::u8string_view text, const Utf8Sink& sink);
+    // Whether ConvertUtf8 takes the current options.
+    bool ConvertsUtf8() const { return !IsScriptForm() && options_.convertTwoByte; }
 
     // What a script form's no-script section holds for text (the reference
     // form of the same options), without the section's tags.
@@ -84,59 +90,76 @@ private:
     std::size_t EncodePair(std::u16string_view text, std::size_t pos, OutputBuffer& out);
     bool PercentBarred() const { return afterFragment_ || !mailAddress_; }
 
+    // The scan is written once for both kinds of text: Unit is char16_t for
+    // UTF-16, char8_t for UTF-8, in and out alike.
+    template <typename Unit> using View = std::basic_string_view<Unit>;
+    template <typename Unit> using Buffer = BasicOutputBuffer<Unit>;
+    template <typename Unit> using Run = BasicOutputRun<Unit>;
+
     void ScanInto(std::u16string_view text, Pass pass, std::u16string& out);
-    void ScanText(std::u16string_view text, Pass pass, OutputBuffer& out);
+    template <typename Unit> void ScanText(View<Unit> text, Pass pass, Buffer<Unit>& out);
     // The steps of the scan for each run and each special character, put in
     // place in ScanText: as calls they would cost a tenth of a page's time.
-    [[gnu::always_inline]] inline std::size_t ScanSpecial(std::u16string_view rest, Pass pass,
-                                                          int& countdown, OutputBuffer& out);
-    [[gnu::always_inline]] inline std::size_t ScanRun(std::u16string_view text, std::size_t pos,
-                                                      Pass pass, int& countdown, OutputBuffer& out);
-    std::size_t CopyRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
+    template <typename Unit>
+    [[gnu::always_inline]] inline std::size_t ScanSpecial(View<Unit> rest, Pass pass,
+                                                          int& countdown, Buffer<Unit>& out);
+    template <typename Unit>
+    [[gnu::always_inline]] inline std::size_t ScanRun(View<Unit> text, std::size_t pos, Pass pass,
+                                                      int& countdown, Buffer<Unit>& out);
+    template <typename Unit>
+    std::size_t CopyRun(View<Unit> text, std::size_t pos, Buffer<Unit>& out);
     struct RunForms {
         bool drawn;
         CharRef::Form fixed;
         CharRef::Form Next(Random::Session& draws) const;
     };
     RunForms OrdinaryForms() const;
-    std::size_t EncodeDecimalRun(std::u16string_view text, std::size_t pos, OutputBuffer& out);
-    std::size_t EncodeMixedLinkRun(std::u16string_view text, std::size_t pos, Pass pass,
-                                   int countdown, OutputBuffer& out);
-    void PutForm(CharRef::Form form, char16_t c, OutputRun& out) const;
-    std::size_t EncodeRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
-                          OutputBuffer& out);
-    template <typename Output, typename Encode>
-    std::size_t CountedRun(std::u16string_view text, std::size_t pos, Pass pass, int countdown,
-                           Output& out, Encode encode);
-    void FollowCopiedMarkup(std::u16string_view run);
-    void FollowCommentDashes(std::u16string_view run);
+    template <typename Unit>
+    std::size_t EncodeDecimalRun(View<Unit> text, std::size_t pos, Buffer<Unit>& out);
+    template <typename Unit>
+    std::size_t EncodeMixedLinkRun(View<Unit> text, std::size_t pos, Pass pass, int countdown,
+                                   Buffer<Unit>& out);
+    template <typename Unit>
+    [[gnu::always_inline]] inline void PutForm(CharRef::Form form, char16_t c,
+                                               Run<Unit>& out) const;
+    template <typename Unit>
+    std::size_t EncodeRun(View<Unit> text, std::size_t pos, Pass pass, int countdown,
+                          Buffer<Unit>& out);
+    template <typename Unit, typename Output, typename Encode>
+    std::size_t CountedRun(View<Unit> text, std::size_t pos, Pass pass, int countdown, Output& out,
+                           Encode encode);
+    template <typename Unit> void FollowCopiedMarkup(View<Unit> run);
+    template <typename Unit> void FollowCommentDashes(View<Unit> run);
     bool Arms(char16_t c) const;
-    [[gnu::always_inline]] inline std::size_t ScanChar(std::u16string_view rest, bool noPercent,
-                                                       OutputBuffer& out);
-    std::size_t EmitChar(std::u16string_view rest, bool noPercent, OutputBuffer& out);
-    void AppendLineBreak(OutputBuffer& out) const;
+    template <typename Unit>
+    [[gnu::always_inline]] inline std::size_t ScanChar(View<Unit> rest, bool noPercent,
+                                                       Buffer<Unit>& out);
+    template <typename Unit>
+    std::size_t EmitChar(View<Unit> rest, bool noPercent, Buffer<Unit>& out);
+    template <typename Unit> void AppendLineBreak(Buffer<Unit>& out) const;
     void ToggleHrefValue();
-    void EncodeOrdinary(char16_t c, bool noPercent, OutputBuffer& out);
-    void EncodeChar(char16_t c, int encodeType, bool noPercent, OutputBuffer& out);
-    template <typename Numeric>
-    void EncodeWith(char16_t c, int encodeType, Numeric numeric, OutputBuffer& out);
+    template <typename Unit> void EncodeOrdinary(char16_t c, bool noPercent, Buffer<Unit>& out);
+    template <typename Unit>
+    void EncodeChar(char16_t c, int encodeType, bool noPercent, Buffer<Unit>& out);
+    template <typename Unit, typename Numeric>
+    void EncodeWith(char16_t c, int encodeType, Numeric numeric, Buffer<Unit>& out);
     bool NumericIsDecimal() const;
-    void NumericRef(char16_t c, bool noPercent, OutputBuffer& out);
+    template <typename Unit> void NumericRef(char16_t c, bool noPercent, Buffer<Unit>& out);
 
-    std::size_t OpenMarkup(std::u16string_view rest);
-    bool OpensMarkupHere(std::u16string_view rest) const;
-    void ReadTagName(std::u16string_view rest, bool endTag);
-    std::size_t CloseTag(const OutputBuffer& out);
+    template <typename Unit> std::size_t OpenMarkup(View<Unit> rest);
+    template <typename Unit> bool OpensMarkupHere(View<Unit> rest) const;
+    template <typename Unit> void ReadTagName(View<Unit> rest, bool endTag);
+    template <typename Unit> std::size_t CloseTag(const Buffer<Unit>& out);
     bool CloseMarkup();
     void FollowMarkup(char16_t c);
     // Inlined in the loop over a tag's characters, as it once was by itself.
     [[gnu::always_inline]] inline void FollowAttribute(char16_t c);
-    bool InRawText(std::u16string_view rest) {
+    template <typename Unit> bool InRawText(View<Unit> rest) {
         return CopiesContent() && TracksMarkup() && RawTextGoesOn(rest);
     }
-    bool RawTextGoesOn(std::u16string_view rest);
-    bool FollowScript(std::u16string_view rest);
-    void FollowRawDashes(std::u16string_view run);
+    template <typename Unit> bool RawTextGoesOn(View<Unit> rest);
+    template <typename Unit> bool FollowScript(View<Unit> rest);
+    template <typename Unit> void FollowRawDashes(View<Unit> run);
     bool InAttributeValue() const;
     bool KeepsAtSign() const;
     bool InBodyText() const;
@@ -147,7 +170,7 @@ private:
 
     void TagEnded();
     void FollowFlow();
-    void FollowTextBeforeBody(std::u16string_view rest);
+    template <typename Unit> void FollowTextBeforeBody(View<Unit> rest);
     void EnterContent();
 
     EngineOptions options_;

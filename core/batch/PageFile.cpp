@@ -8,6 +8,7 @@
 #include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
+#include "core/text/Utf.h"
 #include "core/text/mPath.h"
 #include "engine/VentleCore.h"
 
@@ -22,9 +23,9 @@ constexpr std::size_t ConversionStep = 1 << 20;
 // break leaves no reference, prefix or "href=" half read, as long as the next
 // line does not itself begin with an "h" (the engine only arms on a quote
 // after at least six characters of its own call).
-bool IsPieceStart(std::u16string_view text, std::size_t at) {
-    return at >= 2 && at < text.size() && text.substr(at - 2, 2) == u"\r\n" && text[at] != u'h' &&
-           text[at] != u'H';
+template <typename Unit> bool IsPieceStart(std::basic_string_view<Unit> text, std::size_t at) {
+    return at >= 2 && at < text.size() && text[at - 2] == '\r' && text[at - 1] == '\n' &&
+           text[at] != 'h' && text[at] != 'H';
 }
 
 // Where the next piece starts, at least ConversionStep characters on.
@@ -37,11 +38,11 @@ std::size_t NextPieceStart(std::u16string_view text, std::size_t from) {
 }
 
 // The last place in text where a piece may start; 0 when there is none.
-std::size_t LastPieceStart(std::u16string_view text) {
-    for (std::size_t at = text.rfind(u"\r\n"); at != text.npos && at > 0;
-         at = text.rfind(u"\r\n", at - 1))
-        if (IsPieceStart(text, at + 2))
-            return at + 2;
+template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit> text) {
+    for (std::size_t at = text.rfind(Unit('\n')); at != text.npos && at > 1;
+         at = text.rfind(Unit('\n'), at - 1))
+        if (IsPieceStart(text, at + 1))
+            return at + 1;
     return 0;
 }
 
@@ -73,16 +74,32 @@ ProgressCallback InFileBytes(const ProgressCallback& progress, std::size_t fileB
 
 // Converts the rest of the file as it is read, after its first piece: each
 // piece is converted once the text after it shows that it may end there.
-void ConvertAsRead(VentleCore& core, TextFileReader& reader, std::u16string text,
-                   const ProgressCallback& progress, const VentleCore::Sink& take) {
+// Text is UTF-16 or, for a page read and written in UTF-8 (convert takes
+// std::string), UTF-8 throughout.
+template <typename Text, typename Convert>
+void ConvertAsRead(TextFileReader& reader, Text text, const ProgressCallback& progress,
+                   const Convert& convert) {
+    using View = std::basic_string_view<typename Text::value_type>;
     for (bool more = true; more;) {
         more = reader.AppendNext(text);
-        const std::size_t end = more ? LastPieceStart(text) : text.size();
-        core.ConvertStrings(std::u16string_view(text).substr(0, end), u"", take);
+        const std::size_t end = more ? LastPieceStart(View(text)) : text.size();
+        convert(View(text).substr(0, end));
         text.erase(0, end);
         if (progress)
             progress(reader.BytesRead(), reader.FileSize());
     }
+}
+
+// ConvertAsRead with the engine on the page's own bytes, where both the page
+// and the output are UTF-8: the same output without the UTF-16 text.
+void ConvertUtf8AsRead(VentleCore& core, TextFileReader& reader, const std::u16string& first,
+                       const ProgressCallback& progress, TextFileWriter& output) {
+    const VentleCore::Utf8Sink write = [&output](std::u8string_view part) {
+        output.WriteUtf8({reinterpret_cast<const char*>(part.data()), part.size()});
+    };
+    ConvertAsRead(reader, Utf::ToUtf8(first), progress, [&](std::string_view piece) {
+        core.ConvertUtf8({reinterpret_cast<const char8_t*>(piece.data()), piece.size()}, write);
+    });
 }
 
 // The look-alike step over the page's addresses and the extra strings, after
@@ -170,8 +187,11 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     const int passes = list.empty() ? 1 : 2;
     if (ocrDefence)
         ConvertInPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes), write);
+    else if (reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8())
+        ConvertUtf8AsRead(core, reader, text, progress, output);
     else
-        ConvertAsRead(core, reader, std::move(text), progress, write);
+        ConvertAsRead(reader, std::move(text), progress,
+                      [&](std::u16string_view piece) { core.ConvertStrings(piece, u"", write); });
     output.Commit();
 }
 

@@ -43,11 +43,15 @@ template <typename Char> std::u16string FirstLineBreak(std::basic_string_view<Ch
 }
 
 // How many units of empty lines (CR LF) text starts with.
-size_t LeadingEmptyLines(std::u16string_view text) {
+template <typename Unit> size_t LeadingEmptyLines(std::basic_string_view<Unit> text) {
     size_t first = 0;
-    while (text.substr(first, 2) == u"\r\n")
+    while (first + 1 < text.size() && text[first] == Unit('\r') && text[first + 1] == Unit('\n'))
         first += 2;
     return first;
+}
+
+template <typename Text> bool EndsWithCrLf(const Text& text) {
+    return text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n';
 }
 
 // Enough of a file's start to tell its signature, or UTF-16 without one.
@@ -373,21 +377,32 @@ bool TextFileReader::Fill() {
 }
 
 bool TextFileReader::AppendNext(std::u16string& text) {
+    return AppendNextTo(text);
+}
+
+bool TextFileReader::AppendNext(std::string& text) {
+    return AppendNextTo(text);
+}
+
+template <typename Text> bool TextFileReader::AppendNextTo(Text& text) {
     const size_t before = text.size();
     for (;;) {
-        text += held_;
-        held_.clear();
+        if (heldLineBreak_) {
+            text.push_back('\r');
+            text.push_back('\n');
+            heldLineBreak_ = false;
+        }
         DecodeRaw(text);
         if (leadingLines_) {
-            text.erase(before, LeadingEmptyLines(std::u16string_view(text).substr(before)));
+            using View = std::basic_string_view<typename Text::value_type>;
+            text.erase(before, LeadingEmptyLines(View(text).substr(before)));
             leadingLines_ = text.size() == before;
         }
         // The last line break of the file is dropped; one at the end of a
         // piece waits until more text follows.
-        if (text.size() > before && text.ends_with(u"\r\n")) {
+        if (text.size() > before && EndsWithCrLf(text)) {
             text.resize(text.size() - 2);
-            if (!atEnd_)
-                held_ = u"\r\n";
+            heldLineBreak_ = !atEnd_;
         }
         // The first piece waits for the first line break, which the format needs.
         if (atEnd_ || (text.size() > before && !format_.lineBreak.empty()))
@@ -403,20 +418,37 @@ bool TextFileReader::AppendNext(std::u16string& text) {
 // that may begin a CR LF, or a character whose last bytes are still to come,
 // waits for the next chunk.
 void TextFileReader::DecodeRaw(std::u16string& text) {
-    if (codePage_ == Utf16Name || decoder_) {
+    if (codePage_ == Utf16Name || decoder_)
         DecodeUnits(text);
+    else
+        DecodeUtf8(text);
+}
+
+void TextFileReader::DecodeRaw(std::string& text) {
+    DecodeUtf8(text);
+}
+
+// The file's first line break, once the stored text shows it, tells how the
+// file is written.
+void TextFileReader::FindLineBreak(std::string_view stored) {
+    if (!format_.lineBreak.empty())
         return;
-    }
-    if (format_.lineBreak.empty()) {
-        const size_t at = raw_.find_first_of("\r\n");
-        // A CR needs the next byte to tell CR from CR LF.
-        if (at != std::string::npos && (raw_[at] == '\n' || atEnd_ || at + 1 < raw_.size()))
-            format_.lineBreak = FirstLineBreak(std::string_view(raw_).substr(at));
-    }
+    const size_t at = stored.find_first_of("\r\n");
+    // A CR needs the next byte to tell CR from CR LF.
+    if (at != std::string::npos && (stored[at] == '\n' || atEnd_ || at + 1 < stored.size()))
+        format_.lineBreak = FirstLineBreak(stored.substr(at));
+}
+
+template <typename Text> void TextFileReader::DecodeUtf8(Text& text) {
+    FindLineBreak(raw_);
     const size_t waiting = !atEnd_ && raw_.ends_with('\r') ? 1 : 0;
     const std::string_view now = std::string_view(raw_).substr(0, raw_.size() - waiting);
     size_t used = now.size();
-    const size_t failed = Utf::AppendFromUtf8(now, text, true);
+    size_t failed;
+    if constexpr (std::is_same_v<Text, std::string>)
+        failed = Utf::AppendCheckedUtf8(now, text);
+    else
+        failed = Utf::AppendFromUtf8(now, text, true);
     if (failed != std::string_view::npos) {
         // A UTF-8 sequence is at most four bytes long.
         if (atEnd_ || now.size() - failed >= 4)
@@ -470,7 +502,8 @@ TextFileWriter::TextFileWriter(const std::u16string& path, const TextFormat* for
     : file_(path),
       encoding_(format && !format->encoding.empty() ? format->encoding : CodePage::Name()),
       codePage_(encoding_ == Utf8SignatureName ? "UTF-8" : encoding_),
-      lineBreak_(format && !format->lineBreak.empty() ? format->lineBreak : u"\n"), html_(html),
+      lineBreak_(format && !format->lineBreak.empty() ? format->lineBreak : u"\n"),
+      lineBreak8_(Utf::ToUtf8(lineBreak_)), html_(html),
       startChecked_(encoding_ == Utf16Name || encoding_ == Utf8SignatureName) {
     if (encoding_ == Utf16Name)
         bytes_ = Utf16Signature;
@@ -504,7 +537,32 @@ void TextFileWriter::Write(std::u16string_view part) {
     }
 }
 
+bool TextFileWriter::WritesUtf8() const {
+    return CodePage::IsUtf8(codePage_);
+}
+
+void TextFileWriter::WriteUtf8(std::string_view part) {
+    if (part.empty())
+        return;
+    if (heldCr_) {
+        heldCr_ = false;
+        // The CR held back and an LF after it are one line break.
+        bytes_ += lineBreak8_;
+        if (part[0] == '\n')
+            part.remove_prefix(1);
+    }
+    if (part.ends_with('\r')) {
+        heldCr_ = true;
+        part.remove_suffix(1);
+    }
+    Utf::AppendWithLineBreaks(part, lineBreak8_, bytes_);
+    if (bytes_.size() >= WriteBytes)
+        WriteBytesOut();
+}
+
 void TextFileWriter::Commit() {
+    if (heldCr_)
+        bytes_ += lineBreak8_;
     WritePiece(held_);
     WritePiece(lineBreak_);
     if (encoder_)

@@ -102,6 +102,10 @@ public:
     // Appends the next piece to text; false when none is left. Throws
     // FileError.
     bool AppendNext(std::u16string& text);
+    // The same piece kept in UTF-8, line breaks as CR LF, for a file read
+    // as UTF-8 (ReadsUtf8) only.
+    bool AppendNext(std::string& text);
+    bool ReadsUtf8() const { return !decoder_ && codePage_ != "UTF-16LE"; }
     // The empty lines before the first non-empty one are kept from now on.
     void KeepLeadingLines() { leadingLines_ = false; }
     // How the file is stored; complete once a piece has been read.
@@ -115,7 +119,11 @@ private:
     void DecidePageEncoding(const PageReading& page);
     bool Fill();
     FileError Undecodable(std::size_t offset) const;
+    template <typename Text> bool AppendNextTo(Text& text);
     void DecodeRaw(std::u16string& text);
+    void DecodeRaw(std::string& text);
+    template <typename Text> void DecodeUtf8(Text& text);
+    void FindLineBreak(std::string_view stored);
     void DecodeUnits(std::u16string& text);
     std::string StoredBytes() const;
 
@@ -140,7 +148,7 @@ private:
     std::size_t decoded_ = 0;
     bool leadingLines_ = true;
     // A CR LF at the end of the text so far, which is dropped at the end.
-    std::u16string held_;
+    bool heldLineBreak_ = false;
 };
 
 // Replaces the file by the text followed by one line break, atomically (see
@@ -160,6 +168,9 @@ public:
     explicit TextFileWriter(const std::u16string& path, const TextFormat* format = nullptr,
                             bool html = false);
     void Write(std::u16string_view part);
+    // Write for a part in UTF-8, to a file written in UTF-8 (WritesUtf8).
+    void WriteUtf8(std::string_view part);
+    bool WritesUtf8() const;
     void Commit();
 
 private:
@@ -172,6 +183,7 @@ private:
     std::string encoding_;
     std::string codePage_;
     std::u16string lineBreak_;
+    std::string lineBreak8_;
     bool html_;
     // Whether the start of the file has been seen not to look like a signature.
     bool startChecked_;
@@ -180,6 +192,8 @@ private:
     // A text's last unit, until the next part shows whether it begins a CR
     // LF or a surrogate pair.
     std::u16string held_;
+    // The same for WriteUtf8: a CR at the end of a part.
+    bool heldCr_ = false;
     std::string bytes_;
 };
 

@@ -68,6 +68,11 @@ std::size_t CopyPlainAscii(const char16_t* in, char* out, bool lineBreaksMatter)
     const __m128i marks = _mm_packs_epi16(_mm_adds_epu16(low, top), _mm_adds_epu16(high, top));
     return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(marks)), bytes, lineBreaksMatter);
 }
+std::size_t CopyPlainAscii(const unsigned char* in, char* out, bool lineBreaksMatter) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    return PlainLanes(static_cast<unsigned>(_mm_movemask_epi8(bytes)), bytes, lineBreaksMatter);
+}
 #else
 template <typename From, typename To>
 std::size_t CopyPlainAscii(const From* in, To* out, bool lineBreaksMatter) {
@@ -259,6 +264,69 @@ bool IsUtf8(std::string_view bytes) {
         i += static_cast<std::size_t>(length);
     }
     return true;
+}
+
+std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    out.reserve(out.size() + size + size / 16);
+    std::size_t failed = None;
+    for (std::size_t i = 0; i < size && failed == None;) {
+        const std::size_t blockEnd = std::min(size, i + Block);
+        // A line break alone becomes two bytes; a sequence may end after the block.
+        AppendThrough(out, 2 * (blockEnd - i) + 4, [&](char* o) {
+            while (i < blockEnd) {
+                if (TakePlainAscii(in, i, blockEnd, o, true))
+                    continue;
+                if (in[i] == '\r' || in[i] == '\n') {
+                    i += LineBreakLength(in, i, size);
+                    *o++ = '\r';
+                    *o++ = '\n';
+                } else if (in[i] < 0x80) {
+                    *o++ = static_cast<char>(in[i++]);
+                } else {
+                    const int length = DecodeSequence(in + i, size - i).second;
+                    if (length == 0) {
+                        failed = i;
+                        break;
+                    }
+                    o = std::copy(in + i, in + i + length, o);
+                    i += static_cast<std::size_t>(length);
+                }
+            }
+            return o;
+        });
+    }
+    return failed;
+}
+
+// Where the next CR or LF is from start on; the text's size when none is.
+std::size_t NextLineBreak(std::string_view bytes, std::size_t start) {
+#if defined(__SSE2__)
+    for (; start + Lanes <= bytes.size(); start += Lanes) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + start));
+        const auto marks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                           _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+        if (marks != 0)
+            return start + static_cast<std::size_t>(__builtin_ctz(marks));
+    }
+#endif
+    while (start < bytes.size() && bytes[start] != '\r' && bytes[start] != '\n')
+        ++start;
+    return start;
+}
+
+void AppendWithLineBreaks(std::string_view bytes, std::string_view lineBreak, std::string& out) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t at = NextLineBreak(bytes, i);
+        out.append(bytes.substr(i, at - i));
+        if (at == bytes.size())
+            return;
+        out.append(lineBreak);
+        i = at + LineBreakLength(bytes.data(), at, bytes.size());
+    }
 }
 
 std::size_t AppendUtf8(std::u16string_view text, std::string& out,

@@ -24,6 +24,15 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out,
 // Whether AppendFromUtf8 decodes all of the bytes: they are valid UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// AppendFromUtf8 with the bytes kept UTF-8: out gets the valid bytes up to
+// the first one that is not, whose offset is returned (npos: none), every
+// line break made CR LF.
+std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out);
+
+// Appends the bytes to out with every line break (CR LF, CR or LF) replaced
+// by lineBreak.
+void AppendWithLineBreaks(std::string_view bytes, std::string_view lineBreak, std::string& out);
+
 // Appends the text to out as UTF-8 up to its first lone surrogate, which UTF-8
 // cannot hold, and returns that surrogate's index; npos when all of it was
 // written. With a lineBreak given, every line break of the text (CR LF, CR or

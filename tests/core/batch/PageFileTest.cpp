@@ -1,11 +1,13 @@
 #include "core/batch/PageFile.h"
 
+#include "core/batch/BatchFiles.h"
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/PageInUtf16.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +67,66 @@ TEST(PageFile, AddressesLeftPlainAreReadInThePageEncoding) {
     EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
     EXPECT_EQ(AddressesLeftPlain(folder.U16("in.htm"), u"out.htm"),
               std::vector<std::u16string>{u"a@example.com"});
+}
+
+// A page read and written in UTF-8 is encoded from its bytes, without the
+// UTF-16 text: the file written is the one the UTF-16 scan gives, whatever
+// its line breaks, signature and characters, also where a character or a
+// CR LF straddles the blocks the page is read in.
+TEST(PageFile, Utf8PageGivesTheBytesOfTheUtf16Scan) {
+    TemporarySettings settings;
+    const auto& folder = settings.Folder();
+    std::string large;
+    while (large.size() < (3u << 20))
+        large +=
+            "<p title=\"\xC3\xA9t\xC3\xA9\">\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80 caf\xC3\xA9"
+            " <a href=\"mailto:x@y.z\">x@y.z</a></p>\r\n";
+    const std::string cases[] = {
+        "<p>a@b.c</p>\n<p>two</p>\n",
+        "<p>a@b.c</p>\r\n<p>two</p>",
+        "<p>a@b.c</p>\r<p>two</p>\r\r",
+        "\n\r\n\r<p>mixed</p>\r\n<p>lines</p>\n\r<p>here</p>\n\n\n",
+        "\xEF\xBB\xBF<p>signed \xE2\x82\xAC</p>\n",
+        "\r\n\xEF\xBB\xBF<p>a signature's bytes after a blank line</p>\n",
+        "<?xml version=\"1.0\"?>\n<html><p>&nbsp;\xC2\xA0\xC3\xBF\xC2\x85</p></html>\n",
+        "<svg><font color=\"r\"><title>\xE2\x80\x94</title></font></svg>\n<script>a<b</script>\n",
+        large,
+    };
+    for (const std::string& page : cases) {
+        coretest::WriteBytes(folder.File("in.htm"), page);
+        Random::FixedSeed seed(7);
+        EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
+        seed.Restart();
+        pagetest::EncodeInUtf16(folder.U16("in.htm"), folder.U16("expected.htm"),
+                                BatchFiles::ReadingOfPage(folder.U16("in.htm")),
+                                BatchFiles::IsXhtmlPage);
+        EXPECT_TRUE(coretest::ReadBytes(folder.File("out.htm")) ==
+                    coretest::ReadBytes(folder.File("expected.htm")))
+            << page.substr(0, 60);
+    }
+}
+
+// A page that is not valid UTF-8 fails as before, naming the line of the
+// byte, and leaves the destination as it was.
+TEST(PageFile, Utf8PageThatDoesNotDecodeFailsAsBefore) {
+    TemporarySettings settings;
+    const auto& folder = settings.Folder();
+    std::string page(2u << 20, 'x');
+    page += "\n<p>\xC3(</p>\n";
+    coretest::WriteBytes(folder.File("in.htm"), page);
+    coretest::WriteBytes(folder.File("out.htm"), "kept");
+    std::string expected;
+    try {
+        ReadPageFile(folder.U16("in.htm"), BatchFiles::ReadingOfPage(folder.U16("in.htm")));
+    } catch (const FileError& error) {
+        expected = error.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    try {
+        EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(), expected);
+    }
+    EXPECT_EQ(coretest::ReadBytes(folder.File("out.htm")), "kept");
 }
