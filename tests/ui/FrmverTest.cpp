@@ -140,6 +140,31 @@ TEST(FrmverTest, TextsLinksAndOK) {
     EXPECT_FALSE(box.isVisible());
 }
 
+// The links are reached with Tab like the button, and Enter or Space opens
+// the one that has the keyboard, leaving the box open.
+TEST(FrmverTest, TabReachesTheLinksAndEnterOrSpaceOpensThem) {
+    FakeDesktop desktop;
+    Frmver box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    const auto tabTo = [&box](QWidget* target) {
+        for (int i = 0; i < 5 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box,
+                            Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    ASSERT_TRUE(tabTo(box.LinkLabel1));
+    QTest::keyClick(box.LinkLabel1, Qt::Key_Return);
+    ASSERT_TRUE(tabTo(box.LinkLabel2));
+    QTest::keyClick(box.LinkLabel2, Qt::Key_Space);
+    EXPECT_EQ(desktop.opened,
+              (std::vector<std::u16string>{u"https://ventlecraft.example.org/",
+                                           u"mailto:support@ventlecraft.example.org"}));
+    EXPECT_TRUE(box.isVisible());
+    ASSERT_TRUE(tabTo(box.Cmd));
+}
+
 TEST(FrmverTest, TheHelpMenuOpensItModal) {
     FrmMain frm;
     frm.show();

@@ -3,8 +3,11 @@
 #include "core/desktop/Desktop.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace {
 
@@ -20,10 +23,29 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
            (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
+// The inner label, which shows where the keyboard is when its link has it.
+class LinkText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!parentWidget()->hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.backgroundColor = palette().color(QPalette::Window);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
+
 } // namespace
 
 LinkLabel::LinkLabel(QWidget* parent)
-    : QWidget(parent), label_(new QLabel(QStringLiteral("Label1"), this)) {
+    : QWidget(parent), label_(new LinkText(QStringLiteral("Label1"), this)) {
+    setFocusPolicy(Qt::StrongFocus);
     label_->move(0, 0);
     label_->installEventFilter(this);
     UpdateLook();
@@ -36,6 +58,7 @@ QString LinkLabel::Text() const {
 
 void LinkLabel::Text(const QString& text) {
     label_->setText(text);
+    setAccessibleName(text);
     updateGeometry();
 }
 
@@ -119,6 +142,25 @@ void LinkLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         UpdateLook();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        OnClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LinkLabel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    label_->update();
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    label_->update();
 }
 
 void LinkLabel::OnClick() {

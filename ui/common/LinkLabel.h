@@ -8,9 +8,10 @@
 class QLabel;
 
 // A text that looks and acts like a hyperlink: always underlined, in
-// LinkColor, and a click opens Links (when set) through the desktop. Until a
-// colour is set, the link and back colours are the palette's, so the link
-// stays legible in a dark theme too.
+// LinkColor, and a click opens Links (when set) through the desktop. Tab
+// reaches it, and Enter or Space then acts as a click. Until a colour is set,
+// the link and back colours are the palette's, so the link stays legible in a
+// dark theme too.
 class LinkLabel : public QWidget {
     Q_OBJECT
 
@@ -57,6 +58,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
