@@ -235,6 +235,16 @@ bool IsUtf8(std::string_view bytes) {
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
 #if defined(__SSE2__)
+        // Runs of ASCII are passed over four steps at a time.
+        while (i + 4 * Lanes <= size) {
+            const auto* at = reinterpret_cast<const __m128i*>(in + i);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                             _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            i += 4 * Lanes;
+        }
         if (i + Lanes <= size) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
             const auto notAscii = static_cast<unsigned>(_mm_movemask_epi8(block));
