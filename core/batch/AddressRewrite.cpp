@@ -195,8 +195,16 @@ std::u16string RewriteAddresses(const std::u16string& page,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn,
                                 PlacedRewrite::Passes* passes) {
+    return PlannedAddressRewrite(page, targets, core, forms, turn, passes).Text(passes);
+}
+
+PlacedRewrite::Rewritten PlannedAddressRewrite(const std::u16string& page,
+                                               const std::vector<std::u16string>& targets,
+                                               VentleCore& core, const AddressForms& forms,
+                                               const std::function<void(std::size_t)>& turn,
+                                               PlacedRewrite::Passes* passes) {
     AddressMender mender(page, targets, core, forms);
-    return PlacedRewrite::Rewrite(
+    return PlacedRewrite::Planned(
         page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
         turn, passes);
 }

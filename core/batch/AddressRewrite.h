@@ -62,6 +62,12 @@ std::u16string RewriteAddresses(const std::u16string& page,
                                 const AddressForms& forms,
                                 const std::function<void(std::size_t)>& turn = {},
                                 PlacedRewrite::Passes* passes = nullptr);
+// The same, left to be applied.
+PlacedRewrite::Rewritten PlannedAddressRewrite(const std::u16string& page,
+                                               const std::vector<std::u16string>& targets,
+                                               VentleCore& core, const AddressForms& forms,
+                                               const std::function<void(std::size_t)>& turn = {},
+                                               PlacedRewrite::Passes* passes = nullptr);
 
 // The look-alike step alone: every occurrence of the targets where a person
 // reads it takes the target's look-alike form (one per target); every other

@@ -166,6 +166,15 @@ bool HoldsLinkData(std::u16string_view text) {
     return text.find(std::u16string(LinkDataName) + u"=\"") != text.npos;
 }
 
+bool MarkerWatch::Sees(std::u16string_view piece) {
+    const std::size_t longest = std::max(Opening.size(), LinkDataName.size() + 2);
+    tail_ += piece;
+    const bool seen = Holds(tail_) || HoldsLinkData(tail_);
+    if (tail_.size() >= longest)
+        tail_.erase(0, tail_.size() - (longest - 1));
+    return seen;
+}
+
 std::string ScriptText() {
     return "// Restores the plain target of each mail link that carries it hidden.\n"
            "document.querySelectorAll('a[data-vc]').forEach(function (link) {\n"

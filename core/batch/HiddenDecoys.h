@@ -51,6 +51,17 @@ std::u16string WithInHead(const std::u16string& page, const std::u16string& elem
 std::u16string LinkData(std::u16string_view address, unsigned char key);
 inline constexpr std::u16string_view LinkDataName = u"data-vc";
 bool HoldsLinkData(std::u16string_view text);
+
+// Follows a text handed on in pieces: whether it holds, so far, a decoy or
+// link data (what WithHidingRule looks for).
+class MarkerWatch {
+public:
+    bool Sees(std::u16string_view piece);
+
+private:
+    // The end of the text so far, where a marker may have begun.
+    std::u16string tail_;
+};
 // The script file's text and the element that loads it.
 std::string ScriptText();
 std::u16string ScriptElement(std::u16string_view src);

@@ -23,54 +23,110 @@ namespace {
 
 // The addresses and the extra strings rewritten where each occurrence stands
 // (the mixed form inside markup, the form E in body text, look-alikes only
-// where a person reads them), then the custom replacements; the page as they
-// leave it.
-std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
-                             const std::u16string& extra, std::size_t limit,
-                             const BatchOptions& batch, cOCREngine* ocr, bool xhtml,
-                             const ProgressCallback& progress,
-                             const std::function<bool(const PlacedRewrite::Spot&)>& only = {}) {
-    // An XHTML page takes the reference form for hidden decoys too: the
-    // rule's file or block is left to pages a browser reads as HTML.
-    const int plainEncodeType = xhtml ? CharacterForm(batch.encodeType) : batch.encodeType;
-    EngineOptions options =
-        EnginePresets::Address(plainEncodeType, static_cast<short>(batch.hexCode));
-    options.xhtml = xhtml;
-    VentleCore core(options, CodePage::ProgramTwoByteRule());
+// where a person reads them), then the custom replacements, by one engine.
+class PageRewrite {
+public:
+    PageRewrite(const BatchOptions& batch, bool xhtml, const ProgressCallback& progress)
+        : batch_(batch), xhtml_(xhtml),
+          // An XHTML page takes the reference form for hidden decoys too:
+          // the rule's file or block is left to pages a browser reads as HTML.
+          plainEncodeType_(xhtml ? CharacterForm(batch.encodeType) : batch.encodeType),
+          core_(EngineFor(plainEncodeType_, batch, xhtml), CodePage::ProgramTwoByteRule()),
+          progress_(progress) {}
 
-    std::vector<std::u16string> targets = DistinctLineListItems(addresses);
-    for (auto& item : LineListItems(extra))
-        targets.push_back(std::move(item));
-    AddressForms forms;
-    forms.textEncodeType = plainEncodeType;
-    forms.only = only;
-    // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
-    // that keeps their value; no reference reaches them there.
-    forms.jsonStrings = true;
-    forms.noScript = !xhtml;
-    if (ocr)
-        forms.lookAlike = [ocr](const std::u16string& text) {
-            std::u16string alike = text;
-            ocr->Execute_OCR_step(text, alike);
-            return alike;
-        };
-    std::size_t done = 0;
-    // The custom replacements leave what the address rewrite put in alone.
+    // The address rewrite, left to be applied.
+    PlacedRewrite::Rewritten
+    Addresses(const std::u16string& page, const std::u16string& addresses,
+              const std::u16string& extra, cOCREngine* ocr, PlacedRewrite::Passes& passes,
+              const std::function<bool(const PlacedRewrite::Spot&)>& only = {}) {
+        targets_ = DistinctLineListItems(addresses);
+        for (auto& item : LineListItems(extra))
+            targets_.push_back(std::move(item));
+        AddressForms forms;
+        forms.textEncodeType = plainEncodeType_;
+        forms.only = only;
+        // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
+        // that keeps their value; no reference reaches them there.
+        forms.jsonStrings = true;
+        forms.noScript = !xhtml_;
+        if (ocr)
+            forms.lookAlike = [ocr](const std::u16string& text) {
+                std::u16string alike = text;
+                ocr->Execute_OCR_step(text, alike);
+                return alike;
+            };
+        // The custom replacements leave what the address rewrite put in alone.
+        return PlannedAddressRewrite(
+            page, targets_, core_, forms,
+            [this](std::size_t) {
+                if (progress_)
+                    progress_(++done_, targets_.size());
+            },
+            &passes);
+    }
+
+    // The page as the settings file's custom replacements leave it.
+    std::u16string Finished(std::u16string text, PlacedRewrite::Passes& passes) {
+        if (!batch_.settingsFile.empty())
+            text = RiskCheck::ApplyCustomReplacements(std::move(text),
+                                                      cIniControl(batch_.settingsFile), core_,
+                                                      plainEncodeType_, &passes, !xhtml_);
+        Done();
+        return text;
+    }
+
+    // The progress at its end, told once.
+    void Done() {
+        if (progress_ && done_ < targets_.size())
+            progress_(targets_.size(), targets_.size());
+        done_ = targets_.size();
+    }
+
+private:
+    static EngineOptions EngineFor(int encodeType, const BatchOptions& batch, bool xhtml) {
+        EngineOptions options =
+            EnginePresets::Address(encodeType, static_cast<short>(batch.hexCode));
+        options.xhtml = xhtml;
+        return options;
+    }
+
+    const BatchOptions& batch_;
+    bool xhtml_;
+    int plainEncodeType_;
+    VentleCore core_;
+    ProgressCallback progress_;
+    std::vector<std::u16string> targets_;
+    std::size_t done_ = 0;
+};
+
+std::u16string RewrittenPage(const std::u16string& page, const std::u16string& addresses,
+                             std::size_t limit, const BatchOptions& batch, cOCREngine* ocr,
+                             bool xhtml,
+                             const std::function<bool(const PlacedRewrite::Spot&)>& only = {}) {
+    PageRewrite rewrite(batch, xhtml, {});
     PlacedRewrite::Passes passes;
     passes.limit = limit;
-    std::u16string text = RewriteAddresses(
-        page, targets, core, forms,
-        [&](std::size_t) {
-            if (progress)
-                progress(++done, targets.size());
-        },
-        &passes);
-    if (!batch.settingsFile.empty())
-        text = RiskCheck::ApplyCustomReplacements(std::move(text), cIniControl(batch.settingsFile),
-                                                  core, plainEncodeType, &passes, forms.noScript);
-    if (progress && done < targets.size())
-        progress(targets.size(), targets.size());
-    return text;
+    std::u16string text = rewrite.Addresses(page, addresses, u"", ocr, passes, only).Text(&passes);
+    return rewrite.Finished(std::move(text), passes);
+}
+
+// Writes the rewritten page as it is applied, never whole in memory; false,
+// with nothing written, when it turns out to hold decoys or link data, which
+// ask for elements in its head: it is then written whole.
+bool WroteAsApplied(const PlacedRewrite::Rewritten& rewritten, const std::u16string& destination,
+                    const TextFormat& format) {
+    TextFileWriter output(destination, &format, true);
+    HiddenDecoys::MarkerWatch watch;
+    bool marked = false;
+    rewritten.WriteTo([&](std::u16string_view piece) {
+        marked = marked || watch.Sees(piece);
+        if (!marked)
+            output.Write(piece);
+    });
+    if (marked)
+        return false;
+    output.Commit();
+    return true;
 }
 
 } // namespace
@@ -112,15 +168,24 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
         return HiddenDecoys::Holds(page);
     }
     const bool xhtml = BatchFiles::IsXhtmlPage(paths.Source, page);
-    const std::size_t limit = BatchFiles::ResultLimit(page.size());
-    std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        std::u16string rewritten =
-            RewrittenPage(page, addresses, extra, limit, options, ocr.get(), xhtml, progress);
-        if (around)
-            rewritten = ConvertedAround(rewritten, *around, xhtml);
-        return rewritten;
-    });
+    PageRewrite rewrite(options, xhtml, progress);
+    PlacedRewrite::Passes passes;
+    passes.limit = BatchFiles::ResultLimit(page.size());
+    const PlacedRewrite::Rewritten rewritten = BatchFiles::WithinLimit(
+        paths, [&] { return rewrite.Addresses(page, addresses, extra, ocr.get(), passes); });
     ocr.reset();
+    // Where nothing follows the rewrite, its result goes to the file as it is made.
+    if (!around && options.settingsFile.empty() && paths.Destination != u"-") {
+        rewrite.Done();
+        if (WroteAsApplied(rewritten, paths.Destination, format))
+            return false;
+    }
+    std::u16string result = BatchFiles::WithinLimit(paths, [&] {
+        std::u16string text = rewrite.Finished(rewritten.Text(&passes), passes);
+        if (around)
+            text = ConvertedAround(text, *around, xhtml);
+        return text;
+    });
     // Only the result is held while it is written.
     std::u16string().swap(page);
     const std::u16string written = HiddenDecoys::WithHidingRule(std::move(result), treeRoot);
@@ -150,8 +215,8 @@ std::u16string WithDecoysAround(const std::u16string& html, const BatchOptions& 
     if (options.ocrDefence)
         ocr = BatchFiles::OcrEngine(options);
     const std::u16string rewritten =
-        RewrittenPage(html, cSearchMA().SearchMailAddress(html), u"",
-                      BatchFiles::ResultLimit(html.size()), options, ocr.get(), false, {});
+        RewrittenPage(html, cSearchMA().SearchMailAddress(html),
+                      BatchFiles::ResultLimit(html.size()), options, ocr.get(), false);
     return HiddenDecoys::WithHidingRule(ConvertedAround(rewritten, around, false), std::nullopt);
 }
 
@@ -171,7 +236,7 @@ std::u16string ProtectAddressesAt(const std::u16string& page,
     const BatchFiles::RepeatableDraws draws(page, "/E", options.seed);
     return HiddenDecoys::WithHidingRule(
         RewrittenPage(
-            page, addresses, u"", BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml, {},
+            page, addresses, BatchFiles::ResultLimit(page.size()), options, nullptr, xhtml,
             [&starts](const PlacedRewrite::Spot& spot) { return starts.contains(spot.start); }),
         std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -148,31 +149,31 @@ public:
         next_ = std::next(spans_.emplace_hint(After(start), start, Taking{end, text}));
     }
 
-    // The page with every span's text, size characters long; putIn (when
-    // given) receives where the result holds what this rewrite and earlier
-    // ones put in.
-    std::u16string Apply(const std::u16string& page, const Texts& texts, std::size_t size,
-                         std::vector<Span>* putIn) const {
-        std::u16string out;
-        out.reserve(size);
-        std::size_t copied = 0;
+    // The page with every span's text, in pieces handed to put in order;
+    // putIn (when given) receives where the result holds what this rewrite
+    // and earlier ones put in.
+    template <typename Put>
+    void Apply(std::u16string_view page, const Texts& texts, const Put& put,
+               std::vector<Span>* putIn) const {
+        std::size_t copied = 0, written = 0;
+        const auto out = [&](std::u16string_view piece) {
+            put(piece);
+            written += piece.size();
+        };
         if (putIn)
             putIn->clear();
         for (const auto& [start, span] : spans_) {
             if (span.text == AsItStands)
                 continue;
-            out.append(page, copied, start - copied);
-            const std::size_t from = out.size();
-            if (span.text == Earlier)
-                out.append(page, start, span.end - start);
-            else
-                out += texts[span.text];
+            out(page.substr(copied, start - copied));
+            const std::size_t from = written;
+            out(span.text == Earlier ? page.substr(start, span.end - start)
+                                     : std::u16string_view(texts[span.text]));
             if (putIn)
-                putIn->push_back({from, out.size()});
+                putIn->push_back({from, written});
             copied = span.end;
         }
-        out.append(page, copied);
-        return out;
+        out(page.substr(copied));
     }
 
 private:
@@ -242,6 +243,9 @@ std::vector<HtmlPlaces::Region> HoldingRegions(std::u16string_view page,
                                                const std::vector<std::u16string>& targets,
                                                std::vector<Finder::Match>& matches) {
     std::vector<HtmlPlaces::Region> held;
+    // At most one for each match: a page dense with addresses would
+    // otherwise hold twice as many while the list grows.
+    held.reserve(matches.size());
     std::size_t m = 0;
     HtmlPlaces::ForEachRegion(page, [&](const HtmlPlaces::Region& region) {
         for (; m < matches.size() && matches[m].start < region.end; ++m) {
@@ -283,20 +287,72 @@ std::vector<Finder::Match> ByTurn(const std::vector<Finder::Match>& matches,
 
 } // namespace
 
+struct Rewritten::Plan {
+    Taken taken;
+    Texts texts;
+    std::size_t size = 0;
+    // Nothing to rewrite: what earlier rewrites put in stays where it is.
+    bool none = false;
+};
+
+Rewritten::Rewritten(const std::u16string& page) : page_(page), plan_(std::make_unique<Plan>()) {}
+Rewritten::Rewritten(Rewritten&&) noexcept = default;
+Rewritten::~Rewritten() = default;
+
+std::u16string Rewritten::Text(Passes* passes) const {
+    if (plan_->none)
+        return page_;
+    std::u16string out;
+    out.reserve(plan_->size);
+    plan_->taken.Apply(
+        page_, plan_->texts, [&out](std::u16string_view piece) { out += piece; },
+        passes ? &passes->putIn : nullptr);
+    return out;
+}
+
+void Rewritten::WriteTo(const std::function<void(std::u16string_view)>& sink) const {
+    // Pieces between two occurrences are short: the sink gets runs of a useful length.
+    constexpr std::size_t Run = 1 << 16;
+    std::u16string run;
+    plan_->taken.Apply(
+        page_, plan_->texts,
+        [&](std::u16string_view piece) {
+            if (run.size() + piece.size() > Run) {
+                sink(run);
+                run.clear();
+            }
+            if (piece.size() > Run)
+                sink(piece);
+            else
+                run += piece;
+        },
+        nullptr);
+    sink(run);
+}
+
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
                        const Mender& mender, const std::function<void(std::size_t)>& turn,
                        Passes* passes) {
+    return Planned(page, targets, mender, turn, passes).Text(passes);
+}
+
+Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
+                  const Mender& mender, const std::function<void(std::size_t)>& turn,
+                  Passes* passes) {
+    Rewritten rewritten(page);
+    Rewritten::Plan& plan = *rewritten.plan_;
     std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
-    // Nothing to rewrite: what earlier rewrites put in stays where it is.
-    if (matches.empty())
-        return page;
+    if (matches.empty()) {
+        plan.none = true;
+        return rewritten;
+    }
     std::sort(matches.begin(), matches.end(),
               [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
     const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches);
     matches = ByTurn(matches, targets);
 
-    Taken taken;
-    Texts texts;
+    Taken& taken = plan.taken;
+    Texts& texts = plan.texts;
     if (passes)
         for (const Span& span : passes->putIn)
             taken.Take(span.start, span.end, Taken::Earlier);
@@ -336,7 +392,8 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
             throw ResultTooLarge(passes->limit);
         taken.Take(from, to, texts.Index(std::move(mend->text)));
     }
-    return taken.Apply(page, texts, size, passes ? &passes->putIn : nullptr);
+    plan.size = size;
+    return rewritten;
 }
 
 } // namespace PlacedRewrite

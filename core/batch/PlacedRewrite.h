@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Rewrites the occurrences of a list of target strings in a page, each by
@@ -70,5 +72,33 @@ struct Passes {
 std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16string>& targets,
                        const Mender& mender, const std::function<void(std::size_t)>& turn = {},
                        Passes* passes = nullptr);
+
+// A rewrite worked out, every mend made, but not yet applied: its result can
+// be had whole or handed on in pieces without ever being whole in memory.
+// It reads the page it was made from, which must outlive it.
+class Rewritten {
+public:
+    Rewritten(Rewritten&&) noexcept;
+    ~Rewritten();
+
+    // The result, as Rewrite gives it; passes then holds what it put in.
+    std::u16string Text(Passes* passes = nullptr) const;
+    // The result in pieces, in order (passes are not told where it put in).
+    void WriteTo(const std::function<void(std::u16string_view)>& sink) const;
+
+private:
+    struct Plan;
+    explicit Rewritten(const std::u16string& page);
+    friend Rewritten Planned(const std::u16string&, const std::vector<std::u16string>&,
+                             const Mender&, const std::function<void(std::size_t)>&, Passes*);
+
+    const std::u16string& page_;
+    std::unique_ptr<Plan> plan_;
+};
+
+// As Rewrite, the result left to be applied.
+Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
+                  const Mender& mender, const std::function<void(std::size_t)>& turn = {},
+                  Passes* passes = nullptr);
 
 } // namespace PlacedRewrite

@@ -150,6 +150,33 @@ TEST(HiddenDecoys, RuleGoesIntoTheHead) {
         EXPECT_EQ(Utf::ToUtf8(HiddenDecoys::WithInHead(c.page, rule)), Utf::ToUtf8(c.expected));
 }
 
+// A page rewritten in a form without decoys that holds one already, far on,
+// still gets the rule: the result is watched as it is written, a marker
+// split between two of its pieces too.
+TEST(HiddenDecoys, APageThatHoldsDecoysGetsTheRuleInEveryForm) {
+    TemporarySettings settings("[Setting.Main]\nEncodeType=2\n");
+    const auto& folder = settings.Folder();
+    const std::u16string held = u"<span class=\"vc-h\">q</span>";
+    WriteTextFile(folder.U16("in.htm"), u"<html><head></head><p>ann@example.com " +
+                                            std::u16string(70000, u'x') + held + u"</p>");
+    EXPECT_TRUE(
+        EncodeMailAddressesInFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings())));
+    const std::u16string out = ReadTextFile(folder.U16("out.htm"));
+    EXPECT_NE(out.find(u"<head><style>.vc-h{display:none}</style></head>"), out.npos);
+    EXPECT_NE(out.find(held), out.npos);
+
+    for (const std::u16string& marker : {held, std::u16string(u"<a data-vc=\"1\">")})
+        for (std::size_t cut = 0; cut <= marker.size(); ++cut) {
+            HiddenDecoys::MarkerWatch watch;
+            EXPECT_FALSE(watch.Sees(u"<p>text "));
+            const bool first = watch.Sees(marker.substr(0, cut));
+            EXPECT_TRUE(first || watch.Sees(marker.substr(cut) + u" more")) << cut;
+        }
+    HiddenDecoys::MarkerWatch plain;
+    EXPECT_FALSE(plain.Sees(u"<span class=\"vc-") || plain.Sees(u"x\">data-vc=") ||
+                 plain.Sees(u"'"));
+}
+
 // The script-file form: each mail link carries its address in the data
 // attribute, XORed with one key for the page; the page loads the script file
 // written beside it, deferred, and holds no script of its own.

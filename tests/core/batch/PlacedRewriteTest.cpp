@@ -78,3 +78,24 @@ TEST(PlacedRewrite, AFixedSeedRunGivesTheRecordedPages) {
     EXPECT_TRUE(made == recorded) << "the pages differ from byte " << at
                                   << " on: " << made.substr(at > 40 ? at - 40 : 0, 120);
 }
+
+// A rewrite handed on in pieces is the whole result: the pieces are runs of
+// the page and the mends in order, also around a stretch longer than a run.
+TEST(PlacedRewrite, PiecesMakeTheWholeResult) {
+    const std::u16string page = Places + std::u16string(70000, u'x') + Places + Places;
+    const PlacedRewrite::Mender mender = [](std::size_t target, const PlacedRewrite::Spot& spot) {
+        if (spot.linkTarget)
+            return std::optional(PlacedRewrite::Mend{u"(link)", PlacedRewrite::Mend::Span::Value});
+        return std::optional(PlacedRewrite::Mend{u"[" + Targets[target] + u"]"});
+    };
+    for (const std::u16string& text : {page, std::u16string(u"no target here")}) {
+        std::u16string joined;
+        std::size_t pieces = 0;
+        PlacedRewrite::Planned(text, Targets, mender).WriteTo([&](std::u16string_view piece) {
+            joined += piece;
+            ++pieces;
+        });
+        EXPECT_EQ(joined, PlacedRewrite::Rewrite(text, Targets, mender));
+        EXPECT_LE(pieces, 8u);
+    }
+}
