@@ -2,6 +2,7 @@
 
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/ExposedAddresses.h"
+#include "core/batch/HiddenDecoys.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/settings/IniEntryCheck.h"
@@ -188,6 +189,25 @@ void CustomStore::Clear() {
     Writable().WriteINI(IndexSection, std::nullopt, std::nullopt);
 }
 
+namespace {
+
+// The form of body text each method writes; an XML page takes no decoys.
+int TextForm(Method method, bool xhtml) {
+    switch (method) {
+    case Method::Normal:
+        return MixedForm;
+    case Method::HiddenDecoys:
+    case Method::ScriptFile: {
+        const int form = method == Method::HiddenDecoys ? HiddenDecoysForm : ScriptFileForm;
+        return xhtml ? CharacterForm(form) : form;
+    }
+    default:
+        return ScriptForm;
+    }
+}
+
+} // namespace
+
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
                       const RepairOptions& options, std::mt19937& random) {
     const Random::Lend lend(random);
@@ -197,7 +217,7 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
     for (const Entry& entry : entries)
         if (entry.Checked && entry.CustomNumber == 0 && !entry.Target.empty())
             targets.push_back(entry.Target);
-    const int textType = options.method == Method::Normal ? MixedForm : ScriptForm;
+    const int textType = TextForm(options.method, options.xhtml);
     AddressForms forms;
     forms.textEncodeType = textType;
     if (options.method == Method::Delete)
@@ -218,7 +238,9 @@ std::u16string Repair(const std::u16string& source, const std::vector<Entry>& en
         text = ApplyCustomReplacements(std::move(text), *options.store, core, textType, &passes);
     if (options.status)
         options.status(GetText(1184));
-    return text;
+    if (!HasHiddenDecoys(textType))
+        return text;
+    return HiddenDecoys::WithHidingRule(std::move(text), std::nullopt);
 }
 
 std::u16string ApplyCustomReplacements(std::u16string page, const cIniControl& store,

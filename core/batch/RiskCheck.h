@@ -42,7 +42,9 @@ struct Entry {
 // reaches (count of them).
 std::u16string BeyondRepairNote(std::size_t count);
 
-enum class Method { Normal = 0, Script = 1, Delete = 2 };
+// The repair of each entry: the mixed form, a script form, deletion, or the
+// forms with hidden decoys (references and decoys; and the script file).
+enum class Method { Normal = 0, Script = 1, Delete = 2, HiddenDecoys = 3, ScriptFile = 4 };
 
 // One entry per distinct address, in the order of first occurrence (letter
 // case counts), checked. An address some of whose occurrences stand where no
@@ -116,13 +118,17 @@ struct RepairOptions {
     std::function<std::u16string(const std::u16string&)> lookAlike;
     // The custom replacements, or null.
     const cIniControl* store = nullptr;
+    // The page is read as XML: the decoy forms take the reference form.
+    bool xhtml = false;
     // Told what is being done, for a progress label.
     std::function<void(const std::u16string&)> status;
 };
 
 // The page with every checked entry repaired by the method (entries without
 // a custom number) and then the selected custom replacements of the store
-// applied, in store order. The draws come from random, whose state moves on.
+// applied, in store order; in the decoy forms with the rule that hides the
+// decoys (and the script element) in its head, as a single page of the
+// address encoder gets them. The draws come from random, whose state moves on.
 std::u16string Repair(const std::u16string& source, const std::vector<Entry>& entries,
                       const RepairOptions& options, std::mt19937& random);
 

@@ -112,10 +112,20 @@ void ExpectRepaired(const std::string& text, bool deleted) {
 }
 
 TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
-    for (int method = 0; method < 3; ++method) {
+    // The summary's method line of each method, the decoy forms' last.
+    const QStringList methodLines = {
+        QStringLiteral("修正方法：通常コードでの符号化（JavaScript不使用）"),
+        QStringLiteral("修正方法：JavaScript＋通常コードでの符号化"),
+        QStringLiteral("修正方法：選択された非安全要素を削除"),
+        QStringLiteral("修正方法：参照と隠しおとりでの符号化"),
+        QStringLiteral("修正方法：参照と隠しおとり＋スクリプトファイル ventlecraft.js")};
+    // A mail link without header fields, which the script file restores.
+    std::string linked = page;
+    linked.insert(linked.find("</body>"), "<a href=\"mailto:b@example.com\">mail</a>\r\n");
+    for (int method = 0; method < 5; ++method) {
         for (const bool overwrite : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "method " << method << " overwrite " << overwrite);
-            WriteBytes(source, page);
+            WriteBytes(source, linked);
             FrmRiskCheck run;
             run.show();
             run.Cmd[1]->click();
@@ -137,6 +147,7 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             ASSERT_EQ(summary.size(), 4);
             EXPECT_EQ(summary[1], QStringLiteral("修正を行う項目数： 2"));
             EXPECT_EQ(summary[2].endsWith(QStringLiteral(" (上書き保存)")), overwrite);
+            EXPECT_EQ(summary[3], methodLines[method]);
             run.Cmd[1]->click();
             ASSERT_EQ(run.CurrentPage(), 8);
             EXPECT_EQ(run.Lbl[21]->text(), QStringLiteral("作業完了！"));
@@ -148,12 +159,17 @@ TEST_F(FrmRiskCheckTest, AFullRunWithEachMethodOverwritesOrSavesAs) {
             const std::string output = overwrite ? source : folder.File("out.html");
             ExpectRepaired(ReadBytes(output), method == 2);
             if (!overwrite) {
-                EXPECT_EQ(ReadBytes(source), page);
+                EXPECT_EQ(ReadBytes(source), linked);
             }
             EXPECT_EQ(ReadBytes(output).find("<script type") != std::string::npos, method == 1);
+            EXPECT_EQ(ReadBytes(output).find("<span class=\"vc-h\">") != std::string::npos,
+                      method >= 3);
+            // The script file the script-file form's page loads, beside it.
+            EXPECT_EQ(std::filesystem::exists(folder.File("ventlecraft.js")), method == 4);
             run.Cmd[1]->click();
             EXPECT_FALSE(run.isVisible());
             std::filesystem::remove(folder.File("out.html"));
+            std::filesystem::remove(folder.File("ventlecraft.js"));
         }
     }
 }

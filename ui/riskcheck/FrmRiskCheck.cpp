@@ -1,6 +1,8 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include "core/batch/BatchFiles.h"
+#include "core/batch/HiddenDecoys.h"
+#include "core/batch/MailAddressFile.h"
 #include "core/desktop/Desktop.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/settings/Settings.h"
@@ -203,14 +205,18 @@ void FrmRiskCheck::BuildMethodPage() {
     RFrame[2] = new ::RFrame(QStringLiteral("RFrame(2)"));
     RFrame[2]->Caption({});
     auto* frame = new QVBoxLayout(RFrame[2]);
+    // Each button stands for the method of its index; the forms without
+    // script come first.
     const QStringList captions = {WindowLook::Text(1131), WindowLook::Text(1132),
-                                  WindowLook::Text(1133)};
-    for (int i = 0; i < 3; ++i) {
+                                  WindowLook::Text(1133), WindowLook::Text(1190),
+                                  WindowLook::Text(1191)};
+    for (int i = 0; i < int(OptFrame05.size()); ++i) {
         OptFrame05[i] = new QRadioButton(captions[i]);
         OptFrame05[i]->setObjectName(ArrayName("OptFrame05", i));
-        frame->addWidget(OptFrame05[i]);
         connect(OptFrame05[i], &QRadioButton::toggled, this, &FrmRiskCheck::MethodChanged);
     }
+    for (const int i : {0, 3, 4, 1, 2})
+        frame->addWidget(OptFrame05[i]);
     Lbl[16] = new QLabel(WindowLook::Text(1134));
     Lbl[16]->setWordWrap(true);
     QPalette red = Lbl[16]->palette();
@@ -423,9 +429,10 @@ void FrmRiskCheck::MethodChanged() {
 }
 
 RiskCheck::Method FrmRiskCheck::Method() const {
-    if (OptFrame05[0]->isChecked())
-        return RiskCheck::Method::Normal;
-    return OptFrame05[2]->isChecked() ? RiskCheck::Method::Delete : RiskCheck::Method::Script;
+    for (int i = 0; i < int(OptFrame05.size()); ++i)
+        if (OptFrame05[i]->isChecked())
+            return static_cast<RiskCheck::Method>(i);
+    return RiskCheck::Method::Script;
 }
 
 std::u16string FrmRiskCheck::OutputPath() const {
@@ -445,7 +452,8 @@ void FrmRiskCheck::WriteSummary() {
     lines << WindowLook::Text(1151) + Q(OutputPath()) +
                  (ChkFrame04->isChecked() ? WindowLook::Text(1152) : QString());
     const QStringList methods = {WindowLook::Text(1153), WindowLook::Text(1154),
-                                 WindowLook::Text(1155)};
+                                 WindowLook::Text(1155), WindowLook::Text(1192),
+                                 WindowLook::Text(1193)};
     lines << methods[static_cast<int>(Method())];
     if (Chk05->isChecked())
         lines << WindowLook::Text(1156);
@@ -470,6 +478,7 @@ void FrmRiskCheck::RepairFile() {
         RiskCheck::CustomStore(store_).SelectAs(Entries());
         RiskCheck::RepairOptions options;
         options.method = Method();
+        options.xhtml = BatchFiles::IsXhtmlPage(OutputPath(), SourceText);
         options.useHexCode = static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent));
         options.store = &store_;
         options.status = [this](const std::u16string& status) {
@@ -489,6 +498,10 @@ void FrmRiskCheck::RepairFile() {
             const std::u16string text = RiskCheck::Repair(SourceText, Entries(), options, random);
             step = GetText(1159);
             WriteTextFile(OutputPath(), text, &format_, true);
+            // The script file the page of the script-file form loads.
+            if (HiddenDecoys::HoldsLinkData(text))
+                BatchFiles::WriteIfChanged(ScriptFileBeside(OutputPath()),
+                                           HiddenDecoys::ScriptText());
             written = true;
             stillPlain = RiskCheck::StillPlain(text, Entries());
             Lbl[21]->setText(WindowLook::Text(stillPlain.empty() ? 1115 : 1163));

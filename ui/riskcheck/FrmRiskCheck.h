@@ -48,7 +48,7 @@ public:
     QPushButton* CmdFrame04;
     QLineEdit* TxtSaveName;
     QCheckBox* ChkFrame04;
-    std::array<QRadioButton*, 3> OptFrame05{};
+    std::array<QRadioButton*, 5> OptFrame05{};
     QCheckBox* Chk05;
     QPlainTextEdit* txtSettings;
     QPushButton* CmdFrame08;

@@ -7,10 +7,12 @@
 #include "core/texts/Texts.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CoreTestFiles.h"
+#include "tests/support/HiddenDecoysRead.h"
 #include "tests/support/PageSeen.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -98,6 +100,36 @@ TEST_F(RiskCheckTest, EncodingMethodsKeepThePageAsTheBrowserShowsIt) {
             ExpectExposedAddressesGone(result, scriptRepaired);
             EXPECT_EQ(result.find(u"<script type") == result.npos, method == Method::Normal);
         }
+    }
+}
+
+// The decoy methods: the browser reads the page as it was with the decoys
+// hidden (the rule in its head, the script element and link data in the
+// script-file form), a decoding harvester reads none of the addresses of
+// its text, link texts and link targets; an XML page takes the reference form.
+TEST_F(RiskCheckTest, DecoyMethodsHideTheAddressesFromDecodingHarvesters) {
+    const std::u16string links = u"<html><head></head><body><p>Write to a@example.com or "
+                                 u"<a href=\"mailto:b@example.com\">b@example.com</a></p>"
+                                 u"<p><a href=\"mailto:a@example.com?subject=Hi\">ask</a></p>"
+                                 u"</body></html>";
+    const std::vector<Entry> entries = Checked({u"a@example.com", u"b@example.com"});
+    for (const Method method : {Method::HiddenDecoys, Method::ScriptFile}) {
+        SCOPED_TRACE(int(method));
+        const std::u16string result = Repair(links, method, entries);
+        EXPECT_EQ(Seen(HiddenDecoysRead::WithoutHidden(result)), Seen(links));
+        const std::set<std::string> harvested = HiddenDecoysRead::Harvested(result);
+        EXPECT_EQ(harvested.count("a@example.com") + harvested.count("b@example.com"), 0u)
+            << Utf::ToUtf8(result);
+        EXPECT_LT(result.find(u"<style>.vc-h{display:none}</style>"), result.find(u"</head>"));
+        EXPECT_EQ(result.find(u" data-vc=\"") != result.npos, method == Method::ScriptFile);
+
+        std::mt19937 random(7);
+        RiskCheck::RepairOptions options;
+        options.method = method;
+        options.xhtml = true;
+        const std::u16string xml = RiskCheck::Repair(links, entries, options, random);
+        EXPECT_EQ(xml.find(u"vc-"), xml.npos) << Utf::ToUtf8(xml);
+        EXPECT_EQ(Seen(xml), Seen(links));
     }
 }
 
