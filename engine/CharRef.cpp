@@ -117,6 +117,8 @@ template <typename Unit> constexpr Detail::Tables<Unit> MakeTables() {
         tables.forms[2][code] =
             tables.named[code].length ? tables.named[code] : tables.decimal[code];
         tables.forms[3][code] = tables.percent[code];
+        tables.forms[4][code] =
+            code < 0x80 && tables.named[code].length ? tables.named[code] : tables.decimal[code];
     }
     return tables;
 }

@@ -37,8 +37,9 @@ template <typename Unit> std::size_t WriteNamed(char16_t code, Unit* dst);
 
 // The forms a character that does not start markup takes in a run: kept as
 // it is, its decimal reference, its name or else its decimal reference, its
-// percent escape (only for the codes that keep their meaning in a link).
-enum class Form { Kept, Decimal, NamedElseDecimal, Percent };
+// percent escape (only for the codes that keep their meaning in a link),
+// and in XHTML its name where XML knows it, else its decimal reference.
+enum class Form { Kept, Decimal, NamedElseDecimal, Percent, XmlNamedElseDecimal };
 template <typename Unit> std::size_t WriteForm(Form form, char16_t code, Unit* dst);
 bool HasName(char16_t code);
 bool IsXmlName(char16_t code);
@@ -54,7 +55,7 @@ inline constexpr unsigned TableSize = 256;
 template <typename Unit> struct Tables {
     Written<Unit> decimal[TableSize], hex[TableSize], percent[TableSize], named[TableSize];
     // Indexed by Form; a kept code is its own UTF-8 bytes in the char8_t table.
-    Written<Unit> forms[4][TableSize];
+    Written<Unit> forms[5][TableSize];
 };
 extern const Tables<char16_t> tables;
 extern const Tables<char8_t> utf8Tables;

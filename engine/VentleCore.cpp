@@ -446,7 +446,9 @@ std::size_t VentleCore::EncodeMixedLinkRun(View<Unit> text, std::size_t pos, Pas
     Random::Session draws;
     Run<Unit> out(buffer);
     return CountedRun(
-        text, pos, pass, countdown, out, [&](char16_t c, std::uint8_t kind, int prefixLeft) {
+        text, pos, pass, countdown, out,
+        // In the loop, as every character of a link target takes this step.
+        [&](char16_t c, std::uint8_t kind, int prefixLeft) __attribute__((always_inline)) {
             const int draw = draws.BelowSix();
             const Form drawn = static_cast<Form>(draw >> 1);
             const bool numeric = (drawn == Form::Decimal) |
@@ -488,8 +490,8 @@ std::size_t VentleCore::EncodePair(std::u16string_view text, std::size_t pos, Ou
 
 template <typename Unit>
 void VentleCore::PutForm(CharRef::Form form, char16_t c, Run<Unit>& out) const {
-    if (form == CharRef::Form::NamedElseDecimal && options_.xhtml && !CharRef::IsXmlName(c))
-        form = CharRef::Form::Decimal;
+    // Looked up, not branched on: the form is drawn.
+    form = formOf_[static_cast<int>(form)];
     out.Put([form](char16_t code, Unit* dst) { return CharRef::WriteForm(form, code, dst); }, c);
 }
 

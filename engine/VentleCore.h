@@ -30,6 +30,8 @@ public:
     void SetOptions(const EngineOptions& options) {
         options_ = options;
         options_.encodeType = CharacterForm(options.encodeType);
+        formOf_[static_cast<int>(CharRef::Form::NamedElseDecimal)] =
+            options.xhtml ? CharRef::Form::XmlNamedElseDecimal : CharRef::Form::NamedElseDecimal;
     }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
@@ -174,6 +176,9 @@ private:
     void EnterContent();
 
     EngineOptions options_;
+    // The form each form of a run is written in: XHTML knows fewer names.
+    std::array<CharRef::Form, 4> formOf_{CharRef::Form::Kept, CharRef::Form::Decimal,
+                                         CharRef::Form::NamedElseDecimal, CharRef::Form::Percent};
     // Only read while ConvertTwoByte is off.
     const TwoByteRule* twoByteRule_;
     ByteWidths byteWidths_;

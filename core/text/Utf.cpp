@@ -285,6 +285,10 @@ std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out) {
         const std::size_t blockEnd = std::min(size, i + Block);
         // A line break alone becomes two bytes; a sequence may end after the block.
         AppendThrough(out, 2 * (blockEnd - i) + 4, [&](char* o) {
+            // The three-byte sequences are checked by decoding them, here
+            // into units nobody reads.
+            char16_t units[Block / 3 + 2];
+            char16_t* wide = units;
             while (i < blockEnd) {
                 if (TakePlainAscii(in, i, blockEnd, o, true))
                     continue;
@@ -294,6 +298,10 @@ std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out) {
                     *o++ = '\n';
                 } else if (in[i] < 0x80) {
                     *o++ = static_cast<char>(in[i++]);
+                } else if (const std::size_t from = i;
+                           TakeThreeByteSequences(in, i, blockEnd, size, wide)) {
+                    o = std::copy(in + from, in + i, o);
+                    wide = units;
                 } else {
                     const int length = DecodeSequence(in + i, size - i).second;
                     if (length == 0) {
