@@ -369,6 +369,22 @@ TEST_F(FrmRiskCheckTest, TheSavePageChecksTheFolderAndAnExistingFile) {
     EXPECT_EQ(frm.CurrentPage(), 5);
 }
 
+// The wizard keeps the size it opened with through the scan and the pages
+// after it.
+TEST_F(FrmRiskCheckTest, TheWizardKeepsItsSizeThroughTheScan) {
+    QCoreApplication::processEvents();
+    const QSize opened = frm.size();
+    Scan(source);
+    ASSERT_EQ(frm.CurrentPage(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm.size(), opened);
+    Check(0);
+    RunRepair(0, true);
+    ASSERT_EQ(frm.CurrentPage(), 8);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm.size(), opened);
+}
+
 TEST_F(FrmRiskCheckTest, ClosingAsksByPage) {
     // Page 0: the scan question; No keeps the window.
     Presets::AnswerMessage(QMessageBox::No);

@@ -154,7 +154,9 @@ void FrmRiskCheck::BuildFilePage() {
 
 void FrmRiskCheck::BuildResultsPage() {
     QVBoxLayout* page = AddPage(WindowLook::Text(1116), {});
-    Lbl[9] = new QLabel;
+    // The scan fills it before the page is seen; it takes the room of its
+    // text from the start, so that the wizard does not grow after the scan.
+    Lbl[9] = new QLabel(QtText::ToEdit(RiskCheck::ScanSummary(99)));
     Lbl[9]->setWordWrap(true);
     page->addWidget(Lbl[9]);
     List->setObjectName(QStringLiteral("List"));
