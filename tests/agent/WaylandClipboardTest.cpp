@@ -1,9 +1,11 @@
 #include "agent/WaylandClipboard.h"
 
+#include "agent/AgentDesktop.h"
 #include "tests/agent/FakeCompositor.h"
 
-#include <QCoreApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
@@ -61,7 +63,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_agent";
         static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        // The X11 side of the agent's desktop is the offscreen platform's clipboard.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static QGuiApplication app(argc, argv);
     }
     void SetUp() override {
         ASSERT_TRUE(runtime.isValid());
@@ -132,6 +136,35 @@ TEST_P(WaylandClipboardTest, AnEndedWatchIsToldAndWritesNothing) {
     EXPECT_FALSE(clipboard->Connected());
     EXPECT_EQ(clipboard->Text(), std::nullopt);
     EXPECT_FALSE(clipboard->SetText(QStringLiteral("x")));
+}
+
+// The agent's desktop reads the side that changed last, takes an X11
+// clipboard that offers nothing for the Wayland copy (as wlroots leaves it
+// to X11 programs without the focus), and writes a conversion to both.
+TEST_P(WaylandClipboardTest, TheAgentsDesktopReadsTheNewerSideAndWritesBoth) {
+    QClipboard* x11 = QGuiApplication::clipboard();
+    x11->setText(QStringLiteral("x11 a@b.jp"));
+    AgentDesktop desktop;
+    EXPECT_TRUE(desktop.EveryCopySeen());
+    EXPECT_EQ(desktop.ClipboardText(), u"x11 a@b.jp");
+
+    Copy({"text/plain;charset=utf-8"}, "wayland\na@b.jp");
+    EXPECT_TRUE(Until([&] { return desktop.ClipboardText() == u"wayland\r\na@b.jp"; }));
+    x11->setText(QStringLiteral("x11 again"));
+    EXPECT_EQ(desktop.ClipboardText(), u"x11 again");
+    x11->clear();
+    EXPECT_EQ(desktop.ClipboardText(), u"wayland\r\na@b.jp");
+
+    ASSERT_TRUE(desktop.SetClipboardText(u"&#97;\r\nline"));
+    EXPECT_EQ(x11->text(), QStringLiteral("&#97;\nline"));
+    EXPECT_EQ(Pasted(*compositor, "text/plain;charset=utf-8"), "&#97;\nline");
+    EXPECT_TRUE(Until([&] { return clipboard->Text() == QStringLiteral("&#97;\nline"); }));
+
+    // Once the watch has ended only X11 is read, and the agent says so.
+    compositor->Finish();
+    EXPECT_TRUE(Until([&] { return !desktop.EveryCopySeen(); }));
+    x11->clear();
+    EXPECT_EQ(desktop.ClipboardText(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandClipboardTest,
