@@ -1,6 +1,11 @@
 #include "agent/FrmAgent.h"
 
 #include "agent/FrmAgentSub.h"
+#include "core/batch/BatchOptions.h"
+#include "core/batch/MailAddressFile.h"
+#include "core/settings/Settings.h"
+#include "core/text/FileError.h"
+#include "engine/EngineOptions.h"
 #include "ui/common/WindowLook.h"
 
 #include <QCoreApplication>
@@ -75,6 +80,29 @@ FrmAgent::FrmAgent(Desktop& desktop, ClipboardWatcher::Converter convert)
 }
 
 FrmAgent::~FrmAgent() = default;
+
+std::u16string FrmAgent::Convert(const std::u16string& text, bool ocr) {
+    const int form = static_cast<int>(ReadSettingNumber(Keys::EncodeTypeAgent));
+    if (!HasHiddenDecoys(form))
+        return ClipboardWatcher::ConvertWithSettings(text, ocr);
+    const short hexCode = static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent));
+    const auto converted = [&](bool lookAlikes) {
+        BatchOptions options = BatchOptionsOf(AppSettings(), lookAlikes);
+        options.encodeType = form;
+        options.hexCode = hexCode;
+        return WithDecoysAround(
+            text, options,
+            EnginePresets::Clipboard(CharacterForm(form), hexCode,
+                                     ReadSettingBool(Keys::ConvertTwoByteWord)));
+    };
+    try {
+        return converted(ocr);
+    } catch (const FileError&) {
+        // As the watcher's own: a look-alike file that cannot be read leaves
+        // the text without look-alikes.
+        return converted(false);
+    }
+}
 
 void FrmAgent::Enabled(bool value) {
     watcher_.Enabled(value);

@@ -23,8 +23,12 @@ class FrmAgent : public QWidget {
 public:
     // Loads the agent: switches from the settings, the timer, the tray host.
     explicit FrmAgent(Desktop& desktop = Desktop::Current(),
-                      ClipboardWatcher::Converter convert = ClipboardWatcher::ConvertWithSettings);
+                      ClipboardWatcher::Converter convert = FrmAgent::Convert);
     ~FrmAgent() override;
+
+    // The agent's conversion: the watcher's, and in the forms with hidden
+    // decoys the text as the main window converts one with its markup kept.
+    static std::u16string Convert(const std::u16string& text, bool ocr);
 
     // The agent's three switches, as the tray menu sets them.
     bool Enabled() const { return watcher_.Enabled(); }

@@ -3,9 +3,11 @@
 #include "UiTest.h"
 #include "agent/FrmAgentSub.h"
 #include "core/settings/Settings.h"
+#include "core/text/Utf.h"
 #include "core/texts/Texts.h"
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/support/HtmlDecode.h"
 #include "ui/common/WindowLook.h"
 
 #include <QAction>
@@ -207,6 +209,34 @@ TEST_F(FrmAgentTest, ACompositorWithoutDataControlIsToldOfOnce) {
         silent.ShowNoTrayNotice();
         EXPECT_EQ(silent.Lbl->text(), WindowLook::Lines(409));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The agent's own conversion in the forms with hidden decoys: a copied text
+// or mail link takes its decoys (with the look-alike step too), never the
+// script that the engine writes for a form above 2; the other forms are the
+// watcher's.
+TEST(FrmAgentConvert, TheDecoyFormsAreWrittenAsTheMainWindowWritesThem) {
+    const std::u16string copied =
+        u"Mail ann@example.com or <a href=\"mailto:bob@example.org\">bob@example.org</a>";
+    for (const char* form : {"6", "7"}) {
+        coretest::TemporarySettings settings(std::string("[Setting.Main]\nEncodeType=") + form +
+                                             "\n");
+        for (const bool ocr : {false, true}) {
+            SCOPED_TRACE(std::string(form) + (ocr ? " with look-alikes" : ""));
+            const std::u16string converted = FrmAgent::Convert(copied, ocr);
+            EXPECT_NE(converted.find(u"<span class=\"vc-h\">"), converted.npos);
+            EXPECT_EQ(converted.find(u"document.write"), converted.npos);
+            const std::u16string decoded = HtmlDecode::DecodeReferences(converted, false);
+            for (const std::u16string address : {u"ann@example.com", u"bob@example.org"})
+                EXPECT_EQ(decoded.find(address), decoded.npos) << Utf::ToUtf8(converted);
+        }
+    }
+    coretest::TemporarySettings mixed("[Setting.Main]\nEncodeType=2\n");
+    EXPECT_EQ(FrmAgent::Convert(copied, false).find(u"vc-h"), std::u16string::npos);
 }
 
 } // namespace

@@ -993,11 +993,20 @@ TEST_F(FrmMainTest, HiddenDecoyFormsInTheListConvertAndStoreTheirNumber) {
         EXPECT_EQ(shown.rfind(u"<style>.vc-h{display:none}</style>", 0), 0u) << Utf::ToUtf8(shown);
         EXPECT_NE(shown.find(u"<span class=\"vc-h\">"), shown.npos);
         EXPECT_EQ(HtmlDecode::DecodeReferences(shown, false).find(u"ann@example.com"), shown.npos);
+        // With the look-alike step: look-alikes behind the decoys, no script.
+        Click(f.Check[5]);
+        Click(f.Cmd[0]);
+        const std::u16string alike = Shown(f.Text2);
+        EXPECT_NE(alike.find(u"<span class=\"vc-h\">"), alike.npos) << Utf::ToUtf8(alike);
+        EXPECT_EQ(alike.find(u"document.write"), alike.npos);
 
         // A mail tag with its markup kept (as the mail tag dialog hands it
         // over): decoys in its text, the link target's form in its target,
         // and in the script-file form the link data and the script element.
-        Click(f.Check[0]);
+        if (f.Check[5]->isChecked())
+            Click(f.Check[5]);
+        if (!f.Check[0]->isChecked())
+            Click(f.Check[0]);
         if (!f.Check[1]->isChecked())
             Click(f.Check[1]);
         f.Combo->setCurrentIndex(6);

@@ -5,6 +5,7 @@
 #include "core/batch/MailAddressFile.h"
 #include "core/ocr/cOCREngine.h"
 #include "core/ocr/cSearchMA.h"
+#include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
 #include "engine/VentleCore.h"
 
@@ -44,7 +45,10 @@ std::u16string ConvertWithDecoys(const std::u16string& text, const MainOptions& 
     std::size_t from = 0;
     for (const auto& place : cSearchMA::AddressPlaces(text)) {
         out += core.ConvertStrings(text.substr(from, place.start - from), u"");
-        out += HiddenDecoys::InText(text.substr(place.start, place.end - place.start), core);
+        std::u16string address = text.substr(place.start, place.end - place.start);
+        if (options.ocrDefense)
+            cOCREngine().Execute_OCR_step(address, address);
+        out += HiddenDecoys::InText(address, core);
         from = place.end;
     }
     out += core.ConvertStrings(text.substr(from), u"");
@@ -57,7 +61,7 @@ std::u16string ConvertWithDecoys(const std::u16string& text, const MainOptions& 
 // converted with the window's options in the mixed form, the rule that hides
 // the decoys (and the script element) in front.
 std::u16string ConvertMarkupWithDecoys(const std::u16string& text, const MainOptions& options) {
-    BatchOptions batch;
+    BatchOptions batch = BatchOptionsOf(AppSettings(), options.ocrDefense);
     batch.encodeType = options.encodeType;
     batch.hexCode = options.useHexCode;
     EngineOptions around = EngineOptionsOf(options);
@@ -74,17 +78,22 @@ std::u16string ConvertInDecoyForm(const std::u16string& text, const MainOptions&
 
 std::u16string Convert(const std::u16string& text, const MainOptions& options,
                        const std::u16string& noScriptText) {
-    if (options.ocrDefense)
-        return ConvertWithOCRDefense(text, options, noScriptText);
+    // The decoy forms take the look-alike step themselves: the engine's own
+    // would write them in a script form.
     if (HasHiddenDecoys(options.encodeType))
         return ConvertInDecoyForm(text, options);
+    if (options.ocrDefense)
+        return ConvertWithOCRDefense(text, options, noScriptText);
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, noScriptText);
 }
 
 std::u16string ConvertRealTime(const std::u16string& text, const MainOptions& options) {
-    if (HasHiddenDecoys(options.encodeType))
-        return ConvertInDecoyForm(text, options);
+    if (HasHiddenDecoys(options.encodeType)) {
+        MainOptions withoutLookAlikes = options;
+        withoutLookAlikes.ocrDefense = false;
+        return ConvertInDecoyForm(text, withoutLookAlikes);
+    }
     VentleCore core(EngineOptionsOf(options), CodePage::ProgramTwoByteRule());
     return core.ConvertStrings(text, u"");
 }
