@@ -10,6 +10,7 @@
 #include "ui/common/QtText.h"
 #include "ui/common/RFrame.h"
 #include "ui/common/SafeTextEdit.h"
+#include "ui/common/WindowLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -440,10 +441,16 @@ TEST_F(FrmCreMATest, PreviewFilesStayUntilTheWizardCloses) {
     ASSERT_EQ(files.size(), 1u);
     for (const std::u16string& file : files)
         EXPECT_TRUE(QFileInfo::exists(QtText::ToQ(file)));
+    // A browser that does not start, or dies at once, is told with the page.
+    desktop.opens = false;
+    wizard->Cmd07[1]->click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(dialogs.Texts().back(), WindowLook::Text(107).arg(QtText::ToQ(opened[1])));
     wizard->Cmd07[0]->click();
     EXPECT_TRUE(Finish());
+    const std::vector<std::u16string> all = wizard->PreviewFiles();
     wizard.reset();
-    for (const std::u16string& file : files)
+    for (const std::u16string& file : all)
         EXPECT_FALSE(QFileInfo::exists(QtText::ToQ(file)));
 }
 

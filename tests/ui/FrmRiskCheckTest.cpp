@@ -11,6 +11,7 @@
 #include "ui/common/FileDropEdit.h"
 #include "ui/common/Presets.h"
 #include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
 #include "ui/main/FrmMain.h"
 #include "ui/riskcheck/DlgAddRiskCheck.h"
 
@@ -316,6 +317,10 @@ TEST_F(FrmRiskCheckTest, AddedEditedAndDeletedEntriesReachTheRepairAsListed) {
     FakeDesktop desktop;
     frm.CmdFrame08->click();
     EXPECT_EQ(desktop.opened, std::vector<std::u16string>{Utf::FromUtf8(source)});
+    // A browser that does not start, or dies at once, is told with the page.
+    desktop.opens = false;
+    frm.CmdFrame08->click();
+    EXPECT_EQ(Warned(), WindowLook::Text(107).arg(QString::fromStdString(source)));
 }
 
 TEST_F(FrmRiskCheckTest, ARescanForgetsTheStoredReplacements) {

@@ -441,8 +441,13 @@ void FrmCreMA::PreviewClick() {
         Warn(QString::fromUtf8(error.what()));
         return;
     }
+    // Told while the wizard still waits, so that a close pressed meanwhile
+    // comes after it.
     if (!page.empty())
-        RunWaiting([&page] { cExecute().ShellX(page, true); });
+        RunWaiting([this, &page] {
+            if (!cExecute().ShellX(page, true))
+                Warn(WindowLook::Text(107).arg(QtText::ToQ(page)));
+        });
 }
 
 bool FrmCreMA::QueryClose() {

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -126,8 +127,13 @@ void FrmRiskCheck::BuildPages() {
     page->addLayout(view);
     page->addStretch();
     SetWhitePage(8);
-    connect(CmdFrame08, &QPushButton::clicked, this,
-            [this] { Desktop::Current().OpenDocument(OutputPath()); });
+    connect(CmdFrame08, &QPushButton::clicked, this, [this] {
+        // The window may be closed while the browser is watched.
+        const QPointer<FrmRiskCheck> window(this);
+        const std::u16string page = OutputPath();
+        if (!Desktop::Current().OpenDocument(page) && window)
+            Warn(WindowLook::Text(107).arg(QtText::ToQ(page)));
+    });
     page = AddPage(WindowLook::Text(1116), WindowLook::Lines(1117));
     page->addStretch();
     for (std::size_t i = 0; i < Lbl.size(); ++i)
