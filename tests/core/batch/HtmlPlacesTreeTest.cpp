@@ -91,7 +91,10 @@ public:
         std::size_t start;
         std::size_t end;
         std::string text;
-        bool foreign; // in or after svg or math, where a CDATA section may stand
+        // Whether a CDATA section may stand in the text: anywhere but in the
+        // raw text of an HTML element. A section opens in svg or math, but
+        // its text may go to an HTML formatting element the parser reopens.
+        bool cdata;
     };
     const std::vector<TextNode>& Texts() const { return texts_; }
 
@@ -178,10 +181,9 @@ private:
             return;
         SayPiece(text.original_text, *kind);
         const std::size_t start = OffsetOf(text.original_text);
-        const bool foreign =
-            node.type == GUMBO_NODE_CDATA ||
-            (!parents_.empty() && parents_.back()->tag_namespace != GUMBO_NAMESPACE_HTML);
-        texts_.push_back({start, start + text.original_text.length, text.text, foreign});
+        // Without its ancestors' context, raw text is an HTML element's.
+        const bool cdata = TextKind({}) != Kind::Raw;
+        texts_.push_back({start, start + text.original_text.length, text.text, cdata});
     }
 
     std::optional<Kind> TextKind(const Context& context) const {
@@ -244,8 +246,9 @@ std::string TextOfPlaces(const std::u16string& page, const std::vector<std::size
         if (region.kind == Kind::Comment || region.kind == Kind::Value)
             continue;
         if (region.kind != Kind::Markup) {
+            const bool cdataMayStand = region.kind == Kind::Raw && node.cdata;
             for (std::size_t cdata;
-                 node.foreign && (cdata = part.find(u"<![CDATA[")) != part.npos;) {
+                 cdataMayStand && (cdata = part.find(u"<![CDATA[")) != part.npos;) {
                 text += part.substr(0, cdata);
                 part.remove_prefix(cdata + 9);
                 const std::size_t close = std::min(part.find(u"]]>"), part.size());
