@@ -84,8 +84,9 @@ std::map<std::string, QJsonObject> Views(const fs::path& folder, const std::stri
 // without, and the policy was kept.
 void ExpectSameForReaders(const QJsonObject& view, const QJsonObject& original,
                           const std::string& label) {
-    for (const char* field : {"innerText", "copied", "links", "hrefs", "titles",
-                              "innerTextWithoutScripts", "linksWithoutScripts"})
+    for (const char* field :
+         {"innerText", "copied", "copiedHtmlText", "copiedHtmlDecoys", "copiedHtmlHrefs", "links",
+          "hrefs", "titles", "innerTextWithoutScripts", "linksWithoutScripts"})
         EXPECT_EQ(view[field], original[field])
             << label << " " << field << ": "
             << QJsonDocument(QJsonObject{{"seen", view[field]}}).toJson().toStdString();
@@ -122,6 +123,11 @@ TEST(BrowserView, ProtectedPagesReadTheSameUnderAStrictPolicy) {
     }
     const auto views = Views(root, StrictPolicy, pages);
     ASSERT_EQ(views.size(), pages.size());
+    // The HTML flavour of the copied selection was read: the original's
+    // holds its address and its mail links.
+    const QJsonObject& original = views.at("site/index.html");
+    EXPECT_TRUE(original["copiedHtmlText"].toString().contains(QStringLiteral("ann@example.com")));
+    EXPECT_EQ(original["copiedHtmlHrefs"].toArray().size(), 2);
     for (const std::string& form : forms)
         for (const std::string page : {"index.html", "sub/page.html"})
             ExpectSameForReaders(views.at("out" + form + "/" + page), views.at("site/" + page),

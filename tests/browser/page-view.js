@@ -8,8 +8,9 @@
 // "Content-Security-Policy: POLICY", opens
 // each PAGE (relative to FOLDER) with scripts on and off, and prints one
 // JSON object per page: the body's innerText, the text a selection over the
-// whole body copies, the accessible name and href of each link, the
-// the title attributes, the console's CSP violations, and innerText and link names with scripts off.
+// whole body copies (plain, and the HTML flavour as a paste target reads
+// it), the accessible name and href of each link, the title attributes, the
+// console's CSP violations, and innerText and link names with scripts off.
 // The browser is driven over the DevTools protocol on a pipe; no network
 // beyond the loopback server is used.
 'use strict';
@@ -119,6 +120,41 @@ async function evaluate(expression, session) {
     return result.result.value;
 }
 
+// What the browser puts on the clipboard for a selection over the whole
+// body, as the text/html flavour: copied as a user's copy command copies it,
+// read back through the clipboard the page may read, and parsed as a paste
+// target parses it: its text (references decoded, tags taken out), the
+// decoy elements it carries and its links' targets, percent escapes decoded.
+async function copiedHtml(session, origin) {
+    await send('Browser.grantPermissions',
+               {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
+    await send('Emulation.setFocusEmulationEnabled', {enabled: true}, session);
+    const result = await send('Runtime.evaluate', {
+        expression: `(async () => {
+            const range = document.createRange();
+            range.selectNodeContents(document.body);
+            const selection = getSelection();
+            selection.removeAllRanges();
+            selection.addRange(range);
+            if (!document.execCommand('copy'))
+                return null;
+            for (const item of await navigator.clipboard.read()) {
+                if (!item.types.includes('text/html'))
+                    continue;
+                const html = await (await item.getType('text/html')).text();
+                const pasted = new DOMParser().parseFromString(html, 'text/html');
+                return {text: pasted.body.textContent,
+                        decoys: pasted.querySelectorAll('.vc-h').length,
+                        hrefs: [...pasted.links].map((a) => decodeURIComponent(a.href))};
+            }
+            return null;
+        })()`,
+        awaitPromise: true, userGesture: true, returnByValue: true}, session);
+    if (result.exceptionDetails)
+        throw new Error(JSON.stringify(result.exceptionDetails));
+    return result.result.value;
+}
+
 async function linkNames(session) {
     const {nodes} = await send('Accessibility.getFullAXTree', {}, session);
     return nodes.filter((node) => node.role && node.role.value === 'link' && !node.ignored)
@@ -180,7 +216,13 @@ async function run(port) {
             titles: await evaluate("[...document.querySelectorAll('[title]')].map((e) => e.title)",
                                    on.sessionId),
         };
-        view.violations = on.violations;
+        // The page's own, before the test parses the copied HTML in it (its
+        // style attributes are reported under the policy).
+        view.violations = [...on.violations];
+        const html = await copiedHtml(on.sessionId, `http://127.0.0.1:${port}`);
+        view.copiedHtmlText = html && html.text;
+        view.copiedHtmlDecoys = html && html.decoys;
+        view.copiedHtmlHrefs = html && html.hrefs;
         await send('Target.closeTarget', {targetId: on.targetId});
         const off = await open(url, false);
         view.innerTextWithoutScripts = await evaluate('document.body.innerText', off.sessionId);
