@@ -247,3 +247,22 @@ TEST(CliPage, ALargePageIsEncodedOnceAndThenCopiedAsItStands) {
     ASSERT_EQ(program({"/FE", "once.htm", "twice.htm"}).exitCode, 0);
     EXPECT_EQ(ReadBytes(program.File("twice.htm")), once);
 }
+
+// The whole-page encoding with hidden decoys on a single page: the style
+// block's hash is told, the script file stands beside the page, and a run
+// over the output changes nothing.
+TEST(CliPage, HiddenDecoysInTheWholePageTellTheHashAndWriteTheScriptFile) {
+    Program program;
+    WriteBytes(program.File("in.htm"),
+               "<html><head></head><body><p>Mail <a href=\"mailto:info@example.com\">"
+               "info@example.com</a></p></body></html>\n");
+    const auto run = program({"/FE", "in.htm", "out.htm", "--encode-type", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("style-src 'sha256-"), std::string::npos) << run.out;
+    const std::string out = ReadBytes(program.File("out.htm"));
+    EXPECT_NE(out.find("<span class=\"vc-h\">"), std::string::npos) << out;
+    EXPECT_NE(out.find(" data-vc=\""), std::string::npos);
+    EXPECT_FALSE(ReadBytes(program.File("ventlecraft.js")).empty());
+    ASSERT_EQ(program({"/FE", "out.htm", "again.htm", "--encode-type", "7"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(program.File("again.htm")), out);
+}
