@@ -87,16 +87,22 @@ private:
     }
     // Up to Slack units without a call to memmove, which costs more than the
     // copy for the short runs of markup: two overlapping moves of eight units
-    // cover any length from 8 to 16.
+    // cover any length from 8 to 16, of four any from 4 to 8, and so on.
     static void CopyShort(View text, Unit* dst) {
         const std::size_t n = text.size();
-        if (n >= 8) {
-            std::memcpy(dst, text.data(), 8 * sizeof(Unit));
-            std::memcpy(dst + n - 8, text.data() + n - 8, 8 * sizeof(Unit));
-        } else {
-            for (std::size_t i = 0; i < n; ++i)
-                dst[i] = text[i];
-        }
+        if (n >= 8)
+            CopyOverlapping<8>(text, dst);
+        else if (n >= 4)
+            CopyOverlapping<4>(text, dst);
+        else if (n >= 2)
+            CopyOverlapping<2>(text, dst);
+        else if (n == 1)
+            dst[0] = text[0];
+    }
+    template <std::size_t Step> static void CopyOverlapping(View text, Unit* dst) {
+        const std::size_t n = text.size();
+        std::memcpy(dst, text.data(), Step * sizeof(Unit));
+        std::memcpy(dst + n - Step, text.data() + n - Step, Step * sizeof(Unit));
     }
     void Deliver(View text) {
         if (text.empty())

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using HtmlText::StartsWith;
 // The sv literals carry their length, which is otherwise counted at run time.
@@ -52,14 +55,16 @@ bool IsSurrogate(char16_t c) {
 // percent-escaped.
 constexpr std::uint8_t Plain = 0, PrefixStart = 1, Special = 2, Percentable = 4;
 
+// CR LF, the quotes, markup, "@", "#", references, percent escapes and the
+// "?" that ends the address of a mailto: target.
+constexpr char specials[] = "\r\"'<>@#&%?";
+
 constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
     std::array<std::uint8_t, 128> kinds{};
     for (char16_t c : std::u16string_view(u"mhf/"))
         kinds[c] |= PrefixStart;
-    // CR LF, the quotes, markup, "@", "#", references, percent escapes and
-    // the "?" that ends the address of a mailto: target.
-    for (char16_t c : std::u16string_view(u"\r\"'<>@#&%?"))
-        kinds[c] |= Special;
+    for (const char c : std::string_view(specials))
+        kinds[static_cast<unsigned char>(c)] |= Special;
     for (std::size_t c = 0; c < kinds.size(); ++c)
         if (HtmlText::IsAsciiLetter(static_cast<char16_t>(c)) || (c >= u'0' && c <= u'9'))
             kinds[c] |= Percentable;
@@ -70,6 +75,27 @@ constexpr std::array<std::uint8_t, 128> asciiKinds = [] {
 
 std::uint8_t KindOf(char16_t c) {
     return c < asciiKinds.size() ? asciiKinds[c] : Plain;
+}
+
+// Where the next special character is from pos on, or the end of the text;
+// UTF-8 is searched sixteen bytes a step.
+template <typename Unit>
+std::size_t NextSpecial(std::basic_string_view<Unit> text, std::size_t pos) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        for (; pos + 16 <= text.size(); pos += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text[pos]));
+            __m128i found = _mm_setzero_si128();
+            for (const char c : std::string_view(specials))
+                found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+            if (const auto marks = static_cast<unsigned>(_mm_movemask_epi8(found)))
+                return pos + static_cast<std::size_t>(__builtin_ctz(marks));
+        }
+    }
+#endif
+    while (pos < text.size() && !(KindOf(text[pos]) & Special))
+        ++pos;
+    return pos;
 }
 
 bool MayTakePercentForm(char16_t c) {
@@ -339,9 +365,7 @@ std::size_t VentleCore::ScanRun(View<Unit> text, std::size_t pos, Pass pass, int
 // without looking at them one by one; returns where they end.
 template <typename Unit>
 std::size_t VentleCore::CopyRun(View<Unit> text, std::size_t pos, Buffer<Unit>& out) {
-    std::size_t end = pos;
-    while (end < text.size() && !(KindOf(text[end]) & Special))
-        ++end;
+    const std::size_t end = NextSpecial(text, pos);
     out.Put(text.substr(pos, end - pos));
     return end;
 }
