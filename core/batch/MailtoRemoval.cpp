@@ -34,13 +34,16 @@ bool IsMailtoValue(std::u16string_view value) {
 
 // The mailto targets that stay in the page once its mail links are gone:
 // the author's link (<link rev="made" href="mailto:...">) and a form's
-// action. Their addresses are encoded as the address encoder encodes them.
-std::u16string EncodedMailTargets(const std::u16string& page, const BatchOptions& batch,
-                                  bool xhtml) {
+// action. Their addresses are encoded as the address encoder encodes them,
+// and the page goes to output as it is rewritten.
+void WriteWithEncodedMailTargets(const std::u16string& page, const BatchOptions& batch, bool xhtml,
+                                 TextFileWriter& output) {
     const std::vector<std::u16string> targets =
         DistinctLineListItems(cSearchMA().SearchMailAddress(page));
-    if (targets.empty())
-        return page;
+    if (targets.empty()) {
+        output.Write(page);
+        return;
+    }
     const int encodeType = batch.encodeType;
     EngineOptions options = EnginePresets::Address(encodeType, static_cast<short>(batch.hexCode));
     options.xhtml = xhtml;
@@ -56,7 +59,9 @@ std::u16string EncodedMailTargets(const std::u16string& page, const BatchOptions
         return kept && IsMailtoValue(std::u16string_view(page).substr(value->start,
                                                                       value->end - value->start));
     };
-    return RewriteAddresses(page, targets, core, forms);
+    PlannedAddressRewrite(page, targets, core, forms).WriteTo([&output](std::u16string_view piece) {
+        output.Write(piece);
+    });
 }
 
 bool IsMailLink(std::u16string_view page, const Tag& tag) {
@@ -167,6 +172,8 @@ RemoveMailtoLinks(const std::u16string& page,
     const std::vector<std::u16string> texts =
         ocrStep ? ProtectedTexts(page, links, ocrStep) : std::vector<std::u16string>();
     std::u16string out;
+    // Taking the links out makes the page shorter, the look-alikes seldom longer.
+    out.reserve(page.size());
     std::size_t copied = 0;
     for (std::size_t l = 0; l < links.size(); ++l) {
         const MailLink& link = links[l];
@@ -190,7 +197,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
                              const BatchOptions& options, const ProgressCallback& progress) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFormat format;
-    const std::u16string text =
+    std::u16string text =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
     // An empty page has no link to remove either: the destination gets its copy.
     if (!ContainsMailto(text)) {
@@ -217,9 +224,12 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
             return result;
         };
     }
-    const std::u16string result = BatchFiles::WithinLimit(paths, [&] {
-        return EncodedMailTargets(RemoveMailtoLinks(text, ocrStep, progress), options,
-                                  BatchFiles::IsXhtmlPage(paths.Source, text));
-    });
-    WriteTextFile(paths.Destination, result, &format, true);
+    const bool xhtml = BatchFiles::IsXhtmlPage(paths.Source, text);
+    const std::u16string removed =
+        BatchFiles::WithinLimit(paths, [&] { return RemoveMailtoLinks(text, ocrStep, progress); });
+    // Only the page without its links is held while it is rewritten and written.
+    std::u16string().swap(text);
+    TextFileWriter output(paths.Destination, &format, true);
+    WriteWithEncodedMailTargets(removed, options, xhtml, output);
+    output.Commit();
 }
