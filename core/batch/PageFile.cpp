@@ -47,17 +47,32 @@ template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit>
 }
 
 // Converts the text in line-aligned pieces, so that a long page reports its
-// progress, and hands the result to take as it is made: what take is given,
-// joined, is the result of one call on the whole text.
-void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
-                     const VentleCore::Sink& take) {
+// progress: convert is given each piece in turn, and what it makes of them,
+// joined, is what one call makes of the whole text.
+template <typename Convert>
+void ConvertInPieces(const std::u16string& text, const ProgressCallback& progress,
+                     const Convert& convert) {
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = NextPieceStart(text, start);
-        core.ConvertStrings(std::u16string_view(text).substr(start, end - start), u"", take);
+        convert(std::u16string_view(text).substr(start, end - start));
         start = end;
         if (progress)
             progress(start, text.size());
     }
+}
+
+void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
+                     const VentleCore::Sink& take) {
+    ConvertInPieces(text, progress,
+                    [&](std::u16string_view piece) { core.ConvertStrings(piece, u"", take); });
+}
+
+// Where the engine's output goes to a file written in UTF-8: its UTF-8 scan
+// writes it straight there.
+VentleCore::Utf8Sink Utf8Writer(TextFileWriter& output) {
+    return [&output](std::u8string_view part) {
+        output.WriteUtf8({reinterpret_cast<const char*>(part.data()), part.size()});
+    };
 }
 
 // The progress of pass of passes over the page's text, which counts
@@ -94,11 +109,26 @@ void ConvertAsRead(TextFileReader& reader, Text text, const ProgressCallback& pr
 // and the output are UTF-8: the same output without the UTF-16 text.
 void ConvertUtf8AsRead(VentleCore& core, TextFileReader& reader, const std::u16string& first,
                        const ProgressCallback& progress, TextFileWriter& output) {
-    const VentleCore::Utf8Sink write = [&output](std::u8string_view part) {
-        output.WriteUtf8({reinterpret_cast<const char*>(part.data()), part.size()});
-    };
+    const VentleCore::Utf8Sink write = Utf8Writer(output);
     ConvertAsRead(reader, Utf::ToUtf8(first), progress, [&](std::string_view piece) {
         core.ConvertUtf8({reinterpret_cast<const char8_t*>(piece.data()), piece.size()}, write);
+    });
+}
+
+// ConvertInPieces onto a file written in UTF-8, each piece through the
+// engine's UTF-8 scan; a piece that UTF-8 cannot hold (a lone surrogate) goes
+// through its UTF-16 scan.
+void ConvertUtf8InPieces(VentleCore& core, const std::u16string& text,
+                         const ProgressCallback& progress, TextFileWriter& output) {
+    const VentleCore::Utf8Sink write = Utf8Writer(output);
+    std::string bytes;
+    ConvertInPieces(text, progress, [&](std::u16string_view piece) {
+        bytes.clear();
+        if (Utf::AppendUtf8(piece, bytes) == std::string::npos)
+            core.ConvertUtf8({reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()}, write);
+        else
+            core.ConvertStrings(piece, u"",
+                                [&output](std::u16string_view part) { output.Write(part); });
     });
 }
 
@@ -185,9 +215,13 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     TextFileWriter output(paths.Destination, &reader.Format(), true);
     const VentleCore::Sink write = [&output](std::u16string_view part) { output.Write(part); };
     const int passes = list.empty() ? 1 : 2;
-    if (ocrDefence)
+    const bool inUtf8 = reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
+    if (ocrDefence && inUtf8)
+        ConvertUtf8InPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes),
+                            output);
+    else if (ocrDefence)
         ConvertInPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes), write);
-    else if (reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8())
+    else if (inUtf8)
         ConvertUtf8AsRead(core, reader, text, progress, output);
     else
         ConvertAsRead(reader, std::move(text), progress,

@@ -515,6 +515,11 @@ TextFileWriter::TextFileWriter(const std::u16string& path, const TextFormat* for
 }
 
 void TextFileWriter::Write(std::u16string_view part) {
+    // The CR a UTF-8 part left open begins this part.
+    if (heldCr_) {
+        heldCr_ = false;
+        held_ = u"\r";
+    }
     for (size_t start = 0; start < part.size();) {
         size_t end = std::min(part.size(), start + PieceUnits);
         while (end < part.size() && EndsOpen(part.substr(0, end)))
@@ -544,6 +549,12 @@ bool TextFileWriter::WritesUtf8() const {
 void TextFileWriter::WriteUtf8(std::string_view part) {
     if (part.empty())
         return;
+    // What a UTF-16 part left open: a CR, or half a pair that nothing follows.
+    if (held_ == u"\r")
+        heldCr_ = true;
+    else
+        WritePiece(held_);
+    held_.clear();
     if (heldCr_) {
         heldCr_ = false;
         // The CR held back and an LF after it are one line break.

@@ -130,3 +130,26 @@ TEST(PageFile, Utf8PageThatDoesNotDecodeFailsAsBefore) {
     }
     EXPECT_EQ(coretest::ReadBytes(folder.File("out.htm")), "kept");
 }
+
+// The page read from UTF-8 bytes gives the text the same page stored in
+// UTF-16 gives, which goes through the UTF-16 scan: with the look-alike step
+// too, whose second pass writes the page.
+TEST(PageFile, Utf8AndUtf16PagesGiveTheSameText) {
+    TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
+    const auto& folder = settings.Folder();
+    const std::u16string page = u"<p>Write to info@example.com, caf\u00E9 \u65E5\u672C</p>\r\n"
+                                u"<a href=\"mailto:info@example.com\">info@example.com</a>";
+    WriteTextFile(folder.U16("in8.htm"), page, nullptr, true);
+    const TextFormat utf16{"UTF-16LE", u"\r\n"};
+    WriteTextFile(folder.U16("in16.htm"), page, &utf16, true);
+    for (const bool ocrDefence : {false, true}) {
+        Random::FixedSeed seed(5);
+        EncodePageFile(folder.U16("in8.htm"), u"out8.htm",
+                       BatchOptionsOf(AppSettings(), ocrDefence));
+        seed.Restart();
+        EncodePageFile(folder.U16("in16.htm"), u"out16.htm",
+                       BatchOptionsOf(AppSettings(), ocrDefence));
+        EXPECT_TRUE(ReadTextFile(folder.U16("out8.htm")) == ReadTextFile(folder.U16("out16.htm")))
+            << ocrDefence;
+    }
+}
