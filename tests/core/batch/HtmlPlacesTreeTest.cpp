@@ -1,11 +1,17 @@
 // The places of a page against the tree an HTML5 parser (gumbo) builds from
 // it: where the parser's source positions put a tag, an attribute value, a
-// comment, raw text or text, the places say the same.
+// comment, raw text or text, the places say the same. And against the
+// engine's scanner: what it rewrites and what it keeps is what the places
+// say may be rewritten.
 #include "core/batch/HtmlPlaces.h"
 #include "core/text/Utf.h"
+#include "engine/HtmlText.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/HtmlDecode.h"
 #include "tests/support/PiecePages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <gumbo.h>
 #include <memory>
@@ -78,7 +84,7 @@ bool HasAttribute(const GumboElement& element, const char* name) {
 class TreePlaces {
 public:
     explicit TreePlaces(const std::string& utf8)
-        : page_(utf8), said_(utf8.size()),
+        : page_(utf8), said_(utf8.size()), foreignScript_(utf8.size()),
           output_(
               gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()),
               [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); }) {
@@ -86,6 +92,8 @@ public:
     }
 
     const std::vector<std::optional<Kind>>& Said() const { return said_; }
+    // Whether the byte is text of a script or style element of svg or math.
+    bool InForeignScript(std::size_t byte) const { return foreignScript_[byte]; }
     // The text nodes: where each stands and its text as the parser decoded it.
     struct TextNode {
         std::size_t start;
@@ -180,6 +188,9 @@ private:
         if (!kind)
             return;
         SayPiece(text.original_text, *kind);
+        if (context.foreignRaw)
+            std::fill_n(foreignScript_.begin() + static_cast<long>(OffsetOf(text.original_text)),
+                        text.original_text.length, true);
         const std::size_t start = OffsetOf(text.original_text);
         // Without its ancestors' context, raw text is an HTML element's.
         const bool cdata = TextKind({}) != Kind::Raw;
@@ -217,6 +228,7 @@ private:
 
     const std::string& page_;
     std::vector<std::optional<Kind>> said_;
+    std::vector<bool> foreignScript_;
     std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output_;
     std::vector<const GumboElement*> parents_;
     std::vector<TextNode> texts_;
@@ -389,24 +401,27 @@ TEST(HtmlPlacesTree, EachConstructStandsWhereTheParserPutsIt) {
 }
 
 // Pages of the pieces whose places depend on what stands before them, and
-// of svg, math and the elements around them, but for two the parser reads
-// otherwise than a browser: noscript, whose content a browser that runs
-// scripts reads as raw text up to its end tag, as the places do, where the
-// parser reads it as with scripts off (misnested tags and the head end it
-// elsewhere), and "</p>", which ends svg and math in a browser but not in
-// this parser's edition of the rules.
-std::u16string GeneratedPage(std::mt19937& random) {
-    static const std::vector<std::u16string_view> pieces = [] {
+// of svg, math and the elements around them. Pages for the parser leave out
+// two that it reads otherwise than a browser: noscript, whose content a
+// browser that runs scripts reads as raw text up to its end tag, as the
+// places do, where the parser reads it as with scripts off (misnested tags
+// and the head end it elsewhere), and "</p>", which ends svg and math in a
+// browser but not in this parser's edition of the rules.
+std::u16string GeneratedPage(std::mt19937& random, bool forTheParser) {
+    const auto piecesOf = [](bool parser) {
         std::vector<std::u16string_view> kept;
         for (const std::u16string_view piece : testpages::Pieces)
-            if (piece != u"</p>" && piece.find(u"noscript>") == piece.npos)
+            if (!parser || (piece != u"</p>" && piece.find(u"noscript>") == piece.npos))
                 kept.push_back(piece);
         for (const std::u16string_view piece :
              {u"<math><mi>", u"</mi>", u"</math>", u"<svg><foreignObject>", u"</foreignObject>",
               u"<div>", u"</div>", u"<b>", u"</b>", u"<iframe>a&amp;</iframe>", u"<textarea>"})
             kept.push_back(piece);
         return kept;
-    }();
+    };
+    static const std::vector<std::u16string_view> forParser = piecesOf(true);
+    static const std::vector<std::u16string_view> all = piecesOf(false);
+    const std::vector<std::u16string_view>& pieces = forTheParser ? forParser : all;
     std::u16string page;
     const int count = std::uniform_int_distribution<int>(1, 40)(random);
     for (int i = 0; i < count; ++i)
@@ -417,7 +432,178 @@ std::u16string GeneratedPage(std::mt19937& random) {
 TEST(HtmlPlacesTree, GeneratedPagesStandWhereTheParserPutsThem) {
     std::mt19937 random(22);
     for (int round = 0; round < 3000; ++round) {
-        ExpectPlacesAsTheTree(GeneratedPage(random));
+        ExpectPlacesAsTheTree(GeneratedPage(random, true));
+        ASSERT_FALSE(HasFailure());
+    }
+}
+
+// What the engine's scanner makes of each character of a page, converting
+// it in the decimal form with its markup kept: rewritten into a reference,
+// kept as it stands, or unseen (the characters it keeps everywhere: CR, a
+// line feed after one, U+0000, U+0080 to U+009F and those from U+8000 on).
+// The output is read back against the page; no page here holds "&#38;",
+// which would be both the copy of a reference and the rewrite of its "&".
+enum class Scanned : std::uint8_t { Unseen, Rewritten, Kept };
+
+const char* NameOf(Scanned scanned) {
+    return scanned == Scanned::Kept ? "keeps" : "rewrites";
+}
+
+bool KeptEverywhere(std::u16string_view page, std::size_t i) {
+    const char16_t c = page[i];
+    return c == u'\r' || (c == u'\n' && i > 0 && page[i - 1] == u'\r') || c == 0 ||
+           (c >= 0x80 && c < 0xA0) || c >= 0x8000;
+}
+
+std::vector<Scanned> ScannedByChar(std::u16string_view page, bool linkTargets) {
+    const std::u16string out = EngineTest::Convert(
+        {.notConvertHTMLTag = true, .convertINQuotes = linkTargets}, std::u16string(page));
+    std::vector<Scanned> scanned(page.size(), Scanned::Unseen);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const std::u16string_view rest = std::u16string_view(out).substr(at);
+        const std::size_t end = rest.starts_with(u'&') ? rest.find(u';') : rest.npos;
+        const std::u16string_view reference = end == rest.npos ? u"" : rest.substr(0, end + 1);
+        if (!reference.empty() && !page.substr(i).starts_with(reference) &&
+            HtmlDecode::DecodeReferences(reference, false) == page.substr(i, 1)) {
+            scanned[i] = Scanned::Rewritten;
+            at += reference.size();
+            continue;
+        }
+        if (rest.empty() || rest[0] != page[i]) {
+            ADD_FAILURE() << "the engine's output leaves the page at " << i << ": "
+                          << Utf::ToUtf8(out);
+            return {};
+        }
+        ++at;
+        if (!KeptEverywhere(page, i))
+            scanned[i] = Scanned::Kept;
+    }
+    EXPECT_EQ(at, out.size()) << "the engine's output goes on after the page";
+    return scanned;
+}
+
+// What the scanner does where the places say kind: text of every kind it
+// rewrites; markup, raw text and CDATA it keeps; a comment or an attribute
+// value it keeps, but for an "@", which it hides there as in text.
+Scanned ScannedIn(Kind kind, char16_t c) {
+    switch (kind) {
+    case Kind::Text:
+    case Kind::ReadText:
+    case Kind::FormText:
+        return Scanned::Rewritten;
+    case Kind::Comment:
+    case Kind::Value:
+        return c == u'@' ? Scanned::Rewritten : Scanned::Kept;
+    default:
+        return Scanned::Kept;
+    }
+}
+
+// With link targets converted, the scanner rewrites too the value in double
+// quotes right after "href=", but the references in it, which it copies.
+bool IsLinkTarget(std::u16string_view page, const HtmlPlaces::Region& region) {
+    return region.kind == Kind::Value && region.attribute == u"href" && region.quote == u'"' &&
+           region.start == region.attributeStart + 6 && page[region.start - 2] == u'=';
+}
+
+std::vector<bool> InReferences(std::u16string_view page, const HtmlPlaces::Region& region) {
+    std::vector<bool> in(region.end - region.start);
+    for (std::size_t i = region.start; i < region.end; ++i)
+        if (const std::size_t length = HtmlText::ReferenceLength(page.substr(i), true))
+            std::fill_n(in.begin() + static_cast<long>(i - region.start), length, true);
+    return in;
+}
+
+// The end tag the character stands in, if any: the scanner takes an end
+// tag's attributes as it takes a start tag's, where the places call them
+// markup. A browser ignores them, so a rewrite there changes nothing.
+bool InEndTag(const HtmlPlaces::Parsed& parsed, std::size_t i) {
+    return std::any_of(parsed.tags.begin(), parsed.tags.end(), [i](const HtmlPlaces::Tag& tag) {
+        return tag.endTag && tag.start <= i && i < tag.end;
+    });
+}
+
+std::string Around(std::u16string_view page, std::size_t i) {
+    const std::size_t from = i > 20 ? i - 20 : 0;
+    return Utf::ToUtf8(std::u16string(page.substr(from, i - from))) + "[" +
+           Utf::ToUtf8(std::u16string(page.substr(i, 1))) + "]" +
+           Utf::ToUtf8(std::u16string(page.substr(i + 1, 20)));
+}
+
+// The scanner's view of each character against the places, twice: with the
+// link targets kept and with them converted. They differ by right in two
+// places: the attributes of an end tag (InEndTag), and the text of svg and
+// math script and style, which the parser (the tree tells it) reads as text
+// whose references it decodes, as the scanner does, where the places leave
+// it alone as raw text (a rewrite misses an address there, but corrupts
+// nothing).
+void ExpectScannerAsThePlaces(const std::u16string& page) {
+    const std::string utf8 = Utf::ToUtf8(page);
+    SCOPED_TRACE(utf8);
+    std::vector<std::size_t> byteOf;
+    const std::vector<Kind> places = PlacesByByte(page, byteOf);
+    const HtmlPlaces::Parsed parsed = HtmlPlaces::Parse(page);
+    const TreePlaces tree(utf8);
+    for (const bool linkTargets : {false, true}) {
+        SCOPED_TRACE(linkTargets ? "link targets converted" : "link targets kept");
+        const std::vector<Scanned> scanned = ScannedByChar(page, linkTargets);
+        std::vector<Scanned> expected(page.size());
+        for (std::size_t i = 0; i < page.size(); ++i)
+            expected[i] = ScannedIn(places[byteOf[i]], page[i]);
+        for (const HtmlPlaces::Region& region : parsed.regions) {
+            if (!linkTargets || !IsLinkTarget(page, region))
+                continue;
+            const std::vector<bool> references = InReferences(page, region);
+            for (std::size_t i = region.start; i < region.end; ++i)
+                expected[i] = references[i - region.start] ? Scanned::Kept : Scanned::Rewritten;
+        }
+        for (std::size_t i = 0; i < scanned.size(); ++i) {
+            if (scanned[i] == Scanned::Unseen || scanned[i] == expected[i])
+                continue;
+            const Kind kind = places[byteOf[i]];
+            if ((kind == Kind::Raw || kind == CData) && tree.InForeignScript(byteOf[i]))
+                continue;
+            if (kind == Kind::Markup && InEndTag(parsed, i))
+                continue;
+            ADD_FAILURE() << "character " << i << ": the places say " << NameOf(kind)
+                          << ", the scanner " << NameOf(scanned[i]) << " it\n  " << Around(page, i);
+            return;
+        }
+    }
+}
+
+// Addresses where the scanner's "@" tells a value or a comment from a tag.
+const Case addressCases[] = {
+    {"in a tag's and an attribute's name", u"<a@b c@d=e@f>g@h</a@b>"},
+    {"in values of each quoting", u"<p title=a@b lang='c@d' id=\"e@f\" class = g@h>i@j</p>"},
+    {"in link targets", u"<a href=\"mailto:a@b&amp;c\" HREF=\"d@e\"></a><a href = \"f@g\">"
+                        u"<a href='h@i'><a href=j@k></a href=\"l@m\">"},
+    {"in comments and declarations", u"<!-- a@b --><!--c@d--!><?e@f?><!g@h></ i@j>k@l"},
+    {"in raw text, RCDATA and plaintext", u"<script>'a@b'</script><style>c@d</style>"
+                                          u"<title>e@f</title><textarea>g@h</textarea>"
+                                          u"<plaintext>i@j</plaintext>k@l"},
+    {"in svg and math", u"<svg><![CDATA[a@b]]><text>c@d</text><style>e@f</style>"
+                        u"<foreignObject><xmp>g@h</xmp></foreignObject></svg>"
+                        u"<math><mi>i@j</mi><annotation-xml>k@l</annotation-xml></math>"},
+    {"in noscript and template", u"<noscript>a@b</noscript><template><i>c@d</i></template>"},
+};
+
+TEST(HtmlPlacesScanner, EachConstructIsWhereTheScannerReadsIt) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectScannerAsThePlaces(std::u16string(c.page));
+    }
+    for (const Case& c : addressCases) {
+        SCOPED_TRACE(c.what);
+        ExpectScannerAsThePlaces(std::u16string(c.page));
+    }
+}
+
+TEST(HtmlPlacesScanner, GeneratedPagesAreWhereTheScannerReadsThem) {
+    std::mt19937 random(22);
+    for (int round = 0; round < 3000; ++round) {
+        ExpectScannerAsThePlaces(GeneratedPage(random, false));
         ASSERT_FALSE(HasFailure());
     }
 }
