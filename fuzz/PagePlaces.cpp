@@ -3,10 +3,12 @@
 // place every span as the whole parse does; whether an address stands where
 // encoding reaches it is answered as on the whole parse; each finding stands
 // where it says; read from the page's UTF-8 bytes, the plain findings are
-// those of its text.
+// those of its text; the step walk taken up near each place finds the step
+// the whole walk finds.
 #include "FuzzInput.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/HtmlPlaces.h"
+#include "core/batch/HtmlSteps.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/Utf.h"
 
@@ -94,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the plain findings are the same without the weak ones");
 
     const std::string bytes = Utf::ToUtf8(page);
+    HtmlPlaces::StepWalk walked(bytes, bytes.size());
+    HtmlPlaces::StepWalk resumed(bytes, input.Byte() % 64);
+    for (std::size_t at = input.Byte() % 32; at < bytes.size(); at += 1 + input.Byte() % 96)
+        Require(resumed.Holding(at) == walked.Holding(at),
+                "the walk taken up near a place finds the step of the whole walk");
     if (const auto fromBytes = RiskCheck::PlainExposedInUtf8(bytes))
         Require(SameFindings(*fromBytes, RiskCheck::ExposedAddresses(Utf::FromUtf8(bytes), true)),
                 "the plain findings read from the bytes are those of the text");

@@ -3,6 +3,9 @@
 #include "engine/ElementContent.h"
 #include "engine/HtmlText.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -51,11 +54,11 @@ char Lower(char c) {
 }
 
 // HtmlText::StartsWithTagName on bytes; name is in small letters.
-bool StartsWithTagName(std::string_view text, std::string_view name) {
+bool StartsWithTagName(std::string_view text, std::u16string_view name) {
     if (text.size() < name.size())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (Lower(text[i]) != name[i])
+        if (static_cast<unsigned char>(Lower(text[i])) != name[i])
             return false;
     if (text.size() == name.size())
         return true;
@@ -143,7 +146,7 @@ std::size_t DeclarationEnd(std::string_view page, std::size_t at) {
     return close == page.npos ? page.size() : close + 1;
 }
 
-std::size_t EndTagAt(std::string_view page, std::size_t from, std::string_view name) {
+std::size_t EndTagAt(std::string_view page, std::size_t from, std::u16string_view name) {
     for (std::size_t at = page.find("</", from); at != page.npos; at = page.find("</", at + 1))
         if (StartsWithTagName(page.substr(at + 2), name))
             return at;
@@ -156,7 +159,7 @@ std::size_t ScriptEnd(std::string_view page, std::size_t from) {
     int dashes = 0;
     for (std::size_t i = from; i < page.size(); ++i) {
         const std::string_view rest = page.substr(i);
-        const bool endTag = rest.starts_with("</") && StartsWithTagName(rest.substr(2), "script");
+        const bool endTag = rest.starts_with("</") && StartsWithTagName(rest.substr(2), u"script");
         if (state != DoubleEscaped && endTag)
             return i;
         if (state == Data) {
@@ -174,7 +177,7 @@ std::size_t ScriptEnd(std::string_view page, std::size_t from) {
         if (rest[0] == '>' && dashes >= 2) {
             state = Data;
         } else if (state == Escaped && rest.starts_with("<") &&
-                   StartsWithTagName(rest.substr(1), "script")) {
+                   StartsWithTagName(rest.substr(1), u"script")) {
             state = DoubleEscaped;
             i += 6;
         } else if (state == DoubleEscaped && endTag) {
@@ -184,6 +187,40 @@ std::size_t ScriptEnd(std::string_view page, std::size_t from) {
         dashes = 0;
     }
     return page.size();
+}
+
+// How what follows the start tag whose name starts at nameStart is read;
+// foreign when it opens svg or math. Only the names of ReadingOf, svg and
+// math change it; the first letter rules out most others.
+ElementReading ReadingAt(std::string_view page, std::size_t nameStart, bool& foreign) {
+    if (nameStart >= page.size())
+        return {};
+    switch (Lower(page[nameStart])) {
+    case 's':
+    case 'm':
+    case 'x':
+    case 'i':
+    case 'n':
+    case 't':
+    case 'p':
+        break;
+    default:
+        return {};
+    }
+    std::size_t length = 0;
+    char16_t lower[9];
+    for (std::size_t i = nameStart;
+         i < page.size() && !IsBlankByte(page[i]) && page[i] != '/' && page[i] != '>'; ++i) {
+        if (length == 9)
+            return {};
+        lower[length++] = static_cast<unsigned char>(Lower(page[i]));
+    }
+    const std::u16string_view name(lower, length);
+    if (name == u"svg" || name == u"math") {
+        foreign = true;
+        return {};
+    }
+    return ReadingOf(name);
 }
 
 // The end of a tag and of the raw text its element opens; the page's end
@@ -204,40 +241,15 @@ std::size_t TagEnd(std::string_view page, std::size_t at, bool endTag, bool& for
     const std::size_t next = page[first] == '>' ? first + 1 : AttributesEnd(page, nameEnd());
     if (next == 0)
         return page.size();
-    // Only the names of ReadingOf, svg and math change how what follows is
-    // read; the first letter rules out most others.
-    switch (Lower(page[nameStart])) {
-    case 's':
-    case 'm':
-    case 'x':
-    case 'i':
-    case 'n':
-    case 't':
-    case 'p':
-        break;
-    default:
-        return next;
-    }
     if (endTag)
         return next;
-    const std::size_t length = nameEnd() - nameStart;
-    if (length < 3 || length > 9)
-        return next;
-    char16_t lower[9];
-    for (std::size_t k = 0; k < length; ++k)
-        lower[k] = static_cast<unsigned char>(Lower(page[nameStart + k]));
-    const std::u16string_view name(lower, length);
-    if (name == u"svg" || name == u"math") {
-        foreign = true;
-        return next;
-    }
-    const ElementReading reading = ReadingOf(name);
+    const ElementReading reading = ReadingAt(page, nameStart, foreign);
     switch (reading.content) {
     case ElementContent::ScriptData:
         return ScriptEnd(page, next);
     case ElementContent::RawText:
     case ElementContent::RcData:
-        return EndTagAt(page, next, std::string(reading.name.begin(), reading.name.end()));
+        return EndTagAt(page, next, reading.name);
     case ElementContent::PlainText:
         return page.size();
     default:
@@ -259,16 +271,220 @@ std::size_t MarkupEnd(std::string_view page, std::size_t at, bool& foreign) {
     }
 }
 
+// Where the first markup at or after from starts; the page's end when none.
+std::size_t NextMarkup(std::string_view page, std::size_t from) {
+    std::size_t markup = Find(page, from, '<');
+    while (markup != page.npos && !MarkupAt(page, markup))
+        markup = Find(page, markup + 1, '<');
+    return markup == page.npos ? page.size() : markup;
+}
+
+// Where the step that starts at `at` ends.
+std::size_t StepEnd(std::string_view page, std::size_t at, bool& foreign) {
+    return MarkupAt(page, at) ? MarkupEnd(page, at, foreign) : NextMarkup(page, at + 1);
+}
+
+// Letters as bits, "a" the lowest.
+constexpr std::uint32_t Letters(std::string_view of) {
+    std::uint32_t letters = 0;
+    for (const char letter : of)
+        letters |= 1u << (letter - 'a');
+    return letters;
+}
+
+// Whether c is one of the letters, in either case.
+[[gnu::always_inline]] inline bool LetterOf(char c, std::uint32_t letters) {
+    const unsigned offset = static_cast<unsigned char>(c | 0x20) - unsigned{'a'};
+    return offset < 26 && (letters >> offset & 1u) != 0;
+}
+
+// Whether the "<" at `at` may start a tag that changes how what follows is
+// read (script style svg math xmp iframe noembed noframes title textarea
+// plaintext), told from the two letters after it.
+[[gnu::always_inline]] inline bool MaySwitch(std::string_view page, std::size_t at) {
+    constexpr std::uint32_t firsts = Letters("smxintp");
+    constexpr std::uint32_t seconds = Letters("ctvamfoiel");
+    return at + 2 < page.size() && LetterOf(page[at + 1], firsts) &&
+           LetterOf(page[at + 2], seconds);
+}
+
+// Where the next "<" at or after from that MaySwitch stands; npos when none
+// stands before to.
+std::size_t MaySwitchAt(std::string_view page, std::size_t from, std::size_t to) {
+    std::size_t at = from;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('<');
+    for (; at + 16 <= to; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at));
+        for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open)));
+             hits; hits &= hits - 1) {
+            const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(hits));
+            if (MaySwitch(page, hit))
+                return hit;
+        }
+    }
+#endif
+    for (; at < to; ++at)
+        if (page[at] == '<' && MaySwitch(page, at))
+            return at;
+    return page.npos;
+}
+
+// Where the last c before `to` and at or after from stands; npos when none.
+std::size_t LastOf(std::string_view page, std::size_t from, std::size_t to, char c) {
+    if (to <= from)
+        return page.npos;
+    const void* hit = memrchr(page.data() + from, c, to - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - page.data()) : page.npos;
+}
+
+// Where the last "<!--" that starts before `to` and at or after from stands.
+std::size_t LastCommentOpen(std::string_view page, std::size_t from, std::size_t to) {
+    for (std::size_t bang = LastOf(page, from + 1, to, '!'); bang != page.npos;
+         bang = LastOf(page, from + 1, bang, '!'))
+        if (page[bang - 1] == '<' && page.substr(bang + 1).starts_with("--"))
+            return bang - 1;
+    return page.npos;
+}
+
+// Whether the quote at `quote` follows an "=" and blanks, as a value's
+// opening quote does, after from.
+bool OpensValue(std::string_view page, std::size_t from, std::size_t quote) {
+    std::size_t before = quote;
+    while (before > from && IsBlankByte(page[before - 1]))
+        --before;
+    return before > from && page[before - 1] == '=';
+}
+
+// Where a tag ends that is inside a value quoted with quote before the
+// byte at from: after its ">", read as AttributesEnd reads; the page's end
+// when it does not end.
+std::size_t QuotedTagEnd(std::string_view page, std::size_t from, char quote) {
+    enum { Quoted, BeforeName, Name, BeforeValue, Unquoted } state = Quoted;
+    for (std::size_t i = from; i < page.size(); ++i) {
+        const char c = page[i];
+        const bool blank = IsBlankByte(c);
+        if (state == Quoted) {
+            if (c == quote)
+                state = BeforeName;
+            continue;
+        }
+        if (c == '>')
+            return i + 1;
+        switch (state) {
+        case BeforeName:
+            if (!blank && c != '/')
+                state = Name;
+            break;
+        case Name: // or the blanks after it
+            state = c == '/' ? BeforeName : c == '=' ? BeforeValue : Name;
+            break;
+        case BeforeValue:
+            if (c == '"' || c == '\'') {
+                quote = c;
+                state = Quoted;
+            } else if (!blank) {
+                state = Unquoted;
+            }
+            break;
+        default:
+            if (blank)
+                state = BeforeName;
+            break;
+        }
+    }
+    return page.size();
+}
+
+// Where a comment ends that is open before the byte at from, opened at
+// least nine bytes before it.
+std::size_t OpenCommentEnd(std::string_view page, std::size_t from) {
+    for (std::size_t dashes = page.find("--", from - 3); dashes != page.npos;
+         dashes = page.find("--", dashes + 1)) {
+        const std::string_view after = page.substr(dashes + 2);
+        if (after.starts_with(">") && dashes + 3 > from)
+            return dashes + 3;
+        if (after.starts_with("!>") && dashes + 4 > from)
+            return dashes + 4;
+    }
+    return page.size();
+}
+
 } // namespace
 
+std::optional<std::size_t> StepWalk::Resumed(std::size_t at) {
+    // The way is read only a little past the place: a step that ends
+    // further on does not help.
+    const std::string_view page = page_.substr(0, std::min(page_.size(), at + 64));
+    // Raw text opened on the way must have ended before the parser's state
+    // is taken up; svg and math are left to the walk.
+    for (std::size_t open = MaySwitchAt(page, step_.end, at); open != page.npos;
+         open = MaySwitchAt(page, open + 1, at)) {
+        bool foreign = false;
+        if (ReadingAt(page, open + 1, foreign).content != ElementContent::Markup)
+            raw_.push_back({open, MarkupEnd(page, open, foreign)});
+        if (foreign)
+            return std::nullopt;
+    }
+    std::size_t close = at;
+    for (int tries = 0; tries < 3; ++tries) {
+        close = LastOf(page, step_.end, close, '>');
+        if (close == page.npos)
+            return std::nullopt;
+        if (const std::optional<std::size_t> resumed = ResumedAfter(page, close + 1, at))
+            return resumed;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> StepWalk::ResumedAfter(std::string_view page, std::size_t from,
+                                                  std::size_t at) const {
+    for (const Step& raw : raw_)
+        if (raw.start < from && raw.end > from)
+            return std::nullopt;
+    // After a ">", the parser reads text, starts a step, or is inside a
+    // quoted value, a comment or the raw text ruled out above: where the
+    // step it is in ends, for each.
+    std::size_t walks[5];
+    std::size_t count = 0;
+    walks[count++] = NextMarkup(page, from);
+    for (const char quote : {'"', '\''})
+        if (const std::size_t open = LastOf(page, step_.end, from, quote);
+            open != page.npos && OpensValue(page, step_.end, open))
+            walks[count++] = QuotedTagEnd(page, from, quote);
+    if (const std::size_t comment = LastCommentOpen(page, step_.end, from); comment != page.npos) {
+        const std::size_t end = CommentEnd(page, comment);
+        if (end > from) {
+            walks[count++] = end;
+            walks[count++] = OpenCommentEnd(page, from);
+        }
+    }
+    // Each walk on a step at a time, the one furthest behind first, until
+    // all stand on one place: the parser passes there whichever it was.
+    bool foreign = false;
+    for (;;) {
+        const auto [behind, ahead] = std::minmax_element(walks, walks + count);
+        if (*ahead > at)
+            return std::nullopt;
+        if (*behind == *ahead)
+            return *behind;
+        const std::size_t last = *behind;
+        const std::size_t next = StepEnd(page, last, foreign);
+        for (std::size_t i = 0; i < count; ++i)
+            if (walks[i] == last)
+                walks[i] = next;
+    }
+}
+
 std::optional<Step> StepWalk::Holding(std::size_t at) {
+    if (!foreign_ && at >= step_.end && at - step_.end > resumeAfter_) {
+        raw_.clear();
+        if (const std::optional<std::size_t> resumed = Resumed(at))
+            step_ = {*resumed, *resumed};
+    }
     // Text runs to the next markup; markup is passed over whole.
     for (std::size_t from = step_.end; !foreign_ && at >= step_.end;) {
-        std::size_t markup = Find(page_, from, '<');
-        while (markup != page_.npos && !MarkupAt(page_, markup))
-            markup = Find(page_, markup + 1, '<');
-        if (markup == page_.npos)
-            markup = page_.size();
+        const std::size_t markup = NextMarkup(page_, from);
         if (at < markup) {
             step_ = {from, markup};
             break;

@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // The parser of HtmlPlaces walked over a page's UTF-8 bytes, keeping nothing
 // of it: where each of its steps starts and ends. A question about a few
 // places of a large page then parses the steps that hold them alone, each as
 // the whole parse reads it. The walk follows the parser outside svg and
-// math only: a page that opens either stops it.
+// math only: a page that opens either stops it. Far from the last step it
+// knows, it takes up the parser's state again shortly before the place
+// asked for, where every state the parser may be in there leads to the
+// same step, and walks the whole way only where they do not.
 namespace HtmlPlaces {
 
 struct Step {
@@ -19,7 +23,10 @@ struct Step {
 
 class StepWalk {
 public:
-    explicit StepWalk(std::string_view page) : page_(page) {}
+    // A place further than `resumeAfter` bytes from the last step known
+    // is reached by taking up the parser's state near it.
+    explicit StepWalk(std::string_view page, std::size_t resumeAfter = 1024)
+        : page_(page), resumeAfter_(resumeAfter) {}
 
     // The step that holds the byte at `at`, asked in page order: a run of
     // text between markup, or one piece of markup (a tag, a comment, a
@@ -30,9 +37,19 @@ public:
     std::optional<Step> Holding(std::size_t at);
 
 private:
+    // A place shortly before `at` where a step starts or ends whatever the
+    // parser read before it; nothing when the bytes there do not tell.
+    std::optional<std::size_t> Resumed(std::size_t at);
+    // The same, taken up at from, just after a ">".
+    std::optional<std::size_t> ResumedAfter(std::string_view page, std::size_t from,
+                                            std::size_t at) const;
+
     std::string_view page_;
+    std::size_t resumeAfter_;
     Step step_;
     bool foreign_ = false;
+    // The raw text opened on the way to a resumed place, where it would end.
+    std::vector<Step> raw_;
 };
 
 } // namespace HtmlPlaces

@@ -223,7 +223,7 @@ TEST(PlainExposedInUtf8, FindsWhatTheWholeParseFinds) {
                                     u"<p x=\"",    u"<plaintext>"};
     std::mt19937 random(24);
     for (int round = 0; round < 3000; ++round) {
-        std::u16string page = testpages::RandomPage(random);
+        std::u16string page = testpages::RandomStatePage(random);
         for (int i = std::uniform_int_distribution<int>(0, 4)(random); i > 0; --i)
             page.insert(
                 std::uniform_int_distribution<std::size_t>(0, page.size())(random),
