@@ -29,8 +29,11 @@ std::string Lowered(std::string_view text) {
     return lower;
 }
 
+// Asked at every byte of the prescan: compares in place.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && Lowered(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char small, char c) { return Lower(c) == small; });
 }
 
 // Labels of the encodings browsers know, with the code page that reads what
