@@ -313,11 +313,25 @@ constexpr std::uint32_t Letters(std::string_view of) {
 std::size_t MaySwitchAt(std::string_view page, std::size_t from, std::size_t to) {
     std::size_t at = from;
 #ifdef __SSE2__
+    // A "<" is followed by one of the first letters: their bytes in small
+    // letters are 'i', 'm', 'n', 'p', 's', 't', 'x'.
     const __m128i open = _mm_set1_epi8('<');
-    for (; at + 16 <= to; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at));
-        for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open)));
-             hits; hits &= hits - 1) {
+    const __m128i small = _mm_set1_epi8(0x20);
+    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    for (; at + 16 <= to && at + 17 <= page.size(); at += 16) {
+        const auto load = [&](std::size_t i) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + i));
+        };
+        const int opens = _mm_movemask_epi8(_mm_cmpeq_epi8(load(at), open));
+        if (!opens)
+            continue;
+        const __m128i next = _mm_or_si128(load(at + 1), small);
+        const __m128i first =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(next, 'i'), is(next, 'm')),
+                                      _mm_or_si128(is(next, 'n'), is(next, 'p'))),
+                         _mm_or_si128(_mm_or_si128(is(next, 's'), is(next, 't')), is(next, 'x')));
+        for (auto hits = static_cast<unsigned>(opens & _mm_movemask_epi8(first)); hits;
+             hits &= hits - 1) {
             const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(hits));
             if (MaySwitch(page, hit))
                 return hit;
