@@ -59,6 +59,20 @@ bool ClosesParagraph(std::u16string_view name) {
                     u"table"sv,     u"ul"sv,         u"xmp"sv});
 }
 
+// The start tags before which a browser does not open again the formatting
+// elements an end tag has closed: blocks, the elements of the head, of
+// tables, lists and ruby, and the raw text elements but xmp.
+bool LeavesFormattingClosed(std::u16string_view name) {
+    return (ClosesParagraph(name) && name != u"xmp"sv) ||
+           IsOneOf(name, {u"base"sv,     u"basefont"sv, u"bgsound"sv,  u"body"sv,     u"caption"sv,
+                          u"col"sv,      u"colgroup"sv, u"dd"sv,       u"dt"sv,       u"frame"sv,
+                          u"frameset"sv, u"head"sv,     u"html"sv,     u"iframe"sv,   u"li"sv,
+                          u"link"sv,     u"meta"sv,     u"noembed"sv,  u"noframes"sv, u"rb"sv,
+                          u"rp"sv,       u"rt"sv,       u"rtc"sv,      u"script"sv,   u"style"sv,
+                          u"tbody"sv,    u"td"sv,       u"template"sv, u"textarea"sv, u"tfoot"sv,
+                          u"th"sv,       u"thead"sv,    u"title"sv,    u"tr"sv});
+}
+
 // The elements a table holds, which open nowhere else.
 constexpr bool IsTablePart(std::u16string_view name) {
     return IsOneOf(name, {u"caption"sv, u"colgroup"sv, u"tbody"sv, u"td"sv, u"tfoot"sv, u"th"sv,
@@ -208,6 +222,8 @@ bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool h
         PopToHtml();
     }
     if (name == u"svg"sv || name == u"math"sv) {
+        if (!open_.empty())
+            Reopen(name);
         if (!selfClosing)
             open_.push_back({std::u16string(name),
                              name == u"svg"sv ? Namespace::Svg : Namespace::MathMl, false, false});
@@ -218,6 +234,7 @@ bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool h
     // would stand in.
     if (open_.empty())
         return true;
+    Reopen(name);
     if (open_.back().space == Namespace::Html && open_.back().name == u"p"sv &&
         ClosesParagraph(name))
         open_.pop_back();
@@ -252,6 +269,8 @@ void ForeignContent::EndTag(std::u16string_view name) {
     }
     if (!CloseHtml(name) && OpenAroundForeign(name))
         open_.clear();
+    if (open_.size() < reopenDepth_)
+        reopen_.clear();
 }
 
 // Closes the HTML element of the name open inside svg or math, searched from
@@ -262,10 +281,15 @@ bool ForeignContent::CloseHtml(std::u16string_view name) {
     for (std::size_t i = open_.size(); i-- > 0;) {
         const OpenElement& node = open_[i];
         if (node.space == Namespace::Html && node.name == name) {
-            if (blockAbove && IsFormatting(name))
+            if (blockAbove && IsFormatting(name)) {
                 KeepBlocksAbove(i);
-            else
-                open_.resize(i);
+                return true;
+            }
+            for (std::size_t above = i + 1; above < open_.size(); ++above)
+                if (open_[above].space == Namespace::Html && IsFormatting(open_[above].name))
+                    reopen_.push_back(open_[above].name);
+            open_.resize(i);
+            reopenDepth_ = i;
             return true;
         }
         blockAbove = blockAbove || (node.space == Namespace::Html && IsBlock(node.name));
@@ -286,6 +310,17 @@ void ForeignContent::KeepBlocksAbove(std::size_t index) {
                            return node.space != Namespace::Html || !IsBlock(node.name);
                        });
     open_.erase(kept, open_.end());
+}
+
+// Opens again, before an HTML start tag of the name, the formatting elements
+// an end tag closed, where the element around them is still open.
+void ForeignContent::Reopen(std::u16string_view name) {
+    if (reopen_.empty() || LeavesFormattingClosed(name))
+        return;
+    if (open_.size() >= reopenDepth_)
+        for (std::u16string& element : reopen_)
+            open_.push_back({std::move(element), Namespace::Html, false, false});
+    reopen_.clear();
 }
 
 // Whether a start tag is read by the rules of svg and math content: inside

@@ -61,6 +61,7 @@ private:
     void PopToHtml();
     bool CloseHtml(std::u16string_view name);
     void KeepBlocksAbove(std::size_t index);
+    void Reopen(std::u16string_view name);
     void FollowHtmlOpen(std::u16string_view name, bool endTag);
     bool OpenAroundForeign(std::u16string_view name) const;
     int Open(std::u16string_view name) const;
@@ -71,6 +72,12 @@ private:
     // How many of each element that may close foreign content are open
     // outside it (FollowHtmlOpen); empty without countsHtml.
     std::vector<int> htmlOpen_;
+    // The formatting elements an end tag closed by closing an element they
+    // stood in, inside svg or math: a browser opens them again where the
+    // next start tag of most kinds stands, as long as the element open
+    // around them (at reopenDepth_) stays open.
+    std::vector<std::u16string> reopen_;
+    std::size_t reopenDepth_ = 0;
     // The counts around each template open outside svg and math.
     std::vector<std::vector<int>> outerOpen_;
 };

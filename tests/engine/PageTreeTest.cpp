@@ -97,6 +97,9 @@ const Fixture fixtures[] = {
     {"a template bars end tags from the elements around it",
      u"<a href=x><template><svg></a><xmp>a&amp;</xmp></svg></template>"},
     {"a second link ends the first", u"<a href=x><a href=y></a><svg><g></a><xmp>a&amp;</xmp>"},
+    {"a link an end tag closed opens again at the next tag",
+     u"<b><math><mi><div><a "
+     u"href=x></div><img></mi><style>a&amp;</style><xmp>u@v&amp;</xmp></a></math></b>"},
     {"a formatting end tag leaves the blocks inside it open",
      u"<math><mi><b><p></b><![CDATA[a&amp;]]>c</p></mi></math>"},
     {"plaintext in foreignObject", u"<svg><foreignObject><plaintext>a&amp;<b>u@v</b>"},
