@@ -238,9 +238,14 @@ private:
     }
 
     // Around spans, the tag right before a raw text that meets one is kept:
-    // it tells what the raw text is.
+    // it tells what the raw text is. Raw text read in pieces (the script of
+    // svg) joins one region, which the tag stands before.
     void KeepTagBefore(std::size_t start, std::size_t end) {
-        if (around_ && start < end && reading_.tag.end == start && Wanted(start, end))
+        if (!around_ || start >= end)
+            return;
+        const std::size_t first = regions_.back().start;
+        if (reading_.tag.end == first && Wanted(first, end) &&
+            (tags_.empty() || tags_.back().start != reading_.tag.start))
             tags_.push_back(reading_.tag);
     }
 

@@ -73,6 +73,7 @@ inline const char16_t* const StatePieces[] = {
     u"<longername data-a=\"1\" data-b=\"2\" data-c=\"3\" data-d=\"4\" data-e=\"5\">",
     u"<p>x@y.jp</p>",
     u">",
+    u"<svg><script>a < b && x@y.jp</script></svg>",
 };
 
 inline std::u16string RandomPage(std::mt19937& random) {

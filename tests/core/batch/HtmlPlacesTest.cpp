@@ -12,7 +12,7 @@ namespace {
 using HtmlPlaces::Parsed;
 using HtmlPlaces::Region;
 using HtmlPlaces::Span;
-using testpages::RandomPage;
+using testpages::RandomStatePage;
 
 // Spans in page order without overlapping, some of them empty.
 std::vector<Span> RandomSpans(std::mt19937& random, std::size_t size) {
@@ -91,7 +91,7 @@ TEST(HtmlPlaces, ParseAroundAnswersForItsSpansAsTheWholeParse) {
         ExpectSameAnswers(fixture, RandomSpans(random, fixture.size()));
     }
     for (int round = 0; round < 2000; ++round) {
-        const std::u16string page = RandomPage(random);
+        const std::u16string page = RandomStatePage(random);
         SCOPED_TRACE(Utf::ToUtf8(page));
         ExpectSameAnswers(page, RandomSpans(random, page.size()));
         std::vector<Span> each;
