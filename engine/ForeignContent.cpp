@@ -234,12 +234,14 @@ bool ForeignContent::StartTag(std::u16string_view name, bool selfClosing, bool h
     // would stand in.
     if (open_.empty())
         return true;
-    Reopen(name);
     if (open_.back().space == Namespace::Html && open_.back().name == u"p"sv &&
         ClosesParagraph(name))
         open_.pop_back();
     if (name == u"a"sv || name == u"nobr"sv)
         CloseHtml(name); // a second one ends the first
+    if (name == u"a"sv)
+        EndFormerLink();
+    Reopen(name);
     if (!IsVoidElement(name))
         open_.push_back({std::u16string(name), Namespace::Html, false, false});
     return true;
@@ -300,6 +302,22 @@ bool ForeignContent::CloseHtml(std::u16string_view name) {
     return false;
 }
 
+// A second link ends the first even where an integration point stands
+// between them, which no end tag passes: a browser's list of the formatting
+// elements reaches past it, but not past a template.
+void ForeignContent::EndFormerLink() {
+    for (std::size_t i = open_.size(); i-- > 0;) {
+        if (open_[i].space != Namespace::Html)
+            continue;
+        if (open_[i].name == u"template"sv)
+            return;
+        if (open_[i].name == u"a"sv) {
+            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
 // The end of the formatting element open at index: the blocks open inside
 // it stay open (their content moves into copies of it), what stands inside
 // the innermost block is closed.
@@ -319,7 +337,9 @@ void ForeignContent::Reopen(std::u16string_view name) {
         return;
     if (open_.size() >= reopenDepth_)
         for (std::u16string& element : reopen_)
-            open_.push_back({std::move(element), Namespace::Html, false, false});
+            // A second link ends the first, open or not.
+            if (element != name || !IsOneOf(name, {u"a"sv, u"nobr"sv}))
+                open_.push_back({std::move(element), Namespace::Html, false, false});
     reopen_.clear();
 }
 

@@ -62,6 +62,7 @@ private:
     bool CloseHtml(std::u16string_view name);
     void KeepBlocksAbove(std::size_t index);
     void Reopen(std::u16string_view name);
+    void EndFormerLink();
     void FollowHtmlOpen(std::u16string_view name, bool endTag);
     bool OpenAroundForeign(std::u16string_view name) const;
     int Open(std::u16string_view name) const;

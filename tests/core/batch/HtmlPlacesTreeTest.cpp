@@ -387,6 +387,11 @@ const Case cases[] = {
      u"<svg><foreignObject><p><div></div><![CDATA[a<b]]></foreignObject></svg>"},
     {"a link an end tag closed opens again at the next tag",
      u"<p><b><math><mi><div><a href=x></div><img></mi><style>a&amp;</style><xmp>b</xmp></math>"},
+    {"a second link opens again what the first held",
+     u"<math><mi><a href=x><b><a href=y></a></a><![CDATA[c<d]]></mi></math>"},
+    {"a second link ends the first past an integration point",
+     u"<svg><foreignObject><a href=x><math><mi><a href=y></a></foreignObject>"
+     u"<style>a&amp;<g>c</g></style></svg>"},
     {"but not at a block",
      u"<math><mi><div><a href=x></div><div></div></mi><style>a&amp;</style><xmp>b</xmp></math>"},
     {"an end tag of an element not open around svg", u"<svg><g></div><style>a</style></svg>b"},
@@ -405,27 +410,24 @@ TEST(HtmlPlacesTree, EachConstructStandsWhereTheParserPutsIt) {
 }
 
 // Pages of the pieces whose places depend on what stands before them, and
-// of svg, math and the elements around them. Pages for the parser leave out
-// two that it reads otherwise than a browser: noscript, whose content a
-// browser that runs scripts reads as raw text up to its end tag, as the
-// places do, where the parser reads it as with scripts off (misnested tags
-// and the head end it elsewhere), and "</p>", which ends svg and math in a
-// browser but not in this parser's edition of the rules.
-std::u16string GeneratedPage(std::mt19937& random, bool forTheParser) {
-    const auto piecesOf = [](bool parser) {
+// of svg, math and the elements around them, but for two the parser reads
+// otherwise than a browser: noscript, whose content a browser that runs
+// scripts reads as raw text up to its end tag, as the places do, where the
+// parser reads it as with scripts off (misnested tags and the head end it
+// elsewhere), and "</p>", which ends svg and math in a browser but not in
+// this parser's edition of the rules.
+std::u16string GeneratedPage(std::mt19937& random) {
+    static const std::vector<std::u16string_view> pieces = [] {
         std::vector<std::u16string_view> kept;
         for (const std::u16string_view piece : testpages::Pieces)
-            if (!parser || (piece != u"</p>" && piece.find(u"noscript>") == piece.npos))
+            if (piece != u"</p>" && piece.find(u"noscript>") == piece.npos)
                 kept.push_back(piece);
         for (const std::u16string_view piece :
              {u"<math><mi>", u"</mi>", u"</math>", u"<svg><foreignObject>", u"</foreignObject>",
               u"<div>", u"</div>", u"<b>", u"</b>", u"<iframe>a&amp;</iframe>", u"<textarea>"})
             kept.push_back(piece);
         return kept;
-    };
-    static const std::vector<std::u16string_view> forParser = piecesOf(true);
-    static const std::vector<std::u16string_view> all = piecesOf(false);
-    const std::vector<std::u16string_view>& pieces = forTheParser ? forParser : all;
+    }();
     std::u16string page;
     const int count = std::uniform_int_distribution<int>(1, 40)(random);
     for (int i = 0; i < count; ++i)
@@ -436,7 +438,7 @@ std::u16string GeneratedPage(std::mt19937& random, bool forTheParser) {
 TEST(HtmlPlacesTree, GeneratedPagesStandWhereTheParserPutsThem) {
     std::mt19937 random(22);
     for (int round = 0; round < 3000; ++round) {
-        ExpectPlacesAsTheTree(GeneratedPage(random, true));
+        ExpectPlacesAsTheTree(GeneratedPage(random));
         ASSERT_FALSE(HasFailure());
     }
 }
@@ -607,7 +609,8 @@ TEST(HtmlPlacesScanner, EachConstructIsWhereTheScannerReadsIt) {
 TEST(HtmlPlacesScanner, GeneratedPagesAreWhereTheScannerReadsThem) {
     std::mt19937 random(22);
     for (int round = 0; round < 3000; ++round) {
-        ExpectScannerAsThePlaces(GeneratedPage(random, false));
+        // The parser's pages: an allowed difference is told by its tree.
+        ExpectScannerAsThePlaces(GeneratedPage(random));
         ASSERT_FALSE(HasFailure());
     }
 }
