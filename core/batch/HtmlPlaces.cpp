@@ -1,5 +1,6 @@
 #include "core/batch/HtmlPlaces.h"
 
+#include "core/batch/RawTextEnd.h"
 #include "core/text/UnitSearch.h"
 #include "engine/ElementContent.h"
 #include "engine/ForeignContent.h"
@@ -14,6 +15,10 @@ using HtmlText::IsBlank;
 using HtmlText::StartsWith;
 using HtmlText::StartsWithIgnoringCase;
 using HtmlText::StartsWithTagName;
+
+bool IsTagName(std::u16string_view text, std::u16string_view name) {
+    return StartsWithTagName(text, name);
+}
 
 // Into lower, whose room is kept from one tag to the next.
 void Lower(std::u16string_view text, std::u16string& lower) {
@@ -503,14 +508,14 @@ private:
         const ElementContent content = ContentOf(name);
         switch (content) {
         case ElementContent::ScriptData:
-            return RawText(tag.next, ScriptEnd(tag.next), Kind::Raw);
+            return RawText(tag.next, ScriptEnd(page_, tag.next, IsTagName), Kind::Raw);
         case ElementContent::RawText:
-            return RawText(tag.next, EndTagAt(tag.next, name), Kind::Raw);
+            return RawText(tag.next, EndTagAt(page_, tag.next, name, IsTagName), Kind::Raw);
         case ElementContent::PlainText:
             return RawText(tag.next, page_.size(), Kind::Raw);
         case ElementContent::RcData:
             // The text of a title is read; a textarea's is a form's value.
-            return RawText(tag.next, EndTagAt(tag.next, name),
+            return RawText(tag.next, EndTagAt(page_, tag.next, name, IsTagName),
                            name == u"title" ? Kind::ReadText : Kind::FormText);
         default:
             break;
@@ -547,53 +552,6 @@ private:
             pos = next;
         }
         return end;
-    }
-
-    // Where the end tag of the element starts (or the end of the page).
-    std::size_t EndTagAt(std::size_t from, std::u16string_view name) const {
-        for (std::size_t at = page_.find(u"</", from); at != page_.npos;
-             at = page_.find(u"</", at + 1))
-            if (StartsWithTagName(page_.substr(at + 2), name))
-                return at;
-        return page_.size();
-    }
-
-    // The end of a script's text, following the escaped states in which
-    // "<!--" and a nested "<script>" hide a "</script>".
-    std::size_t ScriptEnd(std::size_t from) const {
-        enum { Data, Escaped, DoubleEscaped } state = Data;
-        int dashes = 0;
-        for (std::size_t i = from; i < page_.size(); ++i) {
-            const std::u16string_view rest = page_.substr(i);
-            const bool endTag =
-                StartsWith(rest, u"</") && StartsWithTagName(rest.substr(2), u"script");
-            if (state != DoubleEscaped && endTag)
-                return i;
-            if (state == Data) {
-                if (StartsWith(rest, u"<!--")) {
-                    state = Escaped;
-                    dashes = 2;
-                    i += 3;
-                }
-                continue;
-            }
-            if (rest[0] == u'-') {
-                ++dashes;
-                continue;
-            }
-            if (rest[0] == u'>' && dashes >= 2) {
-                state = Data;
-            } else if (state == Escaped && StartsWith(rest, u"<") &&
-                       StartsWithTagName(rest.substr(1), u"script")) {
-                state = DoubleEscaped;
-                i += 6;
-            } else if (state == DoubleEscaped && endTag) {
-                state = Escaped;
-                i += 7;
-            }
-            dashes = 0;
-        }
-        return page_.size();
     }
 
     std::u16string_view page_;

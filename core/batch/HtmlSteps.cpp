@@ -1,5 +1,6 @@
 #include "core/batch/HtmlSteps.h"
 
+#include "core/batch/RawTextEnd.h"
 #include "engine/ElementContent.h"
 #include "engine/HtmlText.h"
 
@@ -146,49 +147,6 @@ std::size_t DeclarationEnd(std::string_view page, std::size_t at) {
     return close == page.npos ? page.size() : close + 1;
 }
 
-std::size_t EndTagAt(std::string_view page, std::size_t from, std::u16string_view name) {
-    for (std::size_t at = page.find("</", from); at != page.npos; at = page.find("</", at + 1))
-        if (StartsWithTagName(page.substr(at + 2), name))
-            return at;
-    return page.size();
-}
-
-// Parse's ScriptEnd on bytes: "<!--" and a nested "<script>" hide a "</script>".
-std::size_t ScriptEnd(std::string_view page, std::size_t from) {
-    enum { Data, Escaped, DoubleEscaped } state = Data;
-    int dashes = 0;
-    for (std::size_t i = from; i < page.size(); ++i) {
-        const std::string_view rest = page.substr(i);
-        const bool endTag = rest.starts_with("</") && StartsWithTagName(rest.substr(2), u"script");
-        if (state != DoubleEscaped && endTag)
-            return i;
-        if (state == Data) {
-            if (rest.starts_with("<!--")) {
-                state = Escaped;
-                dashes = 2;
-                i += 3;
-            }
-            continue;
-        }
-        if (rest[0] == '-') {
-            ++dashes;
-            continue;
-        }
-        if (rest[0] == '>' && dashes >= 2) {
-            state = Data;
-        } else if (state == Escaped && rest.starts_with("<") &&
-                   StartsWithTagName(rest.substr(1), u"script")) {
-            state = DoubleEscaped;
-            i += 6;
-        } else if (state == DoubleEscaped && endTag) {
-            state = Escaped;
-            i += 7;
-        }
-        dashes = 0;
-    }
-    return page.size();
-}
-
 // How what follows the start tag whose name starts at nameStart is read;
 // foreign when it opens svg or math. Only the names of ReadingOf, svg and
 // math change it; the first letter rules out most others.
@@ -246,10 +204,10 @@ std::size_t TagEnd(std::string_view page, std::size_t at, bool endTag, bool& for
     const ElementReading reading = ReadingAt(page, nameStart, foreign);
     switch (reading.content) {
     case ElementContent::ScriptData:
-        return ScriptEnd(page, next);
+        return ScriptEnd(page, next, StartsWithTagName);
     case ElementContent::RawText:
     case ElementContent::RcData:
-        return EndTagAt(page, next, reading.name);
+        return EndTagAt(page, next, reading.name, StartsWithTagName);
     case ElementContent::PlainText:
         return page.size();
     default:
