@@ -1,13 +1,24 @@
 #pragma once
 
-#include "engine/HtmlText.h"
-
 #include <cstddef>
 #include <string_view>
 
 // Where the raw text a start tag opens comes to its end, read the same way
 // on a page's UTF-16 text and on its UTF-8 bytes.
 namespace HtmlPlaces {
+
+// Whether text starts with the markup characters ascii.
+inline bool StartsWithAscii(std::string_view text, std::string_view ascii) {
+    return text.starts_with(ascii);
+}
+inline bool StartsWithAscii(std::u16string_view text, std::string_view ascii) {
+    if (text.size() < ascii.size())
+        return false;
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+        if (text[i] != static_cast<unsigned char>(ascii[i]))
+            return false;
+    return true;
+}
 
 // Both take the tag name test that suits their code units: isTag(text, name)
 // tells whether text starts with the tag name name (in small letters).
@@ -16,7 +27,7 @@ namespace HtmlPlaces {
 template <typename Unit, typename IsTag>
 std::size_t EndTagAt(std::basic_string_view<Unit> page, std::size_t from, std::u16string_view name,
                      IsTag isTag) {
-    const Unit endOpen[] = {'<', '/'};
+    const Unit endOpen[] = {u'<', u'/'};
     const std::basic_string_view<Unit> open(endOpen, 2);
     for (std::size_t at = page.find(open, from); at != page.npos; at = page.find(open, at + 1))
         if (isTag(page.substr(at + 2), name))
@@ -32,24 +43,25 @@ std::size_t ScriptEnd(std::basic_string_view<Unit> page, std::size_t from, IsTag
     int dashes = 0;
     for (std::size_t i = from; i < page.size(); ++i) {
         const std::basic_string_view<Unit> rest = page.substr(i);
-        const bool endTag = HtmlText::StartsWith(rest, u"</") && isTag(rest.substr(2), u"script");
+        const bool endTag = StartsWithAscii(rest, "</") && isTag(rest.substr(2), u"script");
         if (state != DoubleEscaped && endTag)
             return i;
         if (state == Data) {
-            if (HtmlText::StartsWith(rest, u"<!--")) {
+            if (StartsWithAscii(rest, "<!--")) {
                 state = Escaped;
                 dashes = 2;
                 i += 3;
             }
             continue;
         }
-        if (rest[0] == '-') {
+        if (StartsWithAscii(rest, "-")) {
             ++dashes;
             continue;
         }
-        if (rest[0] == '>' && dashes >= 2) {
+        if (StartsWithAscii(rest, ">") && dashes >= 2) {
             state = Data;
-        } else if (state == Escaped && rest[0] == '<' && isTag(rest.substr(1), u"script")) {
+        } else if (state == Escaped && StartsWithAscii(rest, "<") &&
+                   isTag(rest.substr(1), u"script")) {
             state = DoubleEscaped;
             i += 6;
         } else if (state == DoubleEscaped && endTag) {
