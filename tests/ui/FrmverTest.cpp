@@ -6,6 +6,7 @@
 #include "tests/support/FakeDesktop.h"
 #include "ui/common/LinkLabel.h"
 #include "ui/common/MGetOSVersion.h"
+#include "ui/common/QtText.h"
 #include "ui/common/WindowLook.h"
 #include "ui/main/FrmMain.h"
 
@@ -163,6 +164,20 @@ TEST(FrmverTest, TabReachesTheLinksAndEnterOrSpaceOpensThem) {
                                            u"mailto:support@ventlecraft.example.org"}));
     EXPECT_TRUE(box.isVisible());
     ASSERT_TRUE(tabTo(box.Cmd));
+}
+
+TEST(FrmverTest, ALinkTheBrowserDoesNotOpenIsReportedWithItsAddress) {
+    SetIsJapanese(false);
+    Presets::Clear();
+    FakeDesktop desktop;
+    desktop.opens = false;
+    Frmver box;
+    box.show();
+    QTest::mouseClick(box.LinkLabel1->findChild<QLabel*>(), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Boxes()[0].text, WindowLook::Text(107).arg(QtText::ToQ(desktop.opened.at(0))));
+    EXPECT_TRUE(box.isVisible());
 }
 
 TEST(FrmverTest, TheHelpMenuOpensItModal) {

@@ -1,11 +1,15 @@
 #include "ui/common/LinkLabel.h"
 
 #include "core/desktop/Desktop.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/WindowLook.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
@@ -164,8 +168,17 @@ void LinkLabel::focusOutEvent(QFocusEvent* event) {
 }
 
 void LinkLabel::OnClick() {
-    if (!links_.empty())
-        Desktop::Current().OpenDocument(links_);
+    if (!links_.empty()) {
+        // The desktop watches the browser for a moment, handling events, so
+        // the window may be closed before it answers.
+        const QPointer<LinkLabel> self(this);
+        const bool opened = Desktop::Current().OpenDocument(links_);
+        if (!self)
+            return;
+        if (!opened)
+            MsgBox::Show(window(), WindowLook::Text(107).arg(QtText::ToQ(links_)),
+                         QMessageBox::Warning);
+    }
     bool cancel = false;
     emit LinkClicked(cancel);
     if (!cancel)
