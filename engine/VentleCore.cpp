@@ -385,6 +385,18 @@ CharRef::Form VentleCore::RunForms::Next(Random::Session& draws) const {
     return drawn ? static_cast<CharRef::Form>(draws.BelowThree()) : fixed;
 }
 
+// A character of two or more bytes of UTF-8 text at pos: copied as it stands
+// when it is kept, else handed to encode. Returns its length in bytes.
+template <typename Output, typename Encode>
+std::size_t VentleCore::PutWide(View<char8_t> text, std::size_t pos, Output& out, Encode encode) {
+    const Utf8Char wide = DecodeUtf8(text, pos);
+    if (wide.length == 4 || KeptAsItIs(static_cast<char16_t>(wide.code)))
+        out.PutShort(text.substr(pos, wide.length));
+    else
+        encode(static_cast<char16_t>(wide.code));
+    return wide.length;
+}
+
 // A run whose numeric references are all decimal: every character takes one of
 // three ready forms, chosen without a branch on the draw, which no predictor
 // could guess.
@@ -399,12 +411,9 @@ std::size_t VentleCore::EncodeDecimalRun(View<Unit> text, std::size_t pos, Buffe
             break;
         if constexpr (IsUtf8(Unit{})) {
             if (c >= 0x80) {
-                const Utf8Char wide = DecodeUtf8(text, pos);
-                if (wide.length == 4 || KeptAsItIs(static_cast<char16_t>(wide.code)))
-                    out.PutShort(text.substr(pos, wide.length));
-                else
-                    PutForm(forms.Next(draws), static_cast<char16_t>(wide.code), out);
-                pos += wide.length - 1;
+                pos += PutWide(text, pos, out,
+                               [&](char16_t code) { PutForm(forms.Next(draws), code, out); }) -
+                       1;
                 continue;
             }
         }
@@ -432,13 +441,10 @@ std::size_t VentleCore::CountedRun(View<Unit> text, std::size_t pos, Pass pass, 
             break;
         if constexpr (IsUtf8(Unit{})) {
             if (c >= 0x80) {
-                const Utf8Char wide = DecodeUtf8(text, pos);
-                if (wide.length == 4 || KeptAsItIs(static_cast<char16_t>(wide.code)))
-                    out.PutShort(text.substr(pos, wide.length));
-                else
-                    encode(static_cast<char16_t>(wide.code), kind, countdown);
-                countdown = std::max(0, countdown - Utf16Units(wide.length));
-                pos += wide.length - 1;
+                const std::size_t length =
+                    PutWide(text, pos, out, [&](char16_t code) { encode(code, kind, countdown); });
+                countdown = std::max(0, countdown - Utf16Units(length));
+                pos += length - 1;
                 continue;
             }
         }

@@ -127,6 +127,9 @@ private:
     template <typename Unit>
     std::size_t EncodeRun(View<Unit> text, std::size_t pos, Pass pass, int countdown,
                           Buffer<Unit>& out);
+    template <typename Output, typename Encode>
+    [[gnu::always_inline]] inline std::size_t PutWide(View<char8_t> text, std::size_t pos,
+                                                      Output& out, Encode encode);
     template <typename Unit, typename Output, typename Encode>
     std::size_t CountedRun(View<Unit> text, std::size_t pos, Pass pass, int countdown, Output& out,
                            Encode encode);
