@@ -93,13 +93,9 @@ constexpr Detail::Written<Unit> WriteOut(char16_t code, Form form) {
 }
 
 template <typename Unit> constexpr std::size_t Kept(char16_t code, Unit* dst) {
-    if constexpr (sizeof(Unit) == 1) {
-        if (code >= 0x80) {
-            dst[0] = static_cast<Unit>(0xC0 | (code >> 6));
-            dst[1] = static_cast<Unit>(0x80 | (code & 0x3F));
-            return 2;
-        }
-    }
+    if constexpr (sizeof(Unit) == 1)
+        if (code >= 0x80)
+            return Detail::PutUtf8(code, dst);
     *dst = static_cast<Unit>(code);
     return 1;
 }

@@ -98,7 +98,7 @@ template <typename Unit> std::size_t ComposeHex(char16_t code, Unit* dst);
 template <typename Unit> std::size_t ComposePercent(char16_t code, Unit* dst);
 
 // The UTF-8 bytes of a code from 0x80 on that is not a surrogate.
-inline std::size_t PutUtf8(char16_t code, char8_t* dst) {
+constexpr std::size_t PutUtf8(char16_t code, char8_t* dst) {
     if (code < 0x800) {
         dst[0] = static_cast<char8_t>(0xC0 | (code >> 6));
         dst[1] = static_cast<char8_t>(0x80 | (code & 0x3F));
