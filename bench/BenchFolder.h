@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <string>
 
@@ -16,4 +18,12 @@ inline const std::filesystem::path& BenchFolder() {
         std::filesystem::path path;
     } folder;
     return folder.path;
+}
+
+// Writes a file of piece repeated until it holds at least bytes bytes.
+inline void WriteRepeated(const std::filesystem::path& file, const std::string& piece,
+                          std::size_t bytes) {
+    std::ofstream out(file, std::ios::binary);
+    for (std::size_t written = 0; written < bytes; written += piece.size())
+        out << piece;
 }

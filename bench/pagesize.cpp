@@ -43,10 +43,7 @@ fs::path ProgramFor(const std::string& codePage) {
 fs::path WritePage(const fs::path& folder, const std::string& codePage, int megabytes) {
     const std::string filler = CodePage::Encode(Filler, codePage, CodePage::Unencodable::Error);
     fs::path page = folder / "page.htm";
-    std::ofstream out(page, std::ios::binary);
-    for (std::size_t written = 0; written < static_cast<std::size_t>(megabytes) * 1'000'000;
-         written += filler.size())
-        out << filler;
+    WriteRepeated(page, filler, static_cast<std::size_t>(megabytes) * 1'000'000);
     return page;
 }
 

@@ -108,10 +108,7 @@ fs::path WritePage(int megabytes, bool minified) {
         std::replace(block.begin(), block.end(), '\n', ' ');
     fs::path page = BenchFolder() /
                     ("page-" + std::to_string(megabytes) + (minified ? "-minified" : "") + ".html");
-    std::ofstream out(page, std::ios::binary);
-    for (std::size_t size = 0; size < static_cast<std::size_t>(megabytes) * 1'000'000;
-         size += block.size())
-        out << block;
+    WriteRepeated(page, block, static_cast<std::size_t>(megabytes) * 1'000'000);
     return page;
 }
 
