@@ -87,11 +87,8 @@ std::u16string FrmAgent::Convert(const std::u16string& text, bool ocr) {
         return ClipboardWatcher::ConvertWithSettings(text, ocr);
     const short hexCode = static_cast<short>(ReadSettingNumber(Keys::UseHexCodeAgent));
     const auto converted = [&](bool lookAlikes) {
-        BatchOptions options = BatchOptionsOf(AppSettings(), lookAlikes);
-        options.encodeType = form;
-        options.hexCode = hexCode;
         return WithDecoysAround(
-            text, options,
+            text, BatchOptionsOf(AppSettings(), lookAlikes, form, hexCode),
             EnginePresets::Clipboard(CharacterForm(form), hexCode,
                                      ReadSettingBool(Keys::ConvertTwoByteWord)));
     };

@@ -12,3 +12,11 @@ BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence) {
     options.configuredCustomStrings = ConfiguredDataPath(Keys::CustomStrDataFileEngine, settings);
     return options;
 }
+
+BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence, int encodeType,
+                            int hexCode) {
+    BatchOptions options = BatchOptionsOf(settings, ocrDefence);
+    options.encodeType = encodeType;
+    options.hexCode = hexCode;
+    return options;
+}

@@ -33,3 +33,6 @@ struct BatchOptions {
 // The options as the settings hold them, with the look-alike defence on or
 // off; a command line's go on top.
 BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence = false);
+// The same in the output form given, as a window or the agent asks for one.
+BatchOptions BatchOptionsOf(const cIniControl& settings, bool ocrDefence, int encodeType,
+                            int hexCode);

@@ -102,10 +102,8 @@ std::u16string BuildDecoyLink(const Request& request) {
         if (request.ocr)
             shown = WithLookAlikes(shown);
     }
-    BatchOptions options =
-        BatchOptionsOf(AppSettings(), request.ocr && request.style == Style::Address);
-    options.encodeType = request.format;
-    options.hexCode = 0;
+    const BatchOptions options = BatchOptionsOf(
+        AppSettings(), request.ocr && request.style == Style::Address, request.format, 0);
     return WithDecoysAround(OpeningTag(request) + shown + u"</a>", options,
                             EnginePresets::MailLink(CharacterForm(request.format)));
 }

@@ -61,9 +61,8 @@ std::u16string ConvertWithDecoys(const std::u16string& text, const MainOptions& 
 // converted with the window's options in the mixed form, the rule that hides
 // the decoys (and the script element) in front.
 std::u16string ConvertMarkupWithDecoys(const std::u16string& text, const MainOptions& options) {
-    BatchOptions batch = BatchOptionsOf(AppSettings(), options.ocrDefense);
-    batch.encodeType = options.encodeType;
-    batch.hexCode = options.useHexCode;
+    const BatchOptions batch =
+        BatchOptionsOf(AppSettings(), options.ocrDefense, options.encodeType, options.useHexCode);
     EngineOptions around = EngineOptionsOf(options);
     around.encodeType = CharacterForm(options.encodeType);
     return WithDecoysAround(text, batch, around);
