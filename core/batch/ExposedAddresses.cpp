@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -357,18 +358,14 @@ private:
 // holds "email_off" or "ventlecraft:", in any letters. Told from their "_"
 // and ":", rare in pages.
 bool MayHoldMarker(std::string_view page) {
-    for (const std::string_view word :
-         {std::string_view("email_off"), std::string_view("ventlecraft:")}) {
-        const char sign = word == "email_off" ? '_' : ':';
-        const std::size_t before = word.find(sign);
+    const std::u8string_view bytes(reinterpret_cast<const char8_t*>(page.data()), page.size());
+    for (const auto& [word, sign] : {std::pair{std::u16string_view(u"email_off"), '_'},
+                                     std::pair{std::u16string_view(u"ventlecraft:"), ':'}}) {
+        const std::size_t before = word.find(static_cast<char16_t>(sign));
         for (std::size_t at = page.find(sign, before); at != page.npos;
-             at = page.find(sign, at + 1)) {
-            const std::string_view from = page.substr(at - before, word.size());
-            if (std::equal(from.begin(), from.end(), word.begin(), word.end(), [](char a, char b) {
-                    return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-                }))
+             at = page.find(sign, at + 1))
+            if (HtmlText::StartsWithIgnoringCase(bytes.substr(at - before), word))
                 return true;
-        }
     }
     return false;
 }

@@ -56,15 +56,8 @@ char Lower(char c) {
 
 // HtmlText::StartsWithTagName on bytes; name is in small letters.
 bool StartsWithTagName(std::string_view text, std::u16string_view name) {
-    if (text.size() < name.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (static_cast<unsigned char>(Lower(text[i])) != name[i])
-            return false;
-    if (text.size() == name.size())
-        return true;
-    const char next = text[name.size()];
-    return IsBlank(static_cast<unsigned char>(next)) || next == '/' || next == '>';
+    return HtmlText::StartsWithTagName(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()), name);
 }
 
 bool IsBlankByte(char c) {
