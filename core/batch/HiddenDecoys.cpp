@@ -142,9 +142,10 @@ std::u16string WithInHead(const std::u16string& page, const std::u16string& elem
         for (const HtmlPlaces::Region& region : parsed.regions)
             if (region.kind == HtmlPlaces::Kind::Comment &&
                 HtmlText::StartsWithIgnoringCase(std::u16string_view(page).substr(region.start),
-                                                 u"doctype"))
-                at = page.find(u'>', region.end) == page.npos ? page.size()
-                                                              : page.find(u'>', region.end) + 1;
+                                                 u"doctype")) {
+                const std::size_t close = page.find(u'>', region.end);
+                at = close == page.npos ? page.size() : close + 1;
+            }
     }
     return page.substr(0, at) + element + page.substr(at);
 }
