@@ -190,8 +190,8 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
     std::u16string().swap(page);
     const std::u16string written = HiddenDecoys::WithHidingRule(std::move(result), treeRoot);
     WriteTextFile(paths.Destination, written, &format, true);
-    if (!treeRoot && HiddenDecoys::HoldsLinkData(written) && paths.Destination != u"-")
-        BatchFiles::WriteIfChanged(ScriptFileBeside(paths.Destination), HiddenDecoys::ScriptText());
+    if (!treeRoot && paths.Destination != u"-")
+        WriteScriptFileFor(paths.Destination, written);
     return HiddenDecoys::Holds(written);
 }
 
@@ -222,6 +222,11 @@ std::u16string WithDecoysAround(const std::u16string& html, const BatchOptions& 
 
 std::u16string ScriptFileBeside(const std::u16string& page) {
     return mPath::FolderOf(page) + std::u16string(HiddenDecoys::ScriptName);
+}
+
+void WriteScriptFileFor(const std::u16string& page, const std::u16string& html) {
+    if (HiddenDecoys::HoldsLinkData(html))
+        BatchFiles::WriteIfChanged(ScriptFileBeside(page), HiddenDecoys::ScriptText());
 }
 
 std::u16string ProtectAddressesAt(const std::u16string& page,

@@ -45,6 +45,9 @@ std::u16string WithDecoysAround(const std::u16string& html, const BatchOptions& 
 // Where the script file of a single page in the script-file form stands:
 // beside the page.
 std::u16string ScriptFileBeside(const std::u16string& page);
+// Writes the script file beside the page when its html, as written there,
+// loads it (the script-file form); leaves one that is already as it should be.
+void WriteScriptFileFor(const std::u16string& page, const std::u16string& html);
 
 // The page with the occurrences of the addresses that start where given
 // rewritten as EncodeMailAddressesInFile rewrites them, without the

@@ -1,7 +1,5 @@
 #include "ui/mailtag/FrmCreMA.h"
 
-#include "core/batch/BatchFiles.h"
-#include "core/batch/HiddenDecoys.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/desktop/Desktop.h"
 #include "core/ocr/cSearchMA.h"
@@ -412,8 +410,7 @@ bool FrmCreMA::SaveTagFile(const std::u16string& path) {
         const std::u16string tag = QtText::TextOf(Txt07);
         WriteTextFile(path, tag, nullptr, true);
         // The script file the tag of the script-file form loads.
-        if (HiddenDecoys::HoldsLinkData(tag))
-            BatchFiles::WriteIfChanged(ScriptFileBeside(path), HiddenDecoys::ScriptText());
+        WriteScriptFileFor(path, tag);
         return true;
     } catch (const FileError&) {
         return false;

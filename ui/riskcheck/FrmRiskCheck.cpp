@@ -1,7 +1,6 @@
 #include "ui/riskcheck/FrmRiskCheck.h"
 
 #include "core/batch/BatchFiles.h"
-#include "core/batch/HiddenDecoys.h"
 #include "core/batch/MailAddressFile.h"
 #include "core/desktop/Desktop.h"
 #include "core/ocr/cOCREngine.h"
@@ -507,9 +506,7 @@ void FrmRiskCheck::RepairFile() {
             step = GetText(1159);
             WriteTextFile(OutputPath(), text, &format_, true);
             // The script file the page of the script-file form loads.
-            if (HiddenDecoys::HoldsLinkData(text))
-                BatchFiles::WriteIfChanged(ScriptFileBeside(OutputPath()),
-                                           HiddenDecoys::ScriptText());
+            WriteScriptFileFor(OutputPath(), text);
             written = true;
             stillPlain = RiskCheck::StillPlain(text, Entries());
             Lbl[21]->setText(WindowLook::Text(stillPlain.empty() ? 1115 : 1163));
