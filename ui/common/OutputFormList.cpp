@@ -1,5 +1,7 @@
 #include "ui/common/OutputFormList.h"
 
+#include "core/settings/Settings.h"
+#include "core/settings/cIniControl.h"
 #include "ui/common/WindowLook.h"
 
 #include <QComboBox>
@@ -29,6 +31,12 @@ int PositionOf(long form) {
         if (Places[i].first == form)
             return int(i);
     return -1;
+}
+
+int StoredPosition() {
+    const int stored = PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
+    return stored >= 0 ? stored
+                       : PositionOf(*ParseIniNumber(DefaultOf(Keys::EncodeTypeMainWindow)));
 }
 
 } // namespace OutputFormList

@@ -13,5 +13,8 @@ void Fill(QComboBox* list);
 int FormAt(int position);
 // The place of a stored EncodeType; -1 when the list does not hold it.
 int PositionOf(long form);
+// The place of the form the settings hold for the main window; the default
+// form's when the list does not hold it.
+int StoredPosition();
 
 } // namespace OutputFormList

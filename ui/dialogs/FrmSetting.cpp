@@ -115,10 +115,7 @@ FrmSetting::FrmSetting(QWidget* owner, Desktop* desktop)
 void FrmSetting::Load() {
     Chk[0]->setChecked(desktop_.AutostartEnabled());
     Chk[1]->setChecked(ReadSettingBool(Keys::AgentOCRMode));
-    const int stored = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    Combo->setCurrentIndex(stored >= 0 ? stored
-                                       : OutputFormList::PositionOf(std::stoi(
-                                             Utf::ToUtf8(Keys::EncodeTypeMainWindow.def))));
+    Combo->setCurrentIndex(OutputFormList::StoredPosition());
     CboCode->setCurrentIndex(IndexOf(Keys::UseHexCodeMainWindow, CboCode));
 }
 

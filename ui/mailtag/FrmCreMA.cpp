@@ -53,7 +53,6 @@ enum Page { Welcome, Method, Address, Format, Style, Text, Ready, Working, Done 
 int FormatText(int format) {
     return format <= 4 ? 1001 + 2 * format : 1059 + 2 * (format - 6);
 }
-constexpr int DefaultFormat = 2;
 
 // A multi-line edit box with both scroll bars.
 SafeTextEdit* NewEditBox(const QString& name) {
@@ -75,13 +74,6 @@ QLabel* NewLabel(const QString& text, QWidget* buddy = nullptr) {
     return label;
 }
 
-// The list place of the format stored by an earlier run; one outside the
-// list gives the default.
-int StoredPlace() {
-    const int place = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    return place >= 0 ? place : OutputFormList::PositionOf(DefaultFormat);
-}
-
 } // namespace
 
 FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption(), ClientWidth, ClientHeight) {
@@ -90,7 +82,7 @@ FrmCreMA::FrmCreMA(QWidget* owner) : Wizard(owner, Caption(), ClientWidth, Clien
     WindowLook::ApplyFont(this);
     ShowPage(Welcome);
     Opt03[0]->setChecked(true);
-    Combo->setCurrentIndex(StoredPlace());
+    Combo->setCurrentIndex(OutputFormList::StoredPosition());
     ComboClick();
 }
 

@@ -404,10 +404,7 @@ void FrmMain::LoadSettings() {
     Check[1]->setChecked(ReadSettingNumber(Keys::ConvertINQuotes) != 0);
     Check[2]->setChecked(ReadSettingNumber(Keys::InsertBRTag) != 0);
     Check[3]->setChecked(ReadSettingNumber(Keys::ConvertTwoByteWord) != 0);
-    const int stored = OutputFormList::PositionOf(ReadSettingNumber(Keys::EncodeTypeMainWindow));
-    Combo->setCurrentIndex(stored >= 0 ? stored
-                                       : OutputFormList::PositionOf(*ParseIniNumber(
-                                             DefaultOf(Keys::EncodeTypeMainWindow))));
+    Combo->setCurrentIndex(OutputFormList::StoredPosition());
     CboCode->setCurrentIndex(ListPosition(Keys::UseHexCodeMainWindow, CboCode));
     Check[4]->setChecked(ReadSettingNumber(Keys::RealTimeEncoding) != 0);
     MHtmlSub[3]->setChecked(ReadSettingBool(Keys::MakeTagAutoEncoding));
