@@ -13,6 +13,11 @@ if(VENTLE_LAYER_CHECK)
   # Thread-local data is reached as in a program, not through
   # __tls_get_addr: the layers are linked, never opened at run time.
   add_compile_options(-fno-semantic-interposition -ftls-model=initial-exec)
+  # The compiler's option leaves out functions defined in headers (templates,
+  # inline functions): each library calls its own copy through the PLT, and
+  # the loader looks each of them up at start. Bound within the library at
+  # link time, they are called directly, as in a program.
+  add_link_options(LINKER:-Bsymbolic-functions)
 endif()
 
 # ventle_layer(<target> SOURCES <globs...> [LINKS <targets...>])
