@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include "engine/Utf8Char.h"
+
 #include <chrono>
 
 namespace Random {
@@ -56,18 +58,49 @@ bool SeedIsFixed() {
 }
 
 std::uint32_t ContentSeed(std::u16string_view content, std::string_view kind, std::uint64_t base) {
-    // FNV-1a over the base, the kind of conversion and the content's units.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    const auto mix = [&hash](std::uint64_t unit) {
-        hash ^= unit;
-        hash *= 0x100000001b3ULL;
-    };
-    mix(base);
+    ContentHash hash(kind, base);
+    hash.Add(content);
+    return hash.Seed();
+}
+
+namespace {
+// FNV-1a over the base, the kind of conversion and the content's units.
+void Mix(std::uint64_t& hash, std::uint64_t unit) {
+    hash ^= unit;
+    hash *= 0x100000001b3ULL;
+}
+} // namespace
+
+ContentHash::ContentHash(std::string_view kind, std::uint64_t base) {
+    Mix(hash_, base);
     for (const char c : kind)
-        mix(static_cast<unsigned char>(c));
-    for (const char16_t c : content)
-        mix(c);
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+        Mix(hash_, static_cast<unsigned char>(c));
+}
+
+void ContentHash::Add(std::u16string_view piece) {
+    std::uint64_t hash = hash_;
+    for (const char16_t c : piece)
+        Mix(hash, c);
+    hash_ = hash;
+}
+
+void ContentHash::AddUtf8(std::u8string_view piece) {
+    std::uint64_t hash = hash_;
+    const auto mix = [&hash](char16_t unit) { Mix(hash, unit); };
+    for (std::size_t at = 0; at < piece.size();) {
+        if (piece[at] < 0x80) {
+            Mix(hash, piece[at++]);
+            continue;
+        }
+        const Utf8Char c = DecodeUtf8(piece, at);
+        PutUtf16Units(c.code, mix);
+        at += c.length;
+    }
+    hash_ = hash;
+}
+
+std::uint32_t ContentHash::Seed() const {
+    return static_cast<std::uint32_t>(hash_ ^ (hash_ >> 32));
 }
 
 int Below(int n) {

@@ -48,6 +48,20 @@ bool SeedIsFixed();
 // contents different ones (as far as a 32-bit hash tells them apart).
 std::uint32_t ContentSeed(std::u16string_view content, std::string_view kind, std::uint64_t base);
 
+// ContentSeed of a content handed over in pieces, in order.
+class ContentHash {
+public:
+    ContentHash(std::string_view kind, std::uint64_t base);
+    void Add(std::u16string_view piece);
+    // A piece in UTF-8, which must be valid: hashed as its UTF-16 text,
+    // without making that text.
+    void AddUtf8(std::u8string_view piece);
+    std::uint32_t Seed() const;
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
 // For its lifetime, every draw of its thread comes from the given generator
 // (its state is taken in and handed back at the end), and engines created
 // meanwhile do not reseed it: a caller that passes its own generator gets

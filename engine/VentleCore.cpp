@@ -6,6 +6,7 @@
 #include "engine/OutputBuffer.h"
 #include "engine/Random.h"
 #include "engine/ScriptOutput.h"
+#include "engine/Utf8Char.h"
 
 #include <algorithm>
 #include <array>
@@ -146,22 +147,6 @@ constexpr bool IsUtf8(char16_t) {
     return false;
 }
 
-// A character of valid UTF-8 text from its lead byte on: its code point and
-// how many bytes it takes.
-struct Utf8Char {
-    char32_t code;
-    std::size_t length;
-};
-Utf8Char DecodeUtf8(std::u8string_view text, std::size_t pos) {
-    const char32_t lead = text[pos];
-    if (lead < 0xE0)
-        return {((lead & 0x1F) << 6) | (text[pos + 1] & 0x3F), 2};
-    if (lead < 0xF0)
-        return {((lead & 0x0F) << 12) | ((text[pos + 1] & 0x3F) << 6) | (text[pos + 2] & 0x3F), 3};
-    return {((lead & 0x07) << 18) | ((text[pos + 1] & 0x3F) << 12) | ((text[pos + 2] & 0x3F) << 6) |
-                (text[pos + 3] & 0x3F),
-            4};
-}
 // How many UTF-16 units a character of that many UTF-8 bytes takes.
 int Utf16Units(std::size_t utf8Length) {
     return utf8Length == 4 ? 2 : 1;
@@ -852,12 +837,7 @@ template <typename Unit> void VentleCore::ReadTagName(View<Unit> rest, bool endT
         if constexpr (IsUtf8(Unit{})) {
             if (c >= 0x80) {
                 const Utf8Char wide = DecodeUtf8(attributes, length);
-                if (wide.length == 4) {
-                    keep(static_cast<char16_t>(0xD800 + ((wide.code - 0x10000) >> 10)));
-                    keep(static_cast<char16_t>(0xDC00 + ((wide.code - 0x10000) & 0x3FF)));
-                } else {
-                    keep(static_cast<char16_t>(wide.code));
-                }
+                PutUtf16Units(wide.code, keep);
                 length += wide.length - 1;
                 continue;
             }

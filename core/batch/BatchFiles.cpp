@@ -19,6 +19,11 @@ RepeatableDraws::RepeatableDraws(std::u16string_view page, std::string_view proc
         seed_.emplace(Random::ContentSeed(page, processor, base));
 }
 
+RepeatableDraws::RepeatableDraws(const Random::ContentHash& page) {
+    if (!Random::SeedIsFixed())
+        seed_.emplace(page.Seed());
+}
+
 namespace {
 
 // "-" is standard input or output, which no folder changes.

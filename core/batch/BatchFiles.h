@@ -42,6 +42,8 @@ void WriteIfChanged(const std::u16string& path, const std::string& bytes);
 class RepeatableDraws {
 public:
     RepeatableDraws(std::u16string_view page, std::string_view processor, std::uint64_t base);
+    // The same for a page hashed as it was read.
+    explicit RepeatableDraws(const Random::ContentHash& page);
 
 private:
     std::optional<Random::FixedSeed> seed_;

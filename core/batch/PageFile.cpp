@@ -107,12 +107,66 @@ void ConvertAsRead(TextFileReader& reader, Text text, const ProgressCallback& pr
 
 // ConvertAsRead with the engine on the page's own bytes, where both the page
 // and the output are UTF-8: the same output without the UTF-16 text.
-void ConvertUtf8AsRead(VentleCore& core, TextFileReader& reader, const std::u16string& first,
+void ConvertUtf8AsRead(VentleCore& core, TextFileReader& reader, std::string first,
                        const ProgressCallback& progress, TextFileWriter& output) {
     const VentleCore::Utf8Sink write = Utf8Writer(output);
-    ConvertAsRead(reader, Utf::ToUtf8(first), progress, [&](std::string_view piece) {
+    ConvertAsRead(reader, std::move(first), progress, [&](std::string_view piece) {
         core.ConvertUtf8({reinterpret_cast<const char8_t*>(piece.data()), piece.size()}, write);
     });
+}
+
+// The hash of a page's first piece that seeds its draws.
+Random::ContentHash HashOf(const std::u16string& first, std::uint64_t base) {
+    Random::ContentHash hash("/FE", base);
+    hash.Add(first);
+    return hash;
+}
+Random::ContentHash HashOf(const std::string& first, std::uint64_t base) {
+    Random::ContentHash hash("/FE", base);
+    hash.AddUtf8({reinterpret_cast<const char8_t*>(first.data()), first.size()});
+    return hash;
+}
+
+// The first characters of a page's text, as far as they are ASCII, in UTF-16:
+// all that tells an XML declaration.
+std::u16string AsciiStart(std::string_view text) {
+    std::u16string start;
+    for (const char c : text.substr(0, 6)) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            break;
+        start += static_cast<char16_t>(c);
+    }
+    return start;
+}
+std::u16string_view AsciiStart(const std::u16string& text) {
+    return text;
+}
+
+// "/FE" without the look-alike step, from the page's first piece on: the
+// rest is converted as it is read. A page read in UTF-8 (Text std::string),
+// whose output is UTF-8 too, never becomes UTF-16; its first piece decides
+// the draws and whether the page is XHTML as its UTF-16 text would.
+template <typename Text>
+void EncodeAsRead(TextFileReader& reader, Text first, const BatchFiles::Paths& paths,
+                  const BatchOptions& options, const ProgressCallback& progress) {
+    if (first.empty()) {
+        BatchFiles::CopyOver(paths);
+        return;
+    }
+    const BatchFiles::RepeatableDraws draws(HashOf(first, options.seed));
+    EngineOptions wholePage = EnginePresets::WholePage;
+    wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, AsciiStart(first));
+    VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
+    TextFileWriter output(paths.Destination, &reader.Format(), true);
+    if constexpr (std::is_same_v<Text, std::string>) {
+        ConvertUtf8AsRead(core, reader, std::move(first), progress, output);
+    } else {
+        ConvertAsRead(reader, std::move(first), progress, [&](std::u16string_view piece) {
+            core.ConvertStrings(piece, u"",
+                                [&output](std::u16string_view part) { output.Write(part); });
+        });
+    }
+    output.Commit();
 }
 
 // ConvertInPieces onto a file written in UTF-8, each piece through the
@@ -172,35 +226,43 @@ bool FileMayHoldPlainAddress(const std::u16string& path) {
 
 void EncodePageFile(const std::u16string& source, const std::u16string& destination,
                     const BatchOptions& options, const ProgressCallback& progress) {
-    const bool ocrDefence = options.ocrDefence;
     if (source.empty() || destination.empty())
         return;
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
     TextFileReader reader(paths.Source, BatchFiles::ReadingOfPage(paths.Source));
+    // Without the look-alike step the page is converted as it is read, and
+    // is never whole in memory. A page read as UTF-8 is written in UTF-8,
+    // which the engine's UTF-8 scan makes in the whole-page forms.
+    if (!options.ocrDefence && reader.ReadsUtf8()) {
+        std::string first;
+        reader.AppendNext(first);
+        EncodeAsRead(reader, std::move(first), paths, options, progress);
+        return;
+    }
     std::u16string text;
-    // The look-alike step needs the whole page; without it the page is
-    // converted as it is read, and is never whole in memory.
-    while (reader.AppendNext(text) && ocrDefence) {
+    reader.AppendNext(text);
+    if (!options.ocrDefence) {
+        EncodeAsRead(reader, std::move(text), paths, options, progress);
+        return;
+    }
+    // The look-alike step needs the whole page.
+    while (reader.AppendNext(text)) {
     }
     if (text.empty()) {
         BatchFiles::CopyOver(paths);
         return;
     }
-    const BatchFiles::RepeatableDraws draws(text, ocrDefence ? "/OFE" : "/FE", options.seed);
+    const BatchFiles::RepeatableDraws draws(text, "/OFE", options.seed);
 
     // An XHTML page takes only the named references XML knows.
     EngineOptions wholePage = EnginePresets::WholePage;
     wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, text);
     VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
-    std::u16string list;
-    std::unique_ptr<cOCREngine> ocr;
-    if (ocrDefence) {
-        // The strings of "-T" are to be protected: the engine must know them too.
-        ocr = BatchFiles::OcrEngine(options);
-        list = cSearchMA().SearchMailAddress(text);
-        if (!options.customStringsFile.empty())
-            list += BatchFiles::ReadLineList(options.customStringsFile);
-    }
+    const std::unique_ptr<cOCREngine> ocr = BatchFiles::OcrEngine(options);
+    std::u16string list = cSearchMA().SearchMailAddress(text);
+    // The strings of "-T" are to be protected: the engine must know them too.
+    if (!options.customStringsFile.empty())
+        list += BatchFiles::ReadLineList(options.customStringsFile);
     const std::size_t fileBytes = reader.BytesRead();
     if (!list.empty()) {
         text = BatchFiles::WithinLimit(paths, [&] {
@@ -213,19 +275,13 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     // Each piece goes to the file as it is made: the converted page is never
     // whole in memory.
     TextFileWriter output(paths.Destination, &reader.Format(), true);
-    const VentleCore::Sink write = [&output](std::u16string_view part) { output.Write(part); };
     const int passes = list.empty() ? 1 : 2;
-    const bool inUtf8 = reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
-    if (ocrDefence && inUtf8)
-        ConvertUtf8InPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes),
-                            output);
-    else if (ocrDefence)
-        ConvertInPieces(core, text, InFileBytes(progress, fileBytes, passes - 1, passes), write);
-    else if (inUtf8)
-        ConvertUtf8AsRead(core, reader, text, progress, output);
+    const ProgressCallback lastPass = InFileBytes(progress, fileBytes, passes - 1, passes);
+    if (reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8())
+        ConvertUtf8InPieces(core, text, lastPass, output);
     else
-        ConvertAsRead(reader, std::move(text), progress,
-                      [&](std::u16string_view piece) { core.ConvertStrings(piece, u"", write); });
+        ConvertInPieces(core, text, lastPass,
+                        [&output](std::u16string_view part) { output.Write(part); });
     output.Commit();
 }
 

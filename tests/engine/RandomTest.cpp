@@ -124,3 +124,47 @@ TEST(Random, EachThreadDrawsFromItsOwnGenerator) {
 }
 
 } // namespace
+
+// A content seed is the same whether its text is hashed in UTF-16 or in
+// UTF-8, at once or in pieces: a page read either way draws alike.
+TEST(Random, AContentSeedIsTheSameFromUtf8AndInPieces) {
+    const std::u16string texts[] = {u"",
+                                    u"plain <b>ASCII</b>\r\n",
+                                    u"caf\u00e9 \u00a0\u07ff",
+                                    u"\u65e5\u672c\u8a9e\uffff\u0800",
+                                    u"\U0001F600 and \U0010FFFF",
+                                    u"a\U00010000\u00e9\u3042z"};
+    for (const std::u16string& text : texts) {
+        std::u8string utf8;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            char32_t code = text[at];
+            if (code >= 0xD800 && code <= 0xDBFF)
+                code = 0x10000 + ((code - 0xD800) << 10) + (text[++at] - 0xDC00);
+            const auto put = [&utf8](char32_t byte) { utf8 += static_cast<char8_t>(byte); };
+            if (code < 0x80) {
+                put(code);
+            } else if (code < 0x800) {
+                put(0xC0 | code >> 6);
+                put(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                put(0xE0 | code >> 12);
+                put(0x80 | ((code >> 6) & 0x3F));
+                put(0x80 | (code & 0x3F));
+            } else {
+                put(0xF0 | code >> 18);
+                put(0x80 | ((code >> 12) & 0x3F));
+                put(0x80 | ((code >> 6) & 0x3F));
+                put(0x80 | (code & 0x3F));
+            }
+        }
+        const std::uint32_t seed = Random::ContentSeed(text, "/FE", 7);
+        Random::ContentHash whole("/FE", 7);
+        whole.AddUtf8(utf8);
+        EXPECT_EQ(whole.Seed(), seed) << utf8.size() << " bytes";
+        Random::ContentHash halves("/FE", 7);
+        halves.Add(std::u16string_view(text).substr(0, text.size() / 2));
+        halves.Add(std::u16string_view(text).substr(text.size() / 2));
+        EXPECT_EQ(halves.Seed(), seed);
+    }
+    EXPECT_NE(Random::ContentSeed(u"a", "/FE", 7), Random::ContentSeed(u"a", "/OFE", 7));
+}
