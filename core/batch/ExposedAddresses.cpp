@@ -3,6 +3,7 @@
 #include "core/batch/HarvesterView.h"
 #include "core/batch/HtmlPlaces.h"
 #include "core/batch/HtmlSteps.h"
+#include "core/batch/PageScan.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/UnitSearch.h"
 #include "core/text/Utf.h"
@@ -12,9 +13,6 @@
 #include <cstring>
 #include <optional>
 #include <utility>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace RiskCheck {
 namespace {
@@ -262,114 +260,6 @@ const HtmlPlaces::Region* PlaceOf(const std::vector<HtmlPlaces::Region>& regions
     return nullptr;
 }
 
-// What the way from one byte of a UTF-8 text to another holds: the lines
-// that end on it (the byte after it counts as following), the bytes that
-// go on a character, and the characters of four bytes, two UTF-16 units each.
-struct Tally {
-    std::size_t lineEnds = 0;
-    std::size_t continuations = 0;
-    std::size_t longCharacters = 0;
-};
-
-#ifdef __SSE2__
-std::size_t Sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-}
-#endif
-
-Tally TallyOf(std::string_view bytes, std::size_t from, std::size_t to) {
-    Tally tally;
-    std::size_t at = from;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i leadOrAscii = _mm_set1_epi8(-64); // 0xC0: continuations sit below it
-    const __m128i beforeLongLead = _mm_set1_epi8(-17);
-    const __m128i zero = _mm_setzero_si128();
-    // Sixteen counts side by side, each taken into the whole before it can
-    // overflow. Each step also reads the byte after it, to tell CR LF.
-    while (at + 16 <= to && at + 17 <= bytes.size()) {
-        __m128i ends = zero, continuations = zero, longLeads = zero;
-        for (int step = 0; step < 255 && at + 16 <= to && at + 17 <= bytes.size();
-             ++step, at += 16) {
-            const __m128i block =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-            const __m128i next =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1));
-            const __m128i end =
-                _mm_or_si128(_mm_cmpeq_epi8(block, lf),
-                             _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(block, cr)));
-            ends = _mm_sub_epi8(ends, end);
-            continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(block, leadOrAscii));
-            longLeads = _mm_sub_epi8(longLeads, _mm_and_si128(_mm_cmpgt_epi8(block, beforeLongLead),
-                                                              _mm_cmplt_epi8(block, zero)));
-        }
-        tally.lineEnds += Sum(ends);
-        tally.continuations += Sum(continuations);
-        tally.longCharacters += Sum(longLeads);
-    }
-#endif
-    for (; at < to; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        tally.lineEnds +=
-            byte == '\n' || (byte == '\r' && (at + 1 >= bytes.size() || bytes[at + 1] != '\n'));
-        tally.continuations += (byte & 0xC0) == 0x80;
-        tally.longCharacters += byte >= 0xF0;
-    }
-    return tally;
-}
-
-// Position on the UTF-8 bytes of a text: the line and column Position
-// tells on its UTF-16 units, and the unit where the byte stands.
-class BytePosition {
-public:
-    explicit BytePosition(std::string_view bytes) : bytes_(bytes) {}
-    void MoveTo(std::size_t to) {
-        if (to <= at_)
-            return;
-        const Tally way = TallyOf(bytes_, at_, to);
-        line_ += way.lineEnds;
-        unit_ += to - at_ - way.continuations + way.longCharacters;
-        // Most of the way holds no line break: the column counts from the last one.
-        const std::size_t lastBreak = bytes_.substr(at_, to - at_).find_last_of("\r\n");
-        if (lastBreak == bytes_.npos) {
-            column_ += to - at_ - way.continuations;
-        } else {
-            const std::size_t lineStart = at_ + lastBreak + 1;
-            column_ = 1 + to - lineStart - TallyOf(bytes_, lineStart, to).continuations;
-        }
-        at_ = to;
-    }
-    std::size_t Line() const { return line_; }
-    std::size_t Column() const { return column_; }
-    std::size_t Unit() const { return unit_; }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
-    std::size_t unit_ = 0;
-};
-
-// Whether a comment of the page may be an opt-out marker: each marker word
-// holds "email_off" or "ventlecraft:", in any letters. Told from their "_"
-// and ":", rare in pages.
-bool MayHoldMarker(std::string_view page) {
-    const std::u8string_view bytes(reinterpret_cast<const char8_t*>(page.data()), page.size());
-    for (const auto& [word, sign] : {std::pair{std::u16string_view(u"email_off"), '_'},
-                                     std::pair{std::u16string_view(u"ventlecraft:"), ':'}}) {
-        const std::size_t before = word.find(static_cast<char16_t>(sign));
-        for (std::size_t at = page.find(sign, before); at != page.npos;
-             at = page.find(sign, at + 1))
-            if (HtmlText::StartsWithIgnoringCase(bytes.substr(at - before), word))
-                return true;
-    }
-    return false;
-}
-
 bool Reachable(const HtmlPlaces::Region* region) {
     return region && region->kind != Kind::Raw && region->kind != Kind::Markup;
 }
@@ -444,15 +334,14 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly
 }
 
 std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
-    if (!Utf::IsUtf8(page) || MayHoldMarker(page))
-        return std::nullopt;
     // A handle's address counts: a harvester takes it.
     const std::optional<std::string> opened = HarvesterView::HandlesOpened(page);
     const std::vector<Range> plain =
         cSearchMA::AddressPlaces(opened ? std::string_view(*opened) : page);
     std::vector<Exposed> exposed;
     HtmlPlaces::StepWalk walk(page);
-    BytePosition position(page);
+    // Whether the page is UTF-8 and holds no marker is told on the way.
+    PageScan scan(page);
     // The step last parsed, alone, and the unit it starts at.
     std::optional<HtmlPlaces::Step> parsedStep;
     HtmlPlaces::Parsed parsed;
@@ -463,23 +352,25 @@ std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
                                page.begin() + static_cast<std::ptrdiff_t>(end));
         if (!HarvesterView::IsAddress(address))
             continue;
-        const std::optional<HtmlPlaces::Step> step = walk.Holding(start);
+        scan.MoveTo(start);
+        const std::optional<HtmlPlaces::Step> step = walk.Holding(start, scan.Switches());
+        scan.ForgetSwitches();
         if (!step)
             return std::nullopt;
+        const std::size_t unit = scan.Unit();
         if (step != parsedStep) {
-            position.MoveTo(step->start);
-            stepUnit = position.Unit();
+            stepUnit = unit - PageScan::UnitsOf(page, step->start, start);
             parsed =
                 HtmlPlaces::Parse(Utf::FromUtf8(page.substr(step->start, step->end - step->start)));
             parsedStep = step;
         }
-        position.MoveTo(start);
-        const std::size_t unit = position.Unit();
         const std::size_t inStep = unit - stepUnit;
         const HtmlPlaces::Region* region = PlaceOf(parsed.regions, inStep, inStep + address.size());
         exposed.push_back({std::move(address), unit, unit + end - start, Protection::None,
-                           position.Line(), position.Column(), WhereOf(parsed, region)});
+                           scan.Line(), scan.Column(), WhereOf(parsed, region)});
     }
+    if (!scan.PlainPage())
+        return std::nullopt;
     return exposed;
 }
 

@@ -235,30 +235,6 @@ std::size_t StepEnd(std::string_view page, std::size_t at, bool& foreign) {
     return MarkupAt(page, at) ? MarkupEnd(page, at, foreign) : NextMarkup(page, at + 1);
 }
 
-// Letters as bits, "a" the lowest.
-constexpr std::uint32_t Letters(std::string_view of) {
-    std::uint32_t letters = 0;
-    for (const char letter : of)
-        letters |= 1u << (letter - 'a');
-    return letters;
-}
-
-// Whether c is one of the letters, in either case.
-[[gnu::always_inline]] inline bool LetterOf(char c, std::uint32_t letters) {
-    const unsigned offset = static_cast<unsigned char>(c | 0x20) - unsigned{'a'};
-    return offset < 26 && (letters >> offset & 1u) != 0;
-}
-
-// Whether the "<" at `at` may start a tag that changes how what follows is
-// read (script style svg math xmp iframe noembed noframes title textarea
-// plaintext), told from the two letters after it.
-[[gnu::always_inline]] inline bool MaySwitch(std::string_view page, std::size_t at) {
-    constexpr std::uint32_t firsts = Letters("smxintp");
-    constexpr std::uint32_t seconds = Letters("ctvamfoiel");
-    return at + 2 < page.size() && LetterOf(page[at + 1], firsts) &&
-           LetterOf(page[at + 2], seconds);
-}
-
 // Where the next "<" at or after from that MaySwitch stands; npos when none
 // stands before to.
 std::size_t MaySwitchAt(std::string_view page, std::size_t from, std::size_t to) {
@@ -377,14 +353,16 @@ std::size_t OpenCommentEnd(std::string_view page, std::size_t from) {
 
 } // namespace
 
-std::optional<std::size_t> StepWalk::Resumed(std::size_t at) {
+std::optional<std::size_t> StepWalk::Resumed(std::size_t at,
+                                             std::span<const std::size_t> switches) {
     // The way is read only a little past the place: a step that ends
     // further on does not help.
     const std::string_view page = page_.substr(0, std::min(page_.size(), at + 64));
     // Raw text opened on the way must have ended before the parser's state
     // is taken up; svg and math are left to the walk.
-    for (std::size_t open = MaySwitchAt(page, step_.end, at); open != page.npos;
-         open = MaySwitchAt(page, open + 1, at)) {
+    for (const std::size_t open : switches) {
+        if (open < step_.end || open >= at)
+            continue;
         bool foreign = false;
         if (ReadingAt(page, open + 1, foreign).content != ElementContent::Markup)
             raw_.push_back({open, MarkupEnd(page, open, foreign)});
@@ -441,10 +419,23 @@ std::optional<std::size_t> StepWalk::ResumedAfter(std::string_view page, std::si
     }
 }
 
+bool StepWalk::Resumes(std::size_t at) const {
+    return !foreign_ && at >= step_.end && at - step_.end > resumeAfter_;
+}
+
 std::optional<Step> StepWalk::Holding(std::size_t at) {
-    if (!foreign_ && at >= step_.end && at - step_.end > resumeAfter_) {
+    switches_.clear();
+    if (Resumes(at))
+        for (std::size_t open = MaySwitchAt(page_, step_.end, at); open != page_.npos;
+             open = MaySwitchAt(page_, open + 1, at))
+            switches_.push_back(open);
+    return Holding(at, switches_);
+}
+
+std::optional<Step> StepWalk::Holding(std::size_t at, std::span<const std::size_t> switches) {
+    if (Resumes(at)) {
         raw_.clear();
-        if (const std::optional<std::size_t> resumed = Resumed(at))
+        if (const std::optional<std::size_t> resumed = Resumed(at, switches))
             step_ = {*resumed, *resumed};
     }
     // Text runs to the next markup; markup is passed over whole.

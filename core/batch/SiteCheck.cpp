@@ -65,7 +65,7 @@ public:
         Print(Report());
         if (!errors_.empty())
             return 2;
-        return findings_.empty() ? 0 : 1;
+        return found_ == 0 ? 0 : 1;
     }
 
 private:
@@ -116,7 +116,7 @@ private:
         ++files_;
         try {
             const std::u16string name = mPath::FromNative(path);
-            std::string bytes = ReadFileBytes(name);
+            const std::string_view bytes = pageRoom_.Read(name);
             if (!MayHoldFinding(bytes))
                 return;
             // A UTF-8 page is scanned with its lines as they stand; any other
@@ -130,7 +130,7 @@ private:
                 stored = TextAsStored(bytes, reading, text);
                 if (!stored) {
                     dropped = RiskCheck::DroppedLeadingLines(bytes);
-                    text = TextOfFileBytes(name, std::move(bytes), &reading);
+                    text = TextOfFileBytes(name, std::string(bytes), &reading);
                 }
                 found = RiskCheck::ExposedAddresses(text, PlainOnly());
             }
@@ -144,10 +144,13 @@ private:
                 if (exposed.protection >= options_.minProtection)
                     continue;
                 exposed.line += dropped;
-                const std::size_t occurrence = seen[{exposed.address, exposed.where}]++;
-                std::string fingerprint = CheckReports::Fingerprint(relative, exposed, occurrence);
-                if (baseline_.contains(fingerprint))
-                    continue;
+                std::string fingerprint;
+                if (KeepsFindings() || !baseline_.empty()) {
+                    const std::size_t occurrence = seen[{exposed.address, exposed.where}]++;
+                    fingerprint = CheckReports::Fingerprint(relative, exposed, occurrence);
+                    if (baseline_.contains(fingerprint))
+                        continue;
+                }
                 if (!options_.fix)
                     Found({path, relative, std::move(exposed), std::move(fingerprint), {}});
                 else if (exposed.protection == RiskCheck::Protection::None)
@@ -250,9 +253,17 @@ private:
         // A fix reports in the check that follows it.
         if (options_.fix)
             return;
-        if (options_.format == Format::Text && options_.writeBaseline.empty())
+        ++found_;
+        if (KeepsFindings())
+            findings_.push_back(std::move(finding));
+        else
             Print(CheckReports::TextLine(finding));
-        findings_.push_back(std::move(finding));
+    }
+
+    // Whether the findings are kept for what is written after the pages (and
+    // so need their fingerprints): text reports each as it goes.
+    bool KeepsFindings() const {
+        return options_.format != Format::Text || !options_.writeBaseline.empty();
     }
 
     void Error(const std::string& error) {
@@ -299,10 +310,13 @@ private:
     std::FILE* err_;
     std::size_t files_ = 0;
     std::vector<Finding> findings_;
+    std::size_t found_ = 0;
     std::vector<std::string> errors_;
     std::set<std::string> baseline_;
     bool changed_ = false;
     std::set<std::u16string> scriptsShown_;
+    // Each page's bytes in turn.
+    FileRoom pageRoom_;
 };
 
 } // namespace

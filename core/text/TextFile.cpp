@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -194,6 +195,38 @@ std::string ReadFileBytes(const std::u16string& path) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+std::string_view FileRoom::Read(const std::u16string& path) {
+    FileDescriptor file(OpenForReading(path));
+    struct stat info {};
+    const size_t expected = ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)
+                                ? static_cast<size_t>(info.st_size)
+                                : 0;
+    if (size_ < expected + 1)
+        Grow(expected + 1, 0);
+    size_t filled = 0;
+    for (ssize_t n; (n = ::read(file.Get(), room_.get() + filled, size_ - filled)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError::FromErrno(path, errno);
+        filled += static_cast<size_t>(n);
+        if (filled == size_)
+            Grow(2 * size_, filled);
+    }
+    return {room_.get(), filled};
+}
+
+void FileRoom::Grow(size_t size, size_t kept) {
+    constexpr size_t Page = 4096;
+    size = (size + Page - 1) / Page * Page;
+    std::unique_ptr<char[], Free> room(static_cast<char*>(std::aligned_alloc(Page, size)));
+    if (!room)
+        throw std::bad_alloc();
+    std::memcpy(room.get(), room_.get(), kept);
+    room_ = std::move(room);
+    size_ = size;
 }
 
 void ReadFileBlocks(const std::u16string& path,

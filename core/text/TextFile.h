@@ -5,6 +5,7 @@
 #include "core/text/FileError.h"
 #include "core/text/PageEncoding.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,6 +200,23 @@ private:
 
 // The whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::u16string& path);
+
+// Room that one file after another is read into whole, kept from each to
+// the next. It starts at a page boundary: the kernel copies into memory
+// that starts a few bytes past one several times slower on some processors.
+class FileRoom {
+public:
+    // The whole file's bytes, valid until the next read; throws FileError.
+    std::string_view Read(const std::u16string& path);
+
+private:
+    void Grow(std::size_t size, std::size_t kept);
+    struct Free {
+        void operator()(char* room) const { std::free(room); }
+    };
+    std::unique_ptr<char[], Free> room_;
+    std::size_t size_ = 0;
+};
 
 // Hands the file's bytes to block a piece at a time, without holding the
 // whole file, until the end or until block answers false; throws FileError.

@@ -230,6 +230,27 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out, bool lin
     return failed;
 }
 
+std::size_t Utf8RunEnd(std::string_view bytes, std::size_t i) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    while (i < size && in[i] >= 0x80) {
+        // The sequences of CJK text, most of what is not ASCII, are told at
+        // once: three bytes that are neither overlong nor a surrogate.
+        const std::size_t from = i;
+        while (i + 2 < size && (in[i] & 0xF0) == 0xE0 && (in[i + 1] & 0xC0) == 0x80 &&
+               (in[i + 2] & 0xC0) == 0x80 && !(in[i] == 0xE0 && in[i + 1] < 0xA0) &&
+               !(in[i] == 0xED && in[i + 1] >= 0xA0))
+            i += 3;
+        if (i > from)
+            continue;
+        const int length = DecodeSequence(in + i, size - i).second;
+        if (length == 0)
+            return std::string_view::npos;
+        i += static_cast<std::size_t>(length);
+    }
+    return i;
+}
+
 bool IsUtf8(std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
@@ -259,19 +280,9 @@ bool IsUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        // The sequences of CJK text, most of what is not ASCII, are told at
-        // once: three bytes that are neither overlong nor a surrogate.
-        const std::size_t from = i;
-        while (i + 2 < size && (in[i] & 0xF0) == 0xE0 && (in[i + 1] & 0xC0) == 0x80 &&
-               (in[i + 2] & 0xC0) == 0x80 && !(in[i] == 0xE0 && in[i + 1] < 0xA0) &&
-               !(in[i] == 0xED && in[i + 1] >= 0xA0))
-            i += 3;
-        if (i > from)
-            continue;
-        const int length = DecodeSequence(in + i, size - i).second;
-        if (length == 0)
+        i = Utf8RunEnd(bytes, i);
+        if (i == std::string_view::npos)
             return false;
-        i += static_cast<std::size_t>(length);
     }
     return true;
 }

@@ -23,6 +23,10 @@ std::size_t AppendFromUtf8(std::string_view bytes, std::u16string& out,
 
 // Whether AppendFromUtf8 decodes all of the bytes: they are valid UTF-8.
 bool IsUtf8(std::string_view bytes);
+// Where the run of bytes beyond ASCII that starts at from ends (at the next
+// ASCII byte or the end), when they are all whole UTF-8 sequences; npos
+// when one is not.
+std::size_t Utf8RunEnd(std::string_view bytes, std::size_t from);
 
 // AppendFromUtf8 with the bytes kept UTF-8: out gets the valid bytes up to
 // the first one that is not, whose offset is returned (npos: none), every

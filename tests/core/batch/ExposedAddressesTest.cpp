@@ -5,6 +5,7 @@
 #include "core/text/Utf.h"
 #include "tests/support/PiecePages.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST(PlainExposedInUtf8, FindsWhatTheWholeParseFinds) {
             EXPECT_EQ(Listed(*fast),
                       Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(bytes), true)))
                 << bytes;
+    }
+}
+
+// A page read in blocks: whatever stands where a block ends, a byte that is
+// no UTF-8 or a marker's word declines the page, and every place is counted
+// as the whole parse counts it.
+TEST(PlainExposedInUtf8, ReadsEveryByteOfALongPage) {
+    std::string page;
+    for (int i = 0; i < 5; ++i)
+        page += "<p class=\"x\">\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 a@example.com</p>\r\n"
+                "<pre>\rb@example.jp</pre><!-- c --> <title>d@example.jp</title>\n";
+    const auto holdsMarker = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text.find("email_off") != text.npos || text.find("ventlecraft:") != text.npos;
+    };
+    for (const std::string inserted : {"\xFF", "\xE6\x97", "\xED\xA0\x80", "<!--EMAIL_off-->",
+                                       "Ventlecraft: ", "\r", "\n", "<script>x</script>", "<Table>",
+                                       "\xF0\x9F\x98\x80"
+                                       "e@example.jp"}) {
+        for (std::size_t at = 0; at <= page.size(); ++at) {
+            std::string changed = page;
+            changed.insert(at, inserted);
+            const auto fast = RiskCheck::PlainExposedInUtf8(changed);
+            ASSERT_EQ(fast.has_value(), Utf::IsUtf8(changed) && !holdsMarker(changed)) << changed;
+            if (fast)
+                ASSERT_EQ(Listed(*fast),
+                          Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(changed), true)))
+                    << changed;
+        }
     }
 }
 

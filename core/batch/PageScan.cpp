@@ -1,0 +1,222 @@
+#include "core/batch/PageScan.h"
+
+#include "core/batch/HtmlSteps.h"
+#include "core/text/Utf.h"
+#include "engine/HtmlText.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace RiskCheck {
+namespace {
+
+constexpr std::size_t None = std::string_view::npos;
+
+// The bytes from one place to another that go on a character, and the
+// characters of four bytes among them, two UTF-16 units each.
+struct Tally {
+    std::size_t continuations = 0;
+    std::size_t longCharacters = 0;
+};
+
+#ifdef __SSE2__
+constexpr std::size_t Lanes = 16;
+
+__m128i Load(std::string_view page, std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at));
+}
+
+unsigned Mask(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+}
+
+std::size_t Sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Sixteen counts side by side, each taken into its whole before it can
+// overflow: 255 blocks at most.
+struct Counts {
+    __m128i lineEnds = _mm_setzero_si128();
+    __m128i continuations = _mm_setzero_si128();
+    __m128i longCharacters = _mm_setzero_si128();
+
+    // A block of bytes beyond ASCII.
+    void Characters(__m128i block) {
+        const __m128i leadOrAscii = _mm_set1_epi8(-64); // 0xC0: continuations sit below it
+        const __m128i beforeLongLead = _mm_set1_epi8(-17);
+        continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(block, leadOrAscii));
+        longCharacters =
+            _mm_sub_epi8(longCharacters, _mm_and_si128(_mm_cmpgt_epi8(block, beforeLongLead),
+                                                       _mm_cmplt_epi8(block, _mm_setzero_si128())));
+    }
+};
+
+constexpr int MostBlocks = 255;
+#endif
+
+void CountByte(unsigned char byte, Tally& tally) {
+    tally.continuations += (byte & 0xC0) == 0x80;
+    tally.longCharacters += byte >= 0xF0;
+}
+
+Tally TallyOf(std::string_view page, std::size_t from, std::size_t to) {
+    Tally tally;
+    std::size_t at = from;
+#ifdef __SSE2__
+    while (at + Lanes <= to) {
+        Counts counts;
+        for (int block = 0; block < MostBlocks && at + Lanes <= to; ++block, at += Lanes) {
+            const __m128i bytes = Load(page, at);
+            if (Mask(bytes))
+                counts.Characters(bytes);
+        }
+        tally.continuations += Sum(counts.continuations);
+        tally.longCharacters += Sum(counts.longCharacters);
+    }
+#endif
+    for (; at < to; ++at)
+        CountByte(static_cast<unsigned char>(page[at]), tally);
+    return tally;
+}
+
+// Whether the marker word stands with its sign at `at`, in any letters.
+bool WordAt(std::string_view page, std::size_t at, std::u16string_view word, char sign) {
+    const std::size_t before = word.find(static_cast<char16_t>(sign));
+    return at >= before &&
+           HtmlText::StartsWithIgnoringCase(
+               std::u8string_view(reinterpret_cast<const char8_t*>(page.data()), page.size())
+                   .substr(at - before),
+               word);
+}
+
+} // namespace
+
+std::size_t PageScan::UnitsOf(std::string_view page, std::size_t from, std::size_t to) {
+    const Tally tally = TallyOf(page, from, to);
+    return to - from - tally.continuations + tally.longCharacters;
+}
+
+// A byte beyond ASCII at `at`: the run of them it starts is read, unless an
+// earlier one was.
+void PageScan::NotAscii(std::size_t at) {
+    if (at >= valid_)
+        valid_ = Utf::Utf8RunEnd(page_, at);
+}
+
+// A "_" or ":" at `at`: the sign of a marker word.
+void PageScan::Sign(std::size_t at) {
+    marker_ =
+        marker_ || WordAt(page_, at, u"email_off", '_') || WordAt(page_, at, u"ventlecraft:", ':');
+}
+
+template <bool count> void PageScan::Pass(std::size_t to) {
+    const std::size_t size = page_.size();
+    std::size_t at = at_;
+    std::size_t lineEnds = 0;
+    Tally tally;
+    // The last CR or LF on the way.
+    std::size_t lastBreak = None;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    // Each block also reads the byte after it: CR LF, and the letter after "<".
+    while (at + Lanes <= to && at + Lanes + 1 <= size) {
+        Counts counts;
+        for (int block = 0; block < MostBlocks && at + Lanes <= to && at + Lanes + 1 <= size;
+             ++block, at += Lanes) {
+            const __m128i bytes = Load(page_, at);
+            if (count) {
+                const __m128i isLf = _mm_cmpeq_epi8(bytes, lf);
+                const __m128i isCr = _mm_cmpeq_epi8(bytes, cr);
+                __m128i ends = isLf;
+                if (Mask(isCr))
+                    ends = _mm_or_si128(
+                        isLf, _mm_andnot_si128(_mm_cmpeq_epi8(Load(page_, at + 1), lf), isCr));
+                counts.lineEnds = _mm_sub_epi8(counts.lineEnds, ends);
+                if (const unsigned breaks = Mask(_mm_or_si128(isLf, isCr)))
+                    lastBreak = at + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
+            }
+            if (unsigned high = Mask(bytes)) {
+                if (count)
+                    counts.Characters(bytes);
+                // Each run of such bytes is read once, from where it starts.
+                while (high) {
+                    NotAscii(at + static_cast<std::size_t>(__builtin_ctz(high)));
+                    if (valid_ == None || valid_ >= at + Lanes)
+                        break;
+                    high &= ~0u << (valid_ - at);
+                }
+            }
+            for (unsigned signs = Mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+                 signs; signs &= signs - 1)
+                Sign(at + static_cast<std::size_t>(__builtin_ctz(signs)));
+            if (!count)
+                continue;
+            const unsigned opens = Mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+            if (!opens)
+                continue;
+            // A "<" before a letter from "i" to "x", in either case, as every
+            // first letter of MaySwitch is, is asked about.
+            const __m128i fromI = _mm_sub_epi8(
+                _mm_or_si128(Load(page_, at + 1), _mm_set1_epi8(0x20)), _mm_set1_epi8('i'));
+            const __m128i inRange =
+                _mm_cmpeq_epi8(_mm_min_epu8(fromI, _mm_set1_epi8('x' - 'i')), fromI);
+            for (unsigned hits = opens & Mask(inRange); hits; hits &= hits - 1) {
+                const std::size_t open = at + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (HtmlPlaces::MaySwitch(page_, open))
+                    switches_.push_back(open);
+            }
+        }
+        if (count) {
+            lineEnds += Sum(counts.lineEnds);
+            tally.continuations += Sum(counts.continuations);
+            tally.longCharacters += Sum(counts.longCharacters);
+        }
+    }
+#endif
+    for (; at < to; ++at) {
+        const auto byte = static_cast<unsigned char>(page_[at]);
+        if (byte >= 0x80)
+            NotAscii(at);
+        else if (byte == '_' || byte == ':')
+            Sign(at);
+        if (!count)
+            continue;
+        CountByte(byte, tally);
+        if (byte == '\n' || byte == '\r') {
+            lastBreak = at;
+            lineEnds += byte == '\n' || at + 1 >= size || page_[at + 1] != '\n';
+        } else if (byte == '<' && HtmlPlaces::MaySwitch(page_, at)) {
+            switches_.push_back(at);
+        }
+    }
+    if (!count)
+        return;
+    line_ += lineEnds;
+    unit_ += to - at_ - tally.continuations + tally.longCharacters;
+    // Most of the way holds no line break: the column counts from the last one.
+    if (lastBreak == None)
+        column_ += to - at_ - tally.continuations;
+    else
+        column_ = 1 + to - lastBreak - 1 - TallyOf(page_, lastBreak + 1, to).continuations;
+}
+
+void PageScan::MoveTo(std::size_t to) {
+    if (to <= at_)
+        return;
+    Pass<true>(to);
+    at_ = to;
+}
+
+bool PageScan::PlainPage() {
+    Pass<false>(page_.size());
+    at_ = page_.size();
+    return valid_ != None && !marker_;
+}
+
+} // namespace RiskCheck
