@@ -100,13 +100,6 @@ std::size_t PageScan::UnitsOf(std::string_view page, std::size_t from, std::size
     return to - from - tally.continuations + tally.longCharacters;
 }
 
-// A byte beyond ASCII at `at`: the run of them it starts is read, unless an
-// earlier one was.
-void PageScan::NotAscii(std::size_t at) {
-    if (at >= valid_)
-        valid_ = Utf::Utf8RunEnd(page_, at);
-}
-
 // A "_" or ":" at `at`: the sign of a marker word.
 void PageScan::Sign(std::size_t at) {
     marker_ =
@@ -140,17 +133,8 @@ template <bool count> void PageScan::Pass(std::size_t to) {
                 if (const unsigned breaks = Mask(_mm_or_si128(isLf, isCr)))
                     lastBreak = at + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
             }
-            if (unsigned high = Mask(bytes)) {
-                if (count)
-                    counts.Characters(bytes);
-                // Each run of such bytes is read once, from where it starts.
-                while (high) {
-                    NotAscii(at + static_cast<std::size_t>(__builtin_ctz(high)));
-                    if (valid_ == None || valid_ >= at + Lanes)
-                        break;
-                    high &= ~0u << (valid_ - at);
-                }
-            }
+            if (count && Mask(bytes))
+                counts.Characters(bytes);
             for (unsigned signs = Mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
                  signs; signs &= signs - 1)
@@ -181,9 +165,7 @@ template <bool count> void PageScan::Pass(std::size_t to) {
 #endif
     for (; at < to; ++at) {
         const auto byte = static_cast<unsigned char>(page_[at]);
-        if (byte >= 0x80)
-            NotAscii(at);
-        else if (byte == '_' || byte == ':')
+        if (byte == '_' || byte == ':')
             Sign(at);
         if (!count)
             continue;
@@ -216,7 +198,7 @@ void PageScan::MoveTo(std::size_t to) {
 bool PageScan::PlainPage() {
     Pass<false>(page_.size());
     at_ = page_.size();
-    return valid_ != None && !marker_;
+    return !marker_ && Utf::IsUtf8(page_);
 }
 
 } // namespace RiskCheck

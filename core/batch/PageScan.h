@@ -41,8 +41,6 @@ private:
     // What a pass of the bytes from at_ to `to` keeps: with count, the
     // lines, columns, units and switches too.
     template <bool count> void Pass(std::size_t to);
-    void Byte(std::size_t at, bool count);
-    void NotAscii(std::size_t at);
     void Sign(std::size_t at);
 
     std::string_view page_;
@@ -50,8 +48,6 @@ private:
     std::size_t line_ = 1;
     std::size_t column_ = 1;
     std::size_t unit_ = 0;
-    // The bytes before it are known to be UTF-8; npos once one is not.
-    std::size_t valid_ = 0;
     bool marker_ = false;
     std::vector<std::size_t> switches_;
 };

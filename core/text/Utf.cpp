@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Utf {
 
@@ -251,9 +254,153 @@ std::size_t Utf8RunEnd(std::string_view bytes, std::size_t i) {
     return i;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// The UTF-8 test 32 bytes at a time, without a branch on what they hold: each
+// byte is judged with the three before it by tables of the faults a pair of
+// bytes may show (the nibbles of a byte and of the one before it each give
+// the faults they allow; a fault all three allow is one), and a byte that
+// must go on the sequence of the second or third byte before it must be a
+// continuation. Gives where the bytes it has judged end: the start of the last
+// sequence they began, which may go on past them; npos when a fault was found.
+namespace Faults {
+enum : std::uint8_t {
+    TooShort = 1 << 0,  // a lead not followed by a continuation
+    TooLong = 1 << 1,   // a continuation after ASCII
+    Overlong3 = 1 << 2, // E0 before 80-9F
+    TooLarge = 1 << 3,  // above U+10FFFF
+    Surrogate = 1 << 4, // ED before A0-BF
+    Overlong2 = 1 << 5, // C0, C1
+    TooLarge1000 = 1 << 6,
+    Overlong4 = 1 << 6, // F0 before 80-8F
+    TwoConts = 1 << 7,  // a continuation after one: right only where a lead needs it
+    Carry = TooShort | TooLong | TwoConts,
+    Large = Carry | TooLarge | TooLarge1000,
+};
+// By the high nibble of the byte before.
+constexpr std::uint8_t FirstHigh[16] = {TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TooLong,
+                                        TwoConts,
+                                        TwoConts,
+                                        TwoConts,
+                                        TwoConts,
+                                        TooShort | Overlong2,
+                                        TooShort,
+                                        TooShort | Overlong3 | Surrogate,
+                                        TooShort | TooLarge | TooLarge1000 | Overlong4};
+// By the low nibble of the byte before.
+constexpr std::uint8_t FirstLow[16] = {Carry | Overlong3 | Overlong2 | Overlong4,
+                                       Carry | Overlong2,
+                                       Carry,
+                                       Carry,
+                                       Carry | TooLarge,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large,
+                                       Large | Surrogate,
+                                       Large,
+                                       Large};
+// By the high nibble of the byte itself.
+constexpr std::uint8_t SecondHigh[16] = {TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 |
+                                             Overlong4,
+                                         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,
+                                         TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+                                         TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort,
+                                         TooShort};
+} // namespace Faults
+
+// The UTF-8 test 32 bytes at a time, without a branch on what they hold: each
+// byte is judged with the three before it by tables of the faults a pair of
+// bytes may show (the nibbles of a byte and of the one before it each give
+// the faults they allow; a fault all three allow is one), and a byte that
+// must go on the sequence of the second or third byte before it must be a
+// continuation. Gives where the bytes it has judged end: the start of the last
+// sequence they began, which may go on past them; npos when a fault was found.
+[[gnu::target("avx2")]] std::size_t WideUtf8Prefix(const unsigned char* in, std::size_t size) {
+#define VENTLE_TABLE(name)                                                                         \
+    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Faults::name)))
+    const __m256i firstHigh = VENTLE_TABLE(FirstHigh);
+    const __m256i firstLow = VENTLE_TABLE(FirstLow);
+    const __m256i secondHigh = VENTLE_TABLE(SecondHigh);
+#undef VENTLE_TABLE
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    __m256i previous = _mm256_setzero_si256();
+    __m256i faults = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i joined = _mm256_permute2x128_si256(previous, bytes, 0x21);
+        const __m256i before1 = _mm256_alignr_epi8(bytes, joined, 15);
+        const __m256i before2 = _mm256_alignr_epi8(bytes, joined, 14);
+        const __m256i before3 = _mm256_alignr_epi8(bytes, joined, 13);
+        const __m256i pair = _mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_shuffle_epi8(firstHigh,
+                                    _mm256_and_si256(_mm256_srli_epi16(before1, 4), nibble)),
+                _mm256_shuffle_epi8(firstLow, _mm256_and_si256(before1, nibble))),
+            _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+        const __m256i third = _mm256_subs_epu8(before2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+        const __m256i fourth = _mm256_subs_epu8(before3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+        const __m256i needed = _mm256_and_si256(_mm256_or_si256(third, fourth),
+                                                _mm256_set1_epi8(static_cast<char>(0x80)));
+        faults = _mm256_or_si256(faults, _mm256_xor_si256(needed, pair));
+        previous = bytes;
+    }
+    if (!_mm256_testz_si256(faults, faults))
+        return None;
+    // The last sequence begun may go on past the bytes judged.
+    std::size_t start = i;
+    while (start > 0 && i - start < 3 && (in[start - 1] & 0xC0) == 0x80)
+        --start;
+    if (start > 0 && in[start - 1] >= 0xC0)
+        --start;
+    return start;
+}
+
+bool WideUtf8() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+} // namespace
+
 bool IsUtf8(std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
+    std::size_t size = bytes.size();
+#if defined(__x86_64__)
+    if (WideUtf8()) {
+        const std::size_t judged = WideUtf8Prefix(in, size);
+        if (judged == None)
+            return false;
+        in += judged;
+        size -= judged;
+        bytes.remove_prefix(judged);
+    }
+#endif
     for (std::size_t i = 0; i < size;) {
 #if defined(__SSE2__)
         // Runs of ASCII are passed over four steps at a time.

@@ -202,7 +202,10 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         std::string("\x7F\x00\x01", 3),
         "\r\n\r\n",
     };
-    const std::string paddings[] = {"", "ab", "1234567", std::string(4095, 'x')};
+    // Also every way a sequence can stand across the end of 32 bytes.
+    std::vector<std::string> paddings = {"", "ab", "1234567", std::string(4095, 'x')};
+    for (std::size_t length = 26; length <= 33; ++length)
+        paddings.push_back(std::string(length, 'x'));
     for (const auto& sequence : sequences)
         for (const auto& before : paddings)
             for (const auto& after : {std::string(), std::string("tail"), std::string(20, 'y')}) {
