@@ -2,6 +2,8 @@
 
 // The options of a conversion, and the fixed sets of them the program uses.
 
+#include <string_view>
+
 // What a VentleCore makes of a text.
 struct EngineOptions {
     // Output form: 0 numeric, 1 named else numeric, 2 mixed, 3 script with the
@@ -28,6 +30,9 @@ struct EngineOptions {
     // named references are XML's own, and the script forms, which cannot
     // write into an XML page, give their characters in place instead.
     bool xhtml = false;
+    // The line break written for each of the text's CR LF: a page's own
+    // (LF in most files), which its file then takes as it stands.
+    std::u16string_view lineBreak = u"\r\n";
 
     bool operator==(const EngineOptions&) const = default;
 

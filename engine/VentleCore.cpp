@@ -191,7 +191,8 @@ VentleCore::VentleCore(const EngineOptions& options, const TwoByteRule& twoByte)
 void VentleCore::InitializeProperty() {
     options_ = {.encodeType = options_.encodeType,
                 .useHexCode = options_.useHexCode,
-                .xhtml = options_.xhtml};
+                .xhtml = options_.xhtml,
+                .lineBreak = options_.lineBreak};
     hrefArmed_ = false;
     afterFragment_ = false;
     Random::SeedFromClock();
@@ -576,6 +577,10 @@ bool VentleCore::Arms(char16_t c) const {
 template <typename Unit>
 std::size_t VentleCore::ScanChar(View<Unit> rest, bool noPercent, Buffer<Unit>& out) {
     if (InRawText(rest)) {
+        if (StartsWith(rest, u"\r\n"sv)) {
+            out.PutAscii(options_.lineBreak);
+            return 2;
+        }
         out.Put(rest[0]);
         return 1;
     }
@@ -662,12 +667,14 @@ std::size_t VentleCore::EmitChar(View<Unit> rest, bool noPercent, Buffer<Unit>& 
 template <typename Unit> void VentleCore::AppendLineBreak(Buffer<Unit>& out) const {
     // A break tag anywhere but in body text would change the page: inside a
     // tag, as text of a textarea, or closing svg content.
-    if (!options_.insertBRTag || (TracksMarkup() && !InBodyText()))
-        out.PutAscii(u"\r\n"sv);
-    else if (IsScriptForm())
+    if (!options_.insertBRTag || (TracksMarkup() && !InBodyText())) {
+        out.PutAscii(options_.lineBreak);
+    } else if (IsScriptForm()) {
         out.PutAscii(u"<br />"sv);
-    else
-        out.PutAscii(u"\r\n<br />"sv);
+    } else {
+        out.PutAscii(options_.lineBreak);
+        out.PutAscii(u"<br />"sv);
+    }
 }
 
 void VentleCore::ToggleHrefValue() {

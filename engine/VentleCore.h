@@ -35,8 +35,8 @@ public:
     }
 
     // Resets the boolean options and the href arming, keeps EncodeType,
-    // UseHexCode, whether the page is XHTML and the markup position, and
-    // seeds the random generator.
+    // UseHexCode, whether the page is XHTML, its line break and the markup
+    // position, and seeds the random generator.
     void InitializeProperty();
 
     // Converts text; in the script forms a non-empty NoScriptStr adds a

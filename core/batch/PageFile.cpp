@@ -156,6 +156,9 @@ void EncodeAsRead(TextFileReader& reader, Text first, const BatchFiles::Paths& p
     const BatchFiles::RepeatableDraws draws(HashOf(first, options.seed));
     EngineOptions wholePage = EnginePresets::WholePage;
     wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, AsciiStart(first));
+    // The engine writes the file's own line break, which then goes to the
+    // file as it stands.
+    wholePage.lineBreak = reader.Format().lineBreak;
     VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
     TextFileWriter output(paths.Destination, &reader.Format(), true);
     if constexpr (std::is_same_v<Text, std::string>) {

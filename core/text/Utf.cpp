@@ -495,6 +495,19 @@ std::size_t NextLineBreak(std::string_view bytes, std::size_t start) {
 }
 
 void AppendWithLineBreaks(std::string_view bytes, std::string_view lineBreak, std::string& out) {
+    // To LF only a CR changes anything: bytes that hold none, as the engine
+    // writes a page whose line breaks are LF, are copied in one piece.
+    if (lineBreak == "\n") {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t at = std::min(bytes.find('\r', i), bytes.size());
+            out.append(bytes.substr(i, at - i));
+            if (at == bytes.size())
+                return;
+            out += '\n';
+            i = at + LineBreakLength(bytes.data(), at, bytes.size());
+        }
+        return;
+    }
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t at = NextLineBreak(bytes, i);
         out.append(bytes.substr(i, at - i));

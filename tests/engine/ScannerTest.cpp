@@ -321,6 +321,23 @@ TEST(Scanner, LineBreaks) {
     EXPECT_EQ(written({.encodeType = 3}, u"a\r\nb\nc"), u"a\r\nb\nc");
 }
 
+// A page whose file breaks its lines with LF gets LF for each CR LF of its
+// text wherever it stands, and nothing else changes.
+TEST(Scanner, LineBreaksWrittenAsThePageHasThem) {
+    const Options lf{.notConvertHTMLTag = true, .lineBreak = u"\n"};
+    ExpectCases({
+        {"text", lf, u"a\r\nb", u"&#97;\n&#98;"},
+        {"with a break tag",
+         {.notConvertHTMLTag = true, .insertBRTag = true, .lineBreak = u"\n"},
+         u"a\r\nb",
+         u"&#97;\n<br />&#98;"},
+        {"in a tag and a comment", lf, u"<a\r\nhref=x><!--\r\n-->", u"<a\nhref=x><!--\n-->"},
+        {"in a script and a style", lf, u"<script>a\r\n-->\r\n</script><style>\r\n</style>",
+         u"<script>a\n-->\n</script><style>\n</style>"},
+        {"a carriage return alone stays", lf, u"<script>\r</script>\r", u"<script>\r</script>\r"},
+    });
+}
+
 TEST(Scanner, TwoByteCharacters) {
     ExpectCases({
         {"converted below U+8000", {}, u"\u3042\u65E5\uFF71", u"&#12354;&#26085;\uFF71"},

@@ -251,6 +251,22 @@ TEST(CodePageTest, Utf8DecodingMakesEveryLineBreakCrLf) {
     }
 }
 
+// Every line break of UTF-8 bytes becomes the one given, whichever it is.
+TEST(CodePageTest, Utf8LineBreaksBecomeTheFilesOwn) {
+    const std::string bytes = "a\r\nb\rc\nd\n\r\r\ne\r";
+    for (const auto& [lineBreak, expected] :
+         {std::pair{"\n", "a\nb\nc\nd\n\n\ne\n"},
+          std::pair{"\r\n", "a\r\nb\r\nc\r\nd\r\n\r\n\r\ne\r\n"},
+          std::pair{"\r", "a\rb\rc\rd\r\r\re\r"}}) {
+        std::string out = "kept ";
+        Utf::AppendWithLineBreaks(bytes, lineBreak, out);
+        EXPECT_EQ(out, std::string("kept ") + expected) << testing::PrintToString(lineBreak);
+        out.clear();
+        Utf::AppendWithLineBreaks("no break \xE6\x97\xA5", lineBreak, out);
+        EXPECT_EQ(out, "no break \xE6\x97\xA5");
+    }
+}
+
 // The UTF-8 encoder writes what iconv writes and stops at the same unit: only
 // a lone surrogate cannot be written. ASCII around each text takes the
 // sixteen-unit steps, with the text at their start, middle and end.
