@@ -41,9 +41,11 @@ constexpr std::uint32_t Of(std::string_view letters) {
 // Whether the "<" at `at` may start a tag that changes how what follows is
 // read (script style svg math xmp iframe noembed noframes title textarea
 // plaintext), told from the two letters after it.
+inline constexpr std::string_view SwitchFirsts = "smxintp";
+inline constexpr std::string_view SwitchSeconds = "ctvamfoiel";
 [[gnu::always_inline]] inline bool MaySwitch(std::string_view page, std::size_t at) {
-    constexpr std::uint32_t firsts = Letters::Of("smxintp");
-    constexpr std::uint32_t seconds = Letters::Of("ctvamfoiel");
+    constexpr std::uint32_t firsts = Letters::Of(SwitchFirsts);
+    constexpr std::uint32_t seconds = Letters::Of(SwitchSeconds);
     return at + 2 < page.size() && Letters::Holds(firsts, page[at + 1]) &&
            Letters::Holds(seconds, page[at + 2]);
 }

@@ -4,8 +4,13 @@
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
 
+#include <iterator>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace RiskCheck {
@@ -93,6 +98,125 @@ bool WordAt(std::string_view page, std::size_t at, std::u16string_view word, cha
                word);
 }
 
+// What a pass keeps of the way it goes: the lines that end on it, the
+// characters it holds and the last CR or LF.
+struct Way {
+    std::size_t lineEnds = 0;
+    Tally tally;
+    std::size_t lastBreak = None;
+};
+
+#if defined(__x86_64__)
+// A set of small letters as two tables by nibble: the low nibble gives the
+// high nibbles (6 and 7, as bits 1 and 2) it goes with in the set.
+struct LetterTables {
+    std::uint8_t low[16] = {};
+    std::uint8_t high[16] = {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+constexpr LetterTables TablesOf(std::string_view letters) {
+    LetterTables tables;
+    for (const char letter : letters)
+        tables.low[letter & 0xF] |= (letter >> 4) == 6 ? 1 : 2;
+    return tables;
+}
+constexpr LetterTables SwitchFirsts = TablesOf(HtmlPlaces::SwitchFirsts);
+constexpr LetterTables SwitchSeconds = TablesOf(HtmlPlaces::SwitchSeconds);
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(std::string_view page,
+                                                                  std::size_t at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(page.data() + at));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned Mask32(__m256i lanes) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(lanes));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Table32(const std::uint8_t* table) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// Of 32 bytes, which are no letter of the set, in either case.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned NoLetterOf(__m256i bytes,
+                                                                       const LetterTables& set) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i small = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    const __m256i both = _mm256_and_si256(
+        _mm256_shuffle_epi8(Table32(set.low), _mm256_and_si256(small, nibble)),
+        _mm256_shuffle_epi8(Table32(set.high),
+                            _mm256_and_si256(_mm256_srli_epi16(small, 4), nibble)));
+    return Mask32(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
+}
+
+// The pass 32 bytes at a time, each part of it without a branch on what the
+// bytes hold but for the rare "<" that may switch and the marker's signs:
+// gives where it stopped.
+template <typename Sign>
+[[gnu::target("avx2,popcnt,lzcnt")]] std::size_t
+WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
+         std::vector<std::size_t>& switches, Sign sign) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t lineEnds = 0, continuations = 0, longCharacters = 0, lastBreak = way.lastBreak;
+    // The blocks that hold a sign or a "<" that may switch, asked about
+    // after the blocks, so that no call inside them takes the registers.
+    struct Rare {
+        std::size_t at;
+        unsigned signs;
+        unsigned opens;
+    } rare[16];
+    // Each block also reads the two bytes after it.
+    while (at + 32 <= to && at + 34 <= page.size()) {
+        std::size_t rares = 0;
+        for (; rares < std::size(rare) && at + 32 <= to && at + 34 <= page.size(); at += 32) {
+            const __m256i bytes = Load32(page, at);
+            const __m256i next = Load32(page, at + 1);
+            const __m256i isLf = _mm256_cmpeq_epi8(bytes, lf);
+            const __m256i isCr = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
+            lineEnds += static_cast<std::size_t>(__builtin_popcount(Mask32(
+                _mm256_or_si256(isLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr)))));
+            const unsigned breaks = Mask32(_mm256_or_si256(isLf, isCr));
+            // Kept where no break stands, without a branch (breaks come
+            // every few blocks, at no regular stride).
+            const std::size_t keep = std::size_t{0} - std::size_t{breaks == 0};
+            lastBreak = (lastBreak & keep) |
+                        ((at + 31 - static_cast<std::size_t>(_lzcnt_u32(breaks))) & ~keep);
+            continuations += static_cast<std::size_t>(
+                __builtin_popcount(Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes))));
+            longCharacters += static_cast<std::size_t>(__builtin_popcount(
+                Mask32(_mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-17)),
+                                        _mm256_cmpgt_epi8(_mm256_setzero_si256(), bytes)))));
+            const unsigned signs =
+                Mask32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('_')),
+                                       _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(':'))));
+            const unsigned opens = Mask32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<'))) &
+                                   ~NoLetterOf(next, SwitchFirsts) &
+                                   ~NoLetterOf(Load32(page, at + 2), SwitchSeconds);
+            if (signs | opens)
+                rare[rares++] = {at, signs, opens};
+        }
+        for (std::size_t i = 0; i < rares; ++i) {
+            for (unsigned signs = rare[i].signs; signs; signs &= signs - 1)
+                sign(rare[i].at + static_cast<std::size_t>(__builtin_ctz(signs)));
+            for (unsigned opens = rare[i].opens; opens; opens &= opens - 1) {
+                const std::size_t open =
+                    rare[i].at + static_cast<std::size_t>(__builtin_ctz(opens));
+                if (HtmlPlaces::MaySwitch(page, open))
+                    switches.push_back(open);
+            }
+        }
+    }
+    way.lineEnds += lineEnds;
+    way.tally.continuations += continuations;
+    way.tally.longCharacters += longCharacters;
+    way.lastBreak = lastBreak;
+    return at;
+}
+
+bool Wide() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 } // namespace
 
 std::size_t PageScan::UnitsOf(std::string_view page, std::size_t from, std::size_t to) {
@@ -109,10 +233,11 @@ void PageScan::Sign(std::size_t at) {
 template <bool count> void PageScan::Pass(std::size_t to) {
     const std::size_t size = page_.size();
     std::size_t at = at_;
-    std::size_t lineEnds = 0;
-    Tally tally;
-    // The last CR or LF on the way.
-    std::size_t lastBreak = None;
+    Way way;
+#if defined(__x86_64__)
+    if (count && Wide())
+        at = WidePass(page_, at, to, way, switches_, [this](std::size_t sign) { Sign(sign); });
+#endif
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -131,7 +256,7 @@ template <bool count> void PageScan::Pass(std::size_t to) {
                         isLf, _mm_andnot_si128(_mm_cmpeq_epi8(Load(page_, at + 1), lf), isCr));
                 counts.lineEnds = _mm_sub_epi8(counts.lineEnds, ends);
                 if (const unsigned breaks = Mask(_mm_or_si128(isLf, isCr)))
-                    lastBreak = at + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
+                    way.lastBreak = at + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
             }
             if (count && Mask(bytes))
                 counts.Characters(bytes);
@@ -157,9 +282,9 @@ template <bool count> void PageScan::Pass(std::size_t to) {
             }
         }
         if (count) {
-            lineEnds += Sum(counts.lineEnds);
-            tally.continuations += Sum(counts.continuations);
-            tally.longCharacters += Sum(counts.longCharacters);
+            way.lineEnds += Sum(counts.lineEnds);
+            way.tally.continuations += Sum(counts.continuations);
+            way.tally.longCharacters += Sum(counts.longCharacters);
         }
     }
 #endif
@@ -169,23 +294,23 @@ template <bool count> void PageScan::Pass(std::size_t to) {
             Sign(at);
         if (!count)
             continue;
-        CountByte(byte, tally);
+        CountByte(byte, way.tally);
         if (byte == '\n' || byte == '\r') {
-            lastBreak = at;
-            lineEnds += byte == '\n' || at + 1 >= size || page_[at + 1] != '\n';
+            way.lastBreak = at;
+            way.lineEnds += byte == '\n' || at + 1 >= size || page_[at + 1] != '\n';
         } else if (byte == '<' && HtmlPlaces::MaySwitch(page_, at)) {
             switches_.push_back(at);
         }
     }
     if (!count)
         return;
-    line_ += lineEnds;
-    unit_ += to - at_ - tally.continuations + tally.longCharacters;
+    line_ += way.lineEnds;
+    unit_ += to - at_ - way.tally.continuations + way.tally.longCharacters;
     // Most of the way holds no line break: the column counts from the last one.
-    if (lastBreak == None)
-        column_ += to - at_ - tally.continuations;
+    if (way.lastBreak == None)
+        column_ += to - at_ - way.tally.continuations;
     else
-        column_ = 1 + to - lastBreak - 1 - TallyOf(page_, lastBreak + 1, to).continuations;
+        column_ = 1 + to - way.lastBreak - 1 - TallyOf(page_, way.lastBreak + 1, to).continuations;
 }
 
 void PageScan::MoveTo(std::size_t to) {
