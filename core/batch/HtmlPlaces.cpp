@@ -116,6 +116,36 @@ public:
         return *this;
     }
 
+    // The reading taken up where it stood.
+    Splitter& From(const ReadingState& state) {
+        foreign_ = state.foreign;
+        noscript_ = state.noscript;
+        template_ = state.templates;
+        optionText_ = state.optionText;
+        return *this;
+    }
+
+    std::optional<Cut> LastCut(std::size_t before) {
+        std::optional<Cut> cut;
+        for (std::size_t pos = 0; pos < page_.size();) {
+            pos = Step(pos);
+            if (pos > before)
+                break;
+            if (pos < page_.size() && page_[pos - 1] == u'>' && page_[pos] != u'<' &&
+                page_[pos] != u'&' && regions_.back().kind == Kind::Markup) {
+                // Assigned, not made afresh: most cuts are passed over.
+                if (!cut)
+                    cut.emplace();
+                cut->at = pos;
+                cut->state.foreign = foreign_;
+                cut->state.noscript = noscript_;
+                cut->state.templates = template_;
+                cut->state.optionText = optionText_;
+            }
+        }
+        return cut;
+    }
+
     Parsed Run() {
         std::size_t pos = 0;
         // A step ends after a whole token: once past the last span, no later
@@ -594,8 +624,17 @@ std::vector<Region> Split(std::u16string_view page) {
 }
 
 void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
-                   const std::function<void(const Tag&)>& visitTag) {
-    Splitter(page, &visit, &visitTag).Run();
+                   const std::function<void(const Tag&)>& visitTag, const ReadingState* from) {
+    Splitter splitter(page, &visit, &visitTag);
+    if (from)
+        splitter.From(*from);
+    splitter.Run();
+}
+
+std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before) {
+    // Only the region being read is kept, as for ForEachRegion.
+    const std::function<void(const Region&)> none = [](const Region&) {};
+    return Splitter(page, &none).From(from).LastCut(before);
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

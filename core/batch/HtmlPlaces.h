@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/ForeignContent.h"
+
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,11 +93,39 @@ Parsed ParseThroughSpans(std::u16string_view page, const std::vector<Span>& span
 // attribute value is a region of its own.
 std::vector<Region> Split(std::u16string_view page);
 
+// Where the reading of a page stands between two of its tokens: what decides
+// how the tokens that follow are read.
+struct ReadingState {
+    ForeignContent foreign{true};
+    int noscript = 0;
+    int templates = 0;
+    bool optionText = false;
+};
+
 // The regions of Split handed to visit one at a time, in order, with no more
 // of the page's regions held than the one being handed; visitTag, when set,
-// is handed the tags of Parse in order, none of them kept.
+// is handed the tags of Parse in order, none of them kept. from, when set,
+// is where the reading stands at the start of page: page is then the rest
+// of a page from a Cut, and its regions are those of the whole page there.
 void ForEachRegion(std::u16string_view page, const std::function<void(const Region&)>& visit,
-                   const std::function<void(const Tag&)>& visitTag = {});
+                   const std::function<void(const Tag&)>& visitTag = {},
+                   const ReadingState* from = nullptr);
+
+// A place where a page can be cut in two whose parts read as the whole
+// does: right after the ">" that ends a tag, a comment or a declaration,
+// before text. Nothing that a rewrite of the page changes crosses it: no
+// tag, no region, no run of the characters of an address.
+struct Cut {
+    std::size_t at = 0;
+    ReadingState state; // where the reading stands there
+};
+
+// The last cut at or before before in page, read from state (the start of
+// a page: a fresh state), when the tokens up to it end there; none when no
+// token ends at a cut by then. Whatever follows page, a cut at least a
+// tag's reach before its end (a few dozen characters) is one of the page it
+// starts.
+std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before);
 
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.

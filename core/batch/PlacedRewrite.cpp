@@ -241,23 +241,27 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
 // (NoRegion when it crosses from one region into another).
 std::vector<HtmlPlaces::Region> HoldingRegions(std::u16string_view page,
                                                const std::vector<std::u16string>& targets,
-                                               std::vector<Finder::Match>& matches) {
+                                               std::vector<Finder::Match>& matches,
+                                               const HtmlPlaces::ReadingState* reading) {
     std::vector<HtmlPlaces::Region> held;
     // At most one for each match: a page dense with addresses would
     // otherwise hold twice as many while the list grows.
     held.reserve(matches.size());
     std::size_t m = 0;
-    HtmlPlaces::ForEachRegion(page, [&](const HtmlPlaces::Region& region) {
-        for (; m < matches.size() && matches[m].start < region.end; ++m) {
-            Finder::Match& match = matches[m];
-            if (match.start < region.start ||
-                match.start + targets[match.target].size() > region.end)
-                continue;
-            if (held.empty() || held.back().start != region.start)
-                held.push_back(region);
-            match.region = static_cast<std::uint32_t>(held.size() - 1);
-        }
-    });
+    HtmlPlaces::ForEachRegion(
+        page,
+        [&](const HtmlPlaces::Region& region) {
+            for (; m < matches.size() && matches[m].start < region.end; ++m) {
+                Finder::Match& match = matches[m];
+                if (match.start < region.start ||
+                    match.start + targets[match.target].size() > region.end)
+                    continue;
+                if (held.empty() || held.back().start != region.start)
+                    held.push_back(region);
+                match.region = static_cast<std::uint32_t>(held.size() - 1);
+            }
+        },
+        {}, reading);
     return held;
 }
 
@@ -338,7 +342,7 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
 
 Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
                   const Mender& mender, const std::function<void(std::size_t)>& turn,
-                  Passes* passes) {
+                  Passes* passes, const HtmlPlaces::ReadingState* reading) {
     Rewritten rewritten(page);
     Rewritten::Plan& plan = *rewritten.plan_;
     std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
@@ -348,7 +352,7 @@ Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>&
     }
     std::sort(matches.begin(), matches.end(),
               [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
-    const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches);
+    const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches, reading);
     matches = ByTurn(matches, targets);
 
     Taken& taken = plan.taken;

@@ -90,15 +90,18 @@ private:
     struct Plan;
     explicit Rewritten(const std::u16string& page);
     friend Rewritten Planned(const std::u16string&, const std::vector<std::u16string>&,
-                             const Mender&, const std::function<void(std::size_t)>&, Passes*);
+                             const Mender&, const std::function<void(std::size_t)>&, Passes*,
+                             const HtmlPlaces::ReadingState*);
 
     const std::u16string& page_;
     std::unique_ptr<Plan> plan_;
 };
 
-// As Rewrite, the result left to be applied.
+// As Rewrite, the result left to be applied. from, when set, is where the
+// reading of the whole page stands at the start of page, a part of it from
+// a cut (HtmlPlaces::Cut): the regions are then those of the whole page.
 Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
                   const Mender& mender, const std::function<void(std::size_t)>& turn = {},
-                  Passes* passes = nullptr);
+                  Passes* passes = nullptr, const HtmlPlaces::ReadingState* from = nullptr);
 
 } // namespace PlacedRewrite
