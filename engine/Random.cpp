@@ -3,6 +3,7 @@
 #include "engine/Utf8Char.h"
 
 #include <chrono>
+#include <utility>
 
 namespace Random {
 namespace {
@@ -107,6 +108,22 @@ int Below(int n) {
     if (n <= 0)
         return 0;
     return std::uniform_int_distribution<int>(0, n - 1)(Generator());
+}
+
+Draws Draws::Current() {
+    Draws draws;
+    draws.generator_ = Generator();
+    draws.twos_ = Detail::twos;
+    draws.threes_ = Detail::threes;
+    draws.sixes_ = Detail::sixes;
+    return draws;
+}
+
+void Draws::Swap() {
+    std::swap(Generator(), generator_);
+    std::swap(Detail::twos, twos_);
+    std::swap(Detail::threes, threes_);
+    std::swap(Detail::sixes, sixes_);
 }
 
 } // namespace Random

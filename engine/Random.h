@@ -172,4 +172,36 @@ private:
     Detail::DigitPool<6> sixes_;
 };
 
+// A run of draws kept apart from the thread's: while one draws, every draw
+// of the thread comes from it and moves it on, and the thread's own draws
+// then go on where they stood. Two conversions made piece by piece in turn
+// so each draw what they would alone.
+class Draws {
+public:
+    // The thread's draws as they stand: the generator and the digits left in
+    // its pools.
+    static Draws Current();
+
+    // Runs step with this run's draws.
+    template <typename Step> void Draw(const Step& step) {
+        Swap();
+        try {
+            step();
+        } catch (...) {
+            Swap();
+            throw;
+        }
+        Swap();
+    }
+
+private:
+    Draws() = default;
+    void Swap();
+
+    std::mt19937 generator_;
+    Detail::DigitPool<2> twos_;
+    Detail::DigitPool<3> threes_;
+    Detail::DigitPool<6> sixes_;
+};
+
 } // namespace Random
