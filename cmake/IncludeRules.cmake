@@ -30,7 +30,7 @@ set(VENTLE_INCLUDE_RULES
   "agent: ui/common core/agent"
   "app: agent ui/main core/startup"
   "bench: ui/main core/startup"
-  "fuzz: core/startup tests/support"
+  "fuzz: core/startup tests/support tests/core/batch"
   "resources/mailtag:"
   "tests/support: core/settings core/desktop tests/engine"
   "tests/engine: engine tests/support"

@@ -1,10 +1,9 @@
 #include "core/batch/PageFile.h"
 
-#include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/ExposedAddresses.h"
-#include "core/ocr/LineList.h"
-#include "core/ocr/ReplacedText.h"
+#include "core/batch/LookAlikePage.h"
+#include "core/batch/PagePieces.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
 #include "core/text/TextFile.h"
@@ -16,26 +15,8 @@
 
 namespace {
 
-constexpr std::size_t ConversionStep = 1 << 20;
-
-// Where a piece of a step-wise conversion may start: right after a line
-// break. The engine's state carries over from one call to the next; a line
-// break leaves no reference, prefix or "href=" half read, as long as the next
-// line does not itself begin with an "h" (the engine only arms on a quote
-// after at least six characters of its own call).
-template <typename Unit> bool IsPieceStart(std::basic_string_view<Unit> text, std::size_t at) {
-    return at >= 2 && at < text.size() && text[at - 2] == '\r' && text[at - 1] == '\n' &&
-           text[at] != 'h' && text[at] != 'H';
-}
-
-// Where the next piece starts, at least ConversionStep characters on.
-std::size_t NextPieceStart(std::u16string_view text, std::size_t from) {
-    for (std::size_t at = text.find(u"\r\n", from + ConversionStep); at != text.npos;
-         at = text.find(u"\r\n", at + 2))
-        if (IsPieceStart(text, at + 2))
-            return at + 2;
-    return text.size();
-}
+using PagePieces::IsPieceStart;
+using PagePieces::Utf8Writer;
 
 // The last place in text where a piece may start; 0 when there is none.
 template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit> text) {
@@ -44,47 +25,6 @@ template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit>
         if (IsPieceStart(text, at + 1))
             return at + 1;
     return 0;
-}
-
-// Converts the text in line-aligned pieces, so that a long page reports its
-// progress: convert is given each piece in turn, and what it makes of them,
-// joined, is what one call makes of the whole text.
-template <typename Convert>
-void ConvertInPieces(const std::u16string& text, const ProgressCallback& progress,
-                     const Convert& convert) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = NextPieceStart(text, start);
-        convert(std::u16string_view(text).substr(start, end - start));
-        start = end;
-        if (progress)
-            progress(start, text.size());
-    }
-}
-
-void ConvertInPieces(VentleCore& core, const std::u16string& text, const ProgressCallback& progress,
-                     const VentleCore::Sink& take) {
-    ConvertInPieces(text, progress,
-                    [&](std::u16string_view piece) { core.ConvertStrings(piece, u"", take); });
-}
-
-// Where the engine's output goes to a file written in UTF-8: its UTF-8 scan
-// writes it straight there.
-VentleCore::Utf8Sink Utf8Writer(TextFileWriter& output) {
-    return [&output](std::u8string_view part) {
-        output.WriteUtf8({reinterpret_cast<const char*>(part.data()), part.size()});
-    };
-}
-
-// The progress of pass of passes over the page's text, which counts
-// characters, in bytes of the file.
-ProgressCallback InFileBytes(const ProgressCallback& progress, std::size_t fileBytes, int pass,
-                             int passes) {
-    if (!progress)
-        return {};
-    return [=](std::size_t done, std::size_t total) {
-        const std::size_t bytes = total == 0 ? fileBytes : done * fileBytes / total;
-        progress((bytes + pass * fileBytes) / passes, fileBytes);
-    };
 }
 
 // Converts the rest of the file as it is read, after its first piece: each
@@ -172,45 +112,6 @@ void EncodeAsRead(TextFileReader& reader, Text first, const BatchFiles::Paths& p
     output.Commit();
 }
 
-// ConvertInPieces onto a file written in UTF-8, each piece through the
-// engine's UTF-8 scan; a piece that UTF-8 cannot hold (a lone surrogate) goes
-// through its UTF-16 scan.
-void ConvertUtf8InPieces(VentleCore& core, const std::u16string& text,
-                         const ProgressCallback& progress, TextFileWriter& output) {
-    const VentleCore::Utf8Sink write = Utf8Writer(output);
-    std::string bytes;
-    ConvertInPieces(text, progress, [&](std::u16string_view piece) {
-        bytes.clear();
-        if (Utf::AppendUtf8(piece, bytes) == std::string::npos)
-            core.ConvertUtf8({reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()}, write);
-        else
-            core.ConvertStrings(piece, u"",
-                                [&output](std::u16string_view part) { output.Write(part); });
-    });
-}
-
-// The look-alike step over the page's addresses and the extra strings, after
-// which only the link targets have been encoded.
-std::u16string ProtectedPage(VentleCore& core, const std::u16string& text,
-                             const std::u16string& list, cOCREngine& ocr, std::size_t limit,
-                             const ProgressCallback& progress) {
-    core.SetOptions(EnginePresets::LinkTargetsOnly(0, 1));
-    std::u16string converted;
-    ConvertInPieces(core, text, progress,
-                    [&converted](std::u16string_view part) { converted += part; });
-    const std::vector<std::u16string> items = DistinctLineListItems(list);
-    PlacedRewrite::Passes passes;
-    passes.limit = limit;
-    return PlaceLookAlikes(
-        converted, items,
-        [&ocr](const std::u16string& item) {
-            std::u16string alike;
-            ocr.Execute_OCR_step(item, alike);
-            return alike;
-        },
-        &passes);
-}
-
 // A page larger than this is not held whole to ask whether encoding it has
 // anything to do: the encoding itself reads it a block at a time.
 constexpr off_t LargestPageAsked = off_t{16} << 20;
@@ -232,11 +133,15 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     if (source.empty() || destination.empty())
         return;
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    if (options.ocrDefence) {
+        EncodeLookAlikePage(paths, options, progress);
+        return;
+    }
     TextFileReader reader(paths.Source, BatchFiles::ReadingOfPage(paths.Source));
     // Without the look-alike step the page is converted as it is read, and
     // is never whole in memory. A page read as UTF-8 is written in UTF-8,
     // which the engine's UTF-8 scan makes in the whole-page forms.
-    if (!options.ocrDefence && reader.ReadsUtf8()) {
+    if (reader.ReadsUtf8()) {
         std::string first;
         reader.AppendNext(first);
         EncodeAsRead(reader, std::move(first), paths, options, progress);
@@ -244,48 +149,7 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
     }
     std::u16string text;
     reader.AppendNext(text);
-    if (!options.ocrDefence) {
-        EncodeAsRead(reader, std::move(text), paths, options, progress);
-        return;
-    }
-    // The look-alike step needs the whole page.
-    while (reader.AppendNext(text)) {
-    }
-    if (text.empty()) {
-        BatchFiles::CopyOver(paths);
-        return;
-    }
-    const BatchFiles::RepeatableDraws draws(text, "/OFE", options.seed);
-
-    // An XHTML page takes only the named references XML knows.
-    EngineOptions wholePage = EnginePresets::WholePage;
-    wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, text);
-    VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
-    const std::unique_ptr<cOCREngine> ocr = BatchFiles::OcrEngine(options);
-    std::u16string list = cSearchMA().SearchMailAddress(text);
-    // The strings of "-T" are to be protected: the engine must know them too.
-    if (!options.customStringsFile.empty())
-        list += BatchFiles::ReadLineList(options.customStringsFile);
-    const std::size_t fileBytes = reader.BytesRead();
-    if (!list.empty()) {
-        text = BatchFiles::WithinLimit(paths, [&] {
-            return ProtectedPage(core, text, list, *ocr, BatchFiles::ResultLimit(text.size()),
-                                 InFileBytes(progress, fileBytes, 0, 2));
-        });
-        core.InitializeProperty();
-        core.SetOptions(EnginePresets::AroundLinks(wholePage));
-    }
-    // Each piece goes to the file as it is made: the converted page is never
-    // whole in memory.
-    TextFileWriter output(paths.Destination, &reader.Format(), true);
-    const int passes = list.empty() ? 1 : 2;
-    const ProgressCallback lastPass = InFileBytes(progress, fileBytes, passes - 1, passes);
-    if (reader.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8())
-        ConvertUtf8InPieces(core, text, lastPass, output);
-    else
-        ConvertInPieces(core, text, lastPass,
-                        [&output](std::u16string_view part) { output.Write(part); });
-    output.Commit();
+    EncodeAsRead(reader, std::move(text), paths, options, progress);
 }
 
 std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,

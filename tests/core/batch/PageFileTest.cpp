@@ -39,9 +39,9 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     EXPECT_EQ(progress.back(), std::filesystem::file_size(folder.File("in.htm")));
 }
 
-// With the look-alike step the page is encoded in two passes, each half of the
+// With the look-alike step the page is read three times, each a third of the
 // run (to a byte of the file).
-TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
+TEST(PageFile, ProgressOfThreeReadingsEndsOnceAtTheWholePage) {
     TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
     const auto& folder = settings.Folder();
     WriteTextFile(folder.U16("in.htm"), u"<a href=\"mailto:a@b.c\">a@b.c</a>");
@@ -50,9 +50,10 @@ TEST(PageFile, ProgressOfTwoPassesEndsOnceAtTheWholePage) {
                    [&](std::size_t done, std::size_t total) {
                        percents.push_back(static_cast<int>(done * 100 / total));
                    });
-    ASSERT_EQ(percents.size(), 2u);
-    EXPECT_NEAR(percents[0], 50, 3);
-    EXPECT_EQ(percents[1], 100);
+    ASSERT_EQ(percents.size(), 3u);
+    EXPECT_NEAR(percents[0], 33, 3);
+    EXPECT_NEAR(percents[1], 67, 3);
+    EXPECT_EQ(percents[2], 100);
 }
 
 // The addresses the written page still shows are read from it in the page's

@@ -1,0 +1,500 @@
+#include "core/batch/LookAlikePage.h"
+
+#include "core/batch/AddressRewrite.h"
+#include "core/batch/HtmlPlaces.h"
+#include "core/batch/PagePieces.h"
+#include "core/batch/PlacedRewrite.h"
+#include "core/ocr/LineList.h"
+#include "core/ocr/ReplacedText.h"
+#include "core/ocr/cOCREngine.h"
+#include "core/ocr/cSearchMA.h"
+#include "core/text/CodePage.h"
+#include "core/text/TextFile.h"
+#include "core/text/Utf.h"
+#include "engine/Random.h"
+#include "engine/VentleCore.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+#include <tuple>
+#include <unordered_set>
+
+namespace {
+
+using Piece = std::function<void(std::u16string_view)>;
+using HtmlPlaces::Kind;
+using PlacedRewrite::Mend;
+using PlacedRewrite::Spot;
+
+// Reads the page once, handing on its text in pieces; progress counts the
+// bytes of reading of readings.
+class PageReading {
+public:
+    PageReading(const BatchFiles::Paths& paths, const ProgressCallback& progress, int reading,
+                int readings)
+        : reader_(paths.Source, BatchFiles::ReadingOfPage(paths.Source)), progress_(progress),
+          reading_(reading), readings_(readings) {}
+
+    void Read(const Piece& take) {
+        std::u16string text;
+        while (reader_.AppendNext(text)) {
+            take(text);
+            text.clear();
+            if (progress_) {
+                const std::size_t size = std::max<std::size_t>(reader_.FileSize(), 1);
+                progress_((std::min(reader_.BytesRead(), size) + reading_ * size) / readings_,
+                          size);
+            }
+        }
+    }
+    const TextFileReader& Reader() const { return reader_; }
+
+private:
+    TextFileReader reader_;
+    const ProgressCallback& progress_;
+    int reading_;
+    int readings_;
+};
+
+// Cuts a text handed in parts into the pieces the engine converts: each at
+// least PagePieces::Step long, up to the first place after that where a
+// piece may start (the rest of the text in one piece when there is none).
+class PieceCutter {
+public:
+    explicit PieceCutter(Piece take) : take_(std::move(take)) {}
+
+    void Add(std::u16string_view part) {
+        text_ += part;
+        for (;;) {
+            const std::size_t at = text_.find(u"\r\n", searched_);
+            if (at == text_.npos) {
+                searched_ = std::max(PagePieces::Step, text_.empty() ? 0 : text_.size() - 1);
+                return;
+            }
+            if (at + 2 >= text_.size()) {
+                searched_ = at; // what follows the line break is not known yet
+                return;
+            }
+            if (!PagePieces::IsPieceStart(std::u16string_view(text_), at + 2)) {
+                searched_ = at + 2;
+                continue;
+            }
+            take_(std::u16string_view(text_).substr(0, at + 2));
+            text_.erase(0, at + 2);
+            searched_ = PagePieces::Step;
+        }
+    }
+    void Finish() {
+        if (!text_.empty())
+            take_(text_);
+        text_.clear();
+    }
+
+private:
+    Piece take_;
+    std::u16string text_;
+    std::size_t searched_ = PagePieces::Step;
+};
+
+// The addresses of a text handed in parts, each once, in the order they
+// first stand there: a part is searched up to its last character that
+// belongs to no address, the rest with the next part.
+class AddressList {
+public:
+    void Add(std::u16string_view part) {
+        rest_ += part;
+        std::size_t end = rest_.size();
+        while (end > 0 && (IsInAddress(rest_[end - 1])))
+            --end;
+        Search(std::u16string_view(rest_).substr(0, end));
+        rest_.erase(0, end);
+    }
+    // The list, each followed by CR LF.
+    std::u16string Finish() {
+        Search(rest_);
+        rest_.clear();
+        return std::move(list_);
+    }
+
+private:
+    static bool IsInAddress(char16_t c) {
+        return c == u'@' || c == u'-' || c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
+               (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    }
+    void Search(std::u16string_view text) {
+        for (const auto [start, end] : cSearchMA::AddressPlaces(text)) {
+            std::u16string address(text.substr(start, end - start));
+            if (seen_.insert(address).second)
+                list_ += address + u"\r\n";
+        }
+    }
+
+    std::u16string rest_;
+    std::unordered_set<std::u16string> seen_;
+    std::u16string list_;
+};
+
+// A page handed in parts, cut into windows for the look-alike step: a
+// window ends at a cut of the page's reading (the reading goes on from there
+// as on the whole page) that no occurrence of a target crosses, so the step
+// on each window, from the reading's state at its start, gives the step on
+// the whole page.
+class ConvertedWindows {
+public:
+    // Places a window; false when no more windows are wanted.
+    using Place =
+        std::function<bool(const std::u16string& window, const HtmlPlaces::ReadingState& state)>;
+
+    ConvertedWindows(const std::vector<std::u16string>& targets, Place place, std::size_t window)
+        : targets_(targets), place_(std::move(place)), window_(window), next_(window) {}
+
+    void Add(std::u16string_view part) {
+        if (stopped_)
+            return;
+        text_ += part;
+        while (text_.size() >= next_ + Reach) {
+            const std::optional<HtmlPlaces::Cut> cut = Cut();
+            if (!cut) {
+                next_ = text_.size() + window_; // nothing closes yet: a larger window
+                return;
+            }
+            stopped_ = !place_(std::u16string(text_, 0, cut->at), state_);
+            if (stopped_) {
+                text_.clear();
+                return;
+            }
+            text_.erase(0, cut->at);
+            state_ = cut->state;
+            next_ = window_;
+        }
+    }
+    void Finish() {
+        if (!stopped_)
+            place_(text_, state_);
+        text_.clear();
+    }
+
+private:
+    // How far a cut stays before the end of the text known: the reading of
+    // what stands before it does not reach as far as that.
+    static constexpr std::size_t Reach = 256;
+
+    std::optional<HtmlPlaces::Cut> Cut() const {
+        std::size_t before = text_.size() - Reach;
+        for (;;) {
+            std::optional<HtmlPlaces::Cut> cut = HtmlPlaces::LastCut(text_, state_, before);
+            if (!cut || cut->at == 0 || !Crossed(cut->at))
+                return cut && cut->at > 0 ? cut : std::nullopt;
+            before = cut->at - 1;
+        }
+    }
+    // Whether an occurrence of a target crosses at.
+    bool Crossed(std::size_t at) const {
+        for (const std::u16string& target : targets_) {
+            if (target.size() < 2)
+                continue;
+            if (at + target.size() - 1 > text_.size())
+                return true; // not known yet
+            const std::size_t from = at - std::min(at, target.size() - 1);
+            const std::u16string_view around =
+                std::u16string_view(text_).substr(from, at + target.size() - 1 - from);
+            for (std::size_t found = around.find(target); found != around.npos;
+                 found = around.find(target, found + 1))
+                if (from + found < at && from + found + target.size() > at)
+                    return true;
+        }
+        return false;
+    }
+
+    const std::vector<std::u16string>& targets_;
+    Place place_;
+    std::size_t window_;
+    std::size_t next_;
+    bool stopped_ = false;
+    std::u16string text_;
+    HtmlPlaces::ReadingState state_;
+};
+
+// Whether a look-alike goes where the occurrence stands: where a person
+// reads it.
+bool TakesLookAlike(const Spot& spot) {
+    return spot.region && ReadByAPerson(*spot.region);
+}
+
+// What an occurrence there takes: the look-alike, safe for an attribute
+// value.
+std::u16string LookAlikeThere(const std::u16string& lookAlike, const Spot& spot) {
+    return spot.region->kind == Kind::Value ? SafeForValue(lookAlike, spot.region->quote)
+                                            : lookAlike;
+}
+
+// The targets in the order the look-alike step takes them: the longest
+// first, list order among equals.
+std::vector<std::size_t> Turns(const std::vector<std::u16string>& targets) {
+    std::vector<std::size_t> order(targets.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return targets[a].size() > targets[b].size();
+    });
+    return order;
+}
+
+// The engine in the state the step before the look-alikes leaves it in:
+// the link targets encoded, nothing else.
+void LinkTargetsOnly(VentleCore& core) {
+    core.SetOptions(EnginePresets::LinkTargetsOnly(0, 1));
+}
+
+class LookAlikePage {
+public:
+    LookAlikePage(const BatchFiles::Paths& paths, const BatchOptions& options,
+                  const ProgressCallback& progress, std::size_t window)
+        : paths_(paths), options_(options), progress_(progress), window_(window) {}
+
+    void Encode() {
+        PageReading first(paths_, progress_, 0, Readings);
+        Random::ContentHash hash("/OFE", options_.seed);
+        AddressList addresses;
+        std::u16string head; // enough of the page to tell an XML declaration
+        first.Read([&](std::u16string_view piece) {
+            hash.Add(piece);
+            addresses.Add(piece);
+            head += piece.substr(0, std::min(piece.size(), HeadLength - head.size()));
+            units_ += piece.size();
+        });
+        if (units_ == 0) {
+            BatchFiles::CopyOver(paths_);
+            return;
+        }
+        const BatchFiles::RepeatableDraws draws(hash);
+        wholePage_.xhtml = BatchFiles::IsXhtmlPage(paths_.Source, head);
+        // The strings of "-T" are to be protected: the engine must know them too.
+        ocr_ = BatchFiles::OcrEngine(options_);
+        std::u16string list = addresses.Finish();
+        if (!options_.customStringsFile.empty())
+            list += BatchFiles::ReadLineList(options_.customStringsFile);
+        if (list.empty())
+            EncodeWithout(first.Reader());
+        else
+            EncodeWith(DistinctLineListItems(list), first.Reader());
+    }
+
+private:
+    static constexpr int Readings = 3;
+    static constexpr std::size_t HeadLength = 6;
+
+    // Without addresses or custom strings: the page encoded whole.
+    void EncodeWithout(const TextFileReader& read) {
+        VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
+        TextFileWriter output(paths_.Destination, &read.Format(), true);
+        PieceCutter pieces(Encoder(core, read, output));
+        PageReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
+            pieces.Add(part);
+        });
+        pieces.Finish();
+        output.Commit();
+    }
+
+    void EncodeWith(const std::vector<std::u16string>& targets, const TextFileReader& read) {
+        const Random::Draws linkDraws = Random::Draws::Current();
+        // The engine that encodes the link targets of the whole page first
+        // encodes the rest of it after the look-alike step: it goes on from
+        // the state that step leaves it in (a comment the page does not
+        // close stays open).
+        VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
+        LinkTargetsOnly(core);
+        const std::map<std::size_t, std::u16string> lookAlikes =
+            SeeLookAlikes(targets, core, linkDraws);
+        core.InitializeProperty();
+        core.SetOptions(EnginePresets::AroundLinks(wholePage_));
+        TextFileWriter output(paths_.Destination, &read.Format(), true);
+        // The link targets are encoded again from the same draws, the page
+        // around them from the draws after the look-alikes'.
+        Random::Draws links = linkDraws;
+        VentleCore linksCore(wholePage_, CodePage::ProgramTwoByteRule());
+        LinkTargetsOnly(linksCore);
+        PieceCutter after(Encoder(core, read, output));
+        const PlacedRewrite::Mender mender = [&](std::size_t target,
+                                                 const Spot& spot) -> std::optional<Mend> {
+            if (!TakesLookAlike(spot))
+                return std::nullopt;
+            return Mend{LookAlikeThere(lookAlikes.at(target), spot)};
+        };
+        const Piece write = [&after](std::u16string_view part) { after.Add(part); };
+        ConvertedWindows windows(
+            targets,
+            [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
+                PlacedRewrite::Planned(window, targets, mender, {}, nullptr, &state).WriteTo(write);
+                return true;
+            },
+            window_);
+        EncodeLinkTargets(linksCore, progress_, 2, &links,
+                          [&](std::u16string_view part) { windows.Add(part); });
+        windows.Finish();
+        after.Finish();
+        output.Commit();
+    }
+
+    // How often each target takes its look-alike where: in text, or in a
+    // value in a quote.
+    using Counts = std::map<std::tuple<std::size_t, bool, char16_t>, std::size_t>;
+
+    // The look-alike of each target the step gives one, drawn in its order
+    // after the link targets' draws (linkDraws, which this thread's draws
+    // now are); throws FileError when the page would grow past its limit.
+    std::map<std::size_t, std::u16string> SeeLookAlikes(const std::vector<std::u16string>& targets,
+                                                        VentleCore& core,
+                                                        const Random::Draws& linkDraws) {
+        std::set<std::size_t> unseen;
+        for (std::size_t target = 0; target < targets.size(); ++target)
+            if (!targets[target].empty())
+                unseen.insert(target);
+        const std::size_t size = SeeWindows(targets, core, unseen, nullptr, nullptr, progress_);
+        std::map<std::size_t, std::u16string> lookAlikes;
+        for (const std::size_t target : Turns(targets)) {
+            if (targets[target].empty() || unseen.contains(target))
+                continue;
+            std::u16string alike;
+            ocr_->Execute_OCR_step(targets[target], alike);
+            lookAlikes.emplace(target, std::move(alike));
+        }
+        const std::size_t limit = BatchFiles::ResultLimit(units_);
+        if (!MayOutgrow(targets, lookAlikes, size, limit))
+            return lookAlikes;
+        // How often each look-alike goes in where tells the result's size.
+        Random::Draws draws = linkDraws;
+        Counts counts;
+        VentleCore counting(wholePage_, CodePage::ProgramTwoByteRule());
+        LinkTargetsOnly(counting);
+        std::size_t result = SeeWindows(targets, counting, unseen, &counts, &draws, {});
+        for (const auto& [where, count] : counts) {
+            const auto [target, value, quote] = where;
+            const std::u16string& alike = lookAlikes.at(target);
+            const std::size_t length = value ? SafeForValue(alike, quote).size() : alike.size();
+            result = result - count * targets[target].size() + count * length;
+        }
+        BatchFiles::WithinLimit(paths_, [&] {
+            if (!counts.empty() && result > limit)
+                throw ResultTooLarge(limit);
+        });
+        return lookAlikes;
+    }
+
+    // Whether the look-alikes could make the page, size units long with its
+    // link targets encoded, longer than limit: each occurrence they replace
+    // is as long as its target.
+    static bool MayOutgrow(const std::vector<std::u16string>& targets,
+                           const std::map<std::size_t, std::u16string>& lookAlikes,
+                           std::size_t size, std::size_t limit) {
+        if (size > limit)
+            return true;
+        for (const auto& [target, alike] : lookAlikes) {
+            std::size_t longest = alike.size();
+            for (const char16_t quote : {u'\0', u'"', u'\''})
+                longest = std::max(longest, SafeForValue(alike, quote).size());
+            if (size * longest > limit * targets[target].size())
+                return true;
+        }
+        return false;
+    }
+
+    // Reads the page with its link targets encoded (drawing from draws when
+    // given) and the look-alike step's windows, without making the step's
+    // texts: the targets that take their look-alike somewhere leave unseen;
+    // counts, when given, counts where. The windows are read only until
+    // every target is seen, unless counting. Returns the length of the page
+    // with its link targets encoded.
+    std::size_t SeeWindows(const std::vector<std::u16string>& targets, VentleCore& core,
+                           std::set<std::size_t>& unseen, Counts* counts, Random::Draws* draws,
+                           const ProgressCallback& progress) {
+        const PlacedRewrite::Mender seen = [&](std::size_t target,
+                                               const Spot& spot) -> std::optional<Mend> {
+            if (!TakesLookAlike(spot))
+                return std::nullopt;
+            unseen.erase(target);
+            if (counts) {
+                const bool value = spot.region->kind == Kind::Value;
+                ++(*counts)[{target, value, value ? spot.region->quote : u'\0'}];
+            }
+            return Mend{};
+        };
+        ConvertedWindows windows(
+            targets,
+            [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
+                if (counts || HoldsAny(window, targets, unseen))
+                    PlacedRewrite::Planned(window, targets, seen, {}, nullptr, &state);
+                return counts || !unseen.empty();
+            },
+            window_);
+        std::size_t size = 0;
+        EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string_view part) {
+            size += part.size();
+            windows.Add(part);
+        });
+        windows.Finish();
+        return size;
+    }
+
+    static bool HoldsAny(std::u16string_view window, const std::vector<std::u16string>& targets,
+                         const std::set<std::size_t>& some) {
+        return std::any_of(some.begin(), some.end(), [&](std::size_t target) {
+            return window.find(targets[target]) != window.npos;
+        });
+    }
+
+    // Reading reading of the page (progress told of it) with its link
+    // targets encoded, handed to take; the engine draws from draws when
+    // given, else from the thread's.
+    void EncodeLinkTargets(VentleCore& core, const ProgressCallback& progress, int reading,
+                           Random::Draws* draws, const Piece& take) {
+        std::u16string converted;
+        const auto collect = [&converted](std::u16string_view part) { converted += part; };
+        PieceCutter pieces([&](std::u16string_view piece) {
+            converted.clear();
+            if (draws)
+                draws->Draw([&] { core.ConvertStrings(piece, u"", collect); });
+            else
+                core.ConvertStrings(piece, u"", collect);
+            // What takes it may draw: not from the link targets' draws.
+            take(converted);
+        });
+        PageReading(paths_, progress, reading, Readings).Read([&](std::u16string_view part) {
+            pieces.Add(part);
+        });
+        pieces.Finish();
+    }
+
+    // Encodes each piece onto the file: through the engine's UTF-8 scan where
+    // the file is read and written in UTF-8, but a piece that UTF-8 cannot
+    // hold (a lone surrogate) through its UTF-16 scan.
+    static Piece Encoder(VentleCore& core, const TextFileReader& read, TextFileWriter& output) {
+        const bool utf8 = read.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
+        return [&core, &output, utf8, bytes = std::string()](std::u16string_view piece) mutable {
+            bytes.clear();
+            if (utf8 && Utf::AppendUtf8(piece, bytes) == std::string::npos)
+                core.ConvertUtf8({reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()},
+                                 PagePieces::Utf8Writer(output));
+            else
+                core.ConvertStrings(piece, u"",
+                                    [&output](std::u16string_view part) { output.Write(part); });
+        };
+    }
+
+    const BatchFiles::Paths& paths_;
+    const BatchOptions& options_;
+    const ProgressCallback& progress_;
+    std::size_t window_;
+    std::size_t units_ = 0;
+    EngineOptions wholePage_ = EnginePresets::WholePage;
+    std::unique_ptr<cOCREngine> ocr_;
+};
+
+} // namespace
+
+void EncodeLookAlikePage(const BatchFiles::Paths& paths, const BatchOptions& options,
+                         const ProgressCallback& progress, std::size_t window) {
+    LookAlikePage(paths, options, progress, window).Encode();
+}
