@@ -5,6 +5,7 @@
 #include "core/texts/Version.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +127,10 @@ std::string Base64(std::string_view bytes) {
 // A name on a line of its own: its control characters in C's escapes, so a
 // line break in a file name cannot split a finding over two lines.
 std::string OnOneLine(const std::string& text) {
+    // Most paths hold no control character at all.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return text;
     std::string line;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -208,11 +213,27 @@ std::string TextLine(const Finding& finding) {
         return OnOneLine(finding.path) + ": " + LinkOutPlace + " to " + OnOneLine(finding.linkOut) +
                ", not checked\n";
     const RiskCheck::Exposed& e = finding.exposed;
-    std::string protection;
-    if (e.protection != Protection::None)
-        protection = std::string("; protection: ") + RiskCheck::ProtectionName(e.protection);
-    return OnOneLine(finding.path) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
-           ": " + Address(finding) + " (where: " + e.where + protection + ")\n";
+    // Made in place: a large site has a line for each of many thousand findings.
+    std::string line = OnOneLine(finding.path);
+    line.reserve(line.size() + e.address.size() + e.where.size() + 64);
+    const auto number = [&](std::size_t n) {
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    line += ':';
+    number(e.line);
+    line += ':';
+    number(e.column);
+    line += ": ";
+    line += Address(finding);
+    line += " (where: ";
+    line += e.where;
+    if (e.protection != Protection::None) {
+        line += "; protection: ";
+        line += RiskCheck::ProtectionName(e.protection);
+    }
+    line += ")\n";
+    return line;
 }
 
 std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,

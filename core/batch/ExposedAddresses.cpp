@@ -10,6 +10,7 @@
 #include "engine/HtmlText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -260,6 +261,31 @@ const HtmlPlaces::Region* PlaceOf(const std::vector<HtmlPlaces::Region>& regions
     return nullptr;
 }
 
+// The parses of the last few steps of a page, each read alone: the steps
+// that hold addresses repeat (the same link on every page of a footer), and
+// the same bytes parse alike wherever they stand.
+class StepParses {
+public:
+    const HtmlPlaces::Parsed& Of(std::string_view step) {
+        for (Known& known : known_)
+            if (known.bytes.data() && known.bytes == step)
+                return known.parsed;
+        Known& known = known_[next_];
+        next_ = (next_ + 1) % known_.size();
+        known.bytes = step;
+        known.parsed = HtmlPlaces::Parse(Utf::FromUtf8(step));
+        return known.parsed;
+    }
+
+private:
+    struct Known {
+        std::string_view bytes;
+        HtmlPlaces::Parsed parsed;
+    };
+    std::array<Known, 8> known_;
+    std::size_t next_ = 0;
+};
+
 bool Reachable(const HtmlPlaces::Region* region) {
     return region && region->kind != Kind::Raw && region->kind != Kind::Markup;
 }
@@ -342,10 +368,11 @@ std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
     HtmlPlaces::StepWalk walk(page);
     // Whether the page is UTF-8 and holds no marker is told on the way.
     PageScan scan(page);
-    // The step last parsed, alone, and the unit it starts at.
-    std::optional<HtmlPlaces::Step> parsedStep;
-    HtmlPlaces::Parsed parsed;
+    // The step last asked about, its parse alone, and the unit it starts at.
+    std::optional<HtmlPlaces::Step> lastStep;
+    const HtmlPlaces::Parsed* parsed = nullptr;
     std::size_t stepUnit = 0;
+    StepParses parses;
     for (const auto [start, end] : plain) {
         // An address is ASCII: one unit a byte.
         std::u16string address(page.begin() + static_cast<std::ptrdiff_t>(start),
@@ -358,16 +385,16 @@ std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
         if (!step)
             return std::nullopt;
         const std::size_t unit = scan.Unit();
-        if (step != parsedStep) {
+        if (step != lastStep) {
             stepUnit = unit - PageScan::UnitsOf(page, step->start, start);
-            parsed =
-                HtmlPlaces::Parse(Utf::FromUtf8(page.substr(step->start, step->end - step->start)));
-            parsedStep = step;
+            parsed = &parses.Of(page.substr(step->start, step->end - step->start));
+            lastStep = step;
         }
         const std::size_t inStep = unit - stepUnit;
-        const HtmlPlaces::Region* region = PlaceOf(parsed.regions, inStep, inStep + address.size());
+        const HtmlPlaces::Region* region =
+            PlaceOf(parsed->regions, inStep, inStep + address.size());
         exposed.push_back({std::move(address), unit, unit + end - start, Protection::None,
-                           scan.Line(), scan.Column(), WhereOf(parsed, region)});
+                           scan.Line(), scan.Column(), WhereOf(*parsed, region)});
     }
     if (!scan.PlainPage())
         return std::nullopt;
