@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     bool MadeHtml(std::u16string_view name, std::u16string_view attributes) const {
         return MadeHtml<char16_t>(name, attributes);
     }
+    // The names of the tags whose attributes MadeHtml reads.
+    static constexpr std::array<std::u16string_view, 2> AttributeReaders = {u"annotation-xml",
+                                                                            u"font"};
 
     // Outside svg and math.
     bool Empty() const { return open_.empty(); }

@@ -80,16 +80,24 @@ bool StartsWithTagName(std::basic_string_view<Unit> text, std::u16string_view na
     return IsBlank(next) || next == u'/' || next == u'>';
 }
 
+namespace {
+
+// AttributeValue's reading of the attributes: found tells whether the tag
+// has name (lower case), whose value then goes to value. Returns where the
+// reading stopped, at the ">" it needed to see; npos when text ended first.
 template <typename Unit>
-bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
-                    std::basic_string<Unit>& value) {
+std::size_t ReadAttributes(std::basic_string_view<Unit> text, std::u16string_view name,
+                           std::basic_string<Unit>& value, bool& found) {
+    constexpr std::size_t none = std::basic_string_view<Unit>::npos;
     const auto isNameEnd = [](char16_t c) {
         return IsBlank(c) || c == u'/' || c == u'>' || c == u'=';
     };
     for (std::size_t pos = 0; pos < text.size();) {
         pos = SkipWhile(text, pos, [](char16_t c) { return IsBlank(c) || c == u'/'; });
-        if (pos >= text.size() || text[pos] == u'>')
-            return false;
+        if (pos >= text.size())
+            return none;
+        if (text[pos] == u'>')
+            return pos;
         // A name's first character may be "=", which a browser reads as part of it.
         const std::size_t nameEnd =
             SkipWhile(text, pos + 1, [&](char16_t c) { return !isNameEnd(c); });
@@ -100,26 +108,43 @@ bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
             continue;
         pos = SkipWhile(text, pos + 1, IsBlank);
         if (pos >= text.size())
-            return false;
+            return none;
         std::size_t valueEnd;
         std::size_t next;
         if (text[pos] == u'"' || text[pos] == u'\'') {
             const Unit quote = text[pos++];
             valueEnd = text.find(quote, pos);
-            if (valueEnd == std::basic_string_view<Unit>::npos)
-                return false;
+            if (valueEnd == none)
+                return none;
             next = valueEnd + 1;
         } else {
             valueEnd = SkipWhile(text, pos, [](char16_t c) { return !IsBlank(c) && c != u'>'; });
             next = valueEnd;
         }
         if (wanted) {
+            found = true;
             value.assign(text.substr(pos, valueEnd - pos));
-            return text.find(Unit{'>'}, next) != std::basic_string_view<Unit>::npos;
+            return text.find(Unit{'>'}, next);
         }
         pos = next;
     }
-    return false;
+    return none;
+}
+
+} // namespace
+
+template <typename Unit>
+bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
+                    std::basic_string<Unit>& value) {
+    bool found = false;
+    return ReadAttributes(text, name, value, found) != std::basic_string_view<Unit>::npos && found;
+}
+
+template <typename Unit> std::size_t AttributesEnd(std::basic_string_view<Unit> text) {
+    // No attribute has an empty name: the reading goes through all of them.
+    std::basic_string<Unit> value;
+    bool found = false;
+    return ReadAttributes(text, u""sv, value, found);
 }
 
 template <typename Unit> std::size_t SchemeLength(std::basic_string_view<Unit> target) {
@@ -156,6 +181,8 @@ template std::size_t ReferenceLength(std::u8string_view, bool);
 template bool StartsWithPercentEscape(std::u8string_view);
 template bool StartsWithTagName(std::u8string_view, std::u16string_view);
 template bool AttributeValue(std::u8string_view, std::u16string_view, std::u8string&);
+template std::size_t AttributesEnd(std::u16string_view);
+template std::size_t AttributesEnd(std::u8string_view);
 template std::size_t SchemeLength(std::u8string_view);
 
 } // namespace HtmlText

@@ -62,5 +62,9 @@ template <typename Unit>
 bool AttributeValue(std::basic_string_view<Unit> text, std::u16string_view name,
                     std::basic_string<Unit>& value);
 template <typename Unit> std::size_t SchemeLength(std::basic_string_view<Unit> target);
+// Where AttributeValue stops reading the attributes that start text, for
+// any name: the ">" that ends the tag as it reads them, npos when text ends
+// first. No answer of AttributeValue depends on what follows.
+template <typename Unit> std::size_t AttributesEnd(std::basic_string_view<Unit> text);
 
 } // namespace HtmlText

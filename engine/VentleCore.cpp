@@ -253,6 +253,43 @@ void VentleCore::ConvertUtf8(std::u8string_view text, const Utf8Sink& sink) {
     buffer.Flush();
 }
 
+// A cut is seamless right after a ">": no look-ahead of the scan reads past
+// one (a tag name, a reference, a URL scheme, a percent escape, the prefixes
+// and end tags it compares all stop there), none of the attributes a font or
+// annotation-xml tag reads ahead aside. Nor is any state of a single
+// conversion left there: no prefix countdown runs up to a ">", and while
+// markup is followed, the "href=" or "/" a conversion looks back on in its
+// own output only counts inside a tag and right before the quote or ">"
+// it looks from, which the ">" cannot be.
+template <typename Unit> std::size_t VentleCore::LastSeamlessCut(View<Unit> text) const {
+    if (IsScriptForm() || !TracksMarkup())
+        return 0;
+    // The stretches (from, to) where a read-ahead of attributes forbids a cut.
+    std::vector<std::pair<std::size_t, std::size_t>> barred;
+    for (std::size_t at = text.find(Unit{'<'}); at != View<Unit>::npos;
+         at = text.find(Unit{'<'}, at + 1)) {
+        const View<Unit> name = text.substr(at + 1);
+        for (const std::u16string_view reader : ForeignContent::AttributeReaders) {
+            if (!HtmlText::StartsWithTagName(name, reader))
+                continue;
+            const std::size_t attributes = at + 1 + reader.size();
+            const std::size_t end = HtmlText::AttributesEnd(text.substr(attributes));
+            const std::size_t to = end == View<Unit>::npos ? text.size() + 1 : attributes + end + 1;
+            if (!barred.empty() && at < barred.back().second)
+                barred.back().second = std::max(barred.back().second, to);
+            else
+                barred.emplace_back(at, to);
+        }
+    }
+    std::size_t cut = text.rfind(Unit{'>'}) + 1;
+    for (auto stretch = barred.rbegin(); cut > 0 && stretch != barred.rend(); ++stretch)
+        if (stretch->first < cut && cut < stretch->second)
+            cut = text.rfind(Unit{'>'}, stretch->first) + 1;
+    return cut;
+}
+template std::size_t VentleCore::LastSeamlessCut(std::u16string_view) const;
+template std::size_t VentleCore::LastSeamlessCut(std::u8string_view) const;
+
 void VentleCore::RefreshWidths() {
     if (options_.convertTwoByte) {
         pairsConverted_ = false;

@@ -57,6 +57,13 @@ public:
     // Whether ConvertUtf8 takes the current options.
     bool ConvertsUtf8() const { return !IsScriptForm() && options_.convertTwoByte; }
 
+    // Where a long text may be cut between two conversions (ConvertUtf8, or
+    // ConvertStrings in the forms without a script) that then make of its
+    // parts what one conversion makes of the whole: the last such place in
+    // text, which starts where the conversion began or the last cut was made;
+    // 0 when there is none. The current options must stay for both parts.
+    template <typename Unit> std::size_t LastSeamlessCut(std::basic_string_view<Unit> text) const;
+
     // What a script form's no-script section holds for text (the reference
     // form of the same options), without the section's tags.
     std::u16string NoScriptText(const std::u16string& text);

@@ -1,6 +1,8 @@
 // The engine's UTF-8 scan against its UTF-16 one: for any valid text, any
 // options it takes and any seed, the UTF-8 result is the UTF-16 result's
 // bytes, also when the text comes in parts cut anywhere between characters.
+// And a text cut only where the engine calls a cut seamless, as it is read
+// in parts of any length, converts to what one conversion makes of it.
 #include "FuzzInput.h"
 #include "core/text/Utf.h"
 #include "engine/Random.h"
@@ -46,6 +48,21 @@ bool IsCut(std::u16string_view text, std::size_t at) {
     return !(text[at - 1] == u'\r' && text[at] == u'\n');
 }
 
+// The text converted as it comes in parts of the given length: each time,
+// what waits is converted up to its last seamless cut, the rest at the end.
+template <typename Unit, typename Convert>
+void ConvertAtSeamlessCuts(const VentleCore& core, std::basic_string_view<Unit> text,
+                           std::size_t partLength, const Convert& convert) {
+    std::size_t from = 0;
+    for (std::size_t read = 0; read < text.size();) {
+        read = std::min(text.size(), read + partLength);
+        const std::size_t cut = core.LastSeamlessCut(text.substr(from, read - from));
+        convert(text.substr(from, cut));
+        from += cut;
+    }
+    convert(text.substr(from));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,6 +90,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   Utf::FromUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
     }
     Require(bytes == AsUtf8(expected), "the UTF-8 scan gives the UTF-16 scan's bytes");
+
+    const std::size_t partLength = 1 + cutEvery;
+    fixed.Restart();
+    VentleCore seamlessWide(options);
+    std::u16string wideSeamless;
+    ConvertAtSeamlessCuts(seamlessWide, std::u16string_view(text), partLength,
+                          [&](std::u16string_view part) {
+                              seamlessWide.ConvertStrings(
+                                  part, u"", [&](std::u16string_view out) { wideSeamless += out; });
+                          });
+    if (wideSeamless != expected) {
+        PrintText("input", text);
+        PrintText("one conversion", expected);
+        PrintText("cut where seamless", wideSeamless);
+    }
+    Require(wideSeamless == expected, "UTF-16 text cut where seamless converts as one");
+    fixed.Restart();
+    VentleCore seamlessNarrow(options);
+    const std::u8string whole = AsUtf8(text);
+    std::u8string narrowSeamless;
+    ConvertAtSeamlessCuts(seamlessNarrow, std::u8string_view(whole), partLength,
+                          [&](std::u8string_view part) {
+                              seamlessNarrow.ConvertUtf8(
+                                  part, [&](std::u8string_view out) { narrowSeamless += out; });
+                          });
+    Require(narrowSeamless == bytes, "UTF-8 text cut where seamless converts as one");
 
     // In parts, each scan carries its state over from one part to the next.
     if (cutEvery == 0)

@@ -299,6 +299,48 @@ TEST(Scanner, StateCarriesOverToTheNextCall) {
     EXPECT_FALSE(VentleCoreTestAccess::HrefArmed(core));
 }
 
+TEST(Scanner, SeamlessCutsFollowAGreaterThanNoReadAheadPasses) {
+    const struct {
+        const char* name;
+        Options options;
+        std::u16string text;
+        std::size_t cut;
+    } cases[] = {
+        {"after the last >", keepTags, u"<p>ab</p>cd", 9},
+        {"no >", keepTags, u"ab <p", 0},
+        {"markup not followed", {}, u"<p>ab</p>cd", 0},
+        {"a font's attributes end", keepTags, u"<svg><font color=\"a>b\">x", 23},
+        {"a font's attributes go on", keepTags, u"<svg><font color=\"a>b", 5},
+        {"an annotation-xml's go on", keepTags, u"<p><ANNOTATION-XML a='>'", 3},
+        {"a font end tag reads none", keepTags, u"</font x='>", 11},
+    };
+    for (const auto& c : cases) {
+        const VentleCore core(c.options);
+        EXPECT_EQ(core.LastSeamlessCut(std::u16string_view(c.text)), c.cut) << c.name;
+    }
+
+    // Cut there, a page converts as in one piece.
+    // (A font with a face breaks out of svg: its line break then takes a break tag.)
+    const std::u16string page = u"<a href=\"mailto:u@x.jp?s=a>b\">u@x.jp</a><svg><font "
+                                u"face=\"a>b\">\r\n@</font></svg><textarea>\r\n&amp;</textarea>";
+    const Options links{.encodeType = 2,
+                        .useHexCode = 1,
+                        .notConvertHTMLTag = true,
+                        .convertINQuotes = true,
+                        .insertBRTag = true};
+    Random::FixedSeed seed(7);
+    const std::u16string whole = Convert(links, page);
+    for (std::size_t length = 1; length <= page.size(); ++length) {
+        seed.Restart();
+        VentleCore core(links);
+        const std::u16string_view head = std::u16string_view(page).substr(0, length);
+        const std::size_t cut = core.LastSeamlessCut(head);
+        std::u16string parts = core.ConvertStrings(page.substr(0, cut), u"");
+        parts += core.ConvertStrings(page.substr(cut), u"");
+        EXPECT_EQ(parts, whole) << "cut at " << cut;
+    }
+}
+
 TEST(Scanner, LineBreaks) {
     ExpectCases({
         {"break tag in a plain form", {.insertBRTag = true}, u"a\r\nb", u"&#97;\r\n<br />&#98;"},
