@@ -27,45 +27,74 @@ template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit>
     return 0;
 }
 
-// Converts the rest of the file as it is read, after its first piece: each
-// piece is converted once the text after it shows that it may end there.
-// Text is UTF-16 or, for a page read and written in UTF-8 (convert takes
-// std::string), UTF-8 throughout.
-template <typename Text, typename Convert>
-void ConvertAsRead(TextFileReader& reader, Text text, const ProgressCallback& progress,
-                   const Convert& convert) {
+// The first place from from on where a piece may start; the text's end when
+// there is none.
+template <typename Unit>
+std::size_t FirstPieceStart(std::basic_string_view<Unit> text, std::size_t from = 0) {
+    const Unit lineBreak[] = {'\r', '\n'};
+    const std::basic_string_view<Unit> crLf(lineBreak, 2);
+    for (std::size_t at = text.find(crLf, from); at != text.npos; at = text.find(crLf, at + 2))
+        if (IsPieceStart(text, at + 2))
+            return at + 2;
+    return text.size();
+}
+
+// Text read in UTF-8 as the engine takes it.
+std::u8string_view AsUtf8(std::string_view text) {
+    return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
+}
+
+// The text of a page converted as it is read. It is cut into the pieces
+// its conversion has always been cut into (a piece starts where the text
+// read so far shows the last place one may start); within a piece, the
+// engine is handed the text in parts cut where it says one call would make
+// the same of them, so that a page with few line breaks or none is never
+// whole in memory either. Text is UTF-16, or UTF-8 (std::string) for a page
+// read and written in UTF-8.
+template <typename Text> class ConversionAsRead {
+public:
     using View = std::basic_string_view<typename Text::value_type>;
-    for (bool more = true; more;) {
-        more = reader.AppendNext(text);
-        const std::size_t end = more ? LastPieceStart(View(text)) : text.size();
-        convert(View(text).substr(0, end));
-        text.erase(0, end);
-        if (progress)
-            progress(reader.BytesRead(), reader.FileSize());
+    ConversionAsRead(const VentleCore& core, std::function<void(View)> convert)
+        : core_(core), convert_(std::move(convert)) {}
+
+    // The text read and not yet converted, which the reading appends to.
+    Text& Waiting() { return waiting_; }
+    // Converts what waits, up to its last seamless cut before limit.
+    void ConvertSeamless(std::size_t limit) {
+        const View before = View(waiting_).substr(0, limit);
+        if constexpr (std::is_same_v<Text, std::string>)
+            Take(core_.LastSeamlessCut(AsUtf8(before)));
+        else
+            Take(core_.LastSeamlessCut(before));
     }
-}
+    // Ends the piece before end: the rest of one call of the engine.
+    void EndPiece(std::size_t end) { Take(end); }
 
-// ConvertAsRead with the engine on the page's own bytes, where both the page
-// and the output are UTF-8: the same output without the UTF-16 text.
-void ConvertUtf8AsRead(VentleCore& core, TextFileReader& reader, std::string first,
-                       const ProgressCallback& progress, TextFileWriter& output) {
-    const VentleCore::Utf8Sink write = Utf8Writer(output);
-    ConvertAsRead(reader, std::move(first), progress, [&](std::string_view piece) {
-        core.ConvertUtf8({reinterpret_cast<const char8_t*>(piece.data()), piece.size()}, write);
-    });
-}
+private:
+    void Take(std::size_t length) {
+        if (length == 0)
+            return;
+        convert_(View(waiting_).substr(0, length));
+        waiting_.erase(0, length);
+    }
 
-// The hash of a page's first piece that seeds its draws.
-Random::ContentHash HashOf(const std::u16string& first, std::uint64_t base) {
-    Random::ContentHash hash("/FE", base);
-    hash.Add(first);
-    return hash;
-}
-Random::ContentHash HashOf(const std::string& first, std::uint64_t base) {
-    Random::ContentHash hash("/FE", base);
-    hash.AddUtf8({reinterpret_cast<const char8_t*>(first.data()), first.size()});
-    return hash;
-}
+    const VentleCore& core_;
+    std::function<void(View)> convert_;
+    Text waiting_;
+};
+
+// A first piece longer than this is not held until it has come whole (for
+// its hash, which decides the draws): the file is read twice instead. Every
+// page can be (standard input is read from a copy of it).
+constexpr std::size_t LongestHeldFirstPiece = 4 << 20;
+
+// The page's first piece, read in parts and hashed: its text, unless it was
+// too long to hold, and whether an XML declaration begins it.
+template <typename Text> struct FirstPiece {
+    Text text;
+    bool held = true;
+    bool xhtml = false;
+};
 
 // The first characters of a page's text, as far as they are ASCII, in UTF-16:
 // all that tells an XML declaration.
@@ -78,36 +107,105 @@ std::u16string AsciiStart(std::string_view text) {
     }
     return start;
 }
-std::u16string_view AsciiStart(const std::u16string& text) {
+std::u16string_view AsciiStart(std::u16string_view text) {
     return text;
 }
 
-// "/FE" without the look-alike step, from the page's first piece on: the
-// rest is converted as it is read. A page read in UTF-8 (Text std::string),
-// whose output is UTF-8 too, never becomes UTF-16; its first piece decides
-// the draws and whether the page is XHTML as its UTF-16 text would.
+void Hash(Random::ContentHash& hash, const std::u16string& text) {
+    hash.Add(text);
+}
+void Hash(Random::ContentHash& hash, const std::string& text) {
+    hash.AddUtf8(AsUtf8(text));
+}
+
+// Reads the first piece, which decides the page's draws, into hash.
 template <typename Text>
-void EncodeAsRead(TextFileReader& reader, Text first, const BatchFiles::Paths& paths,
-                  const BatchOptions& options, const ProgressCallback& progress) {
-    if (first.empty()) {
+FirstPiece<Text> ReadFirstPiece(TextFileReader& reader, const std::u16string& path,
+                                Random::ContentHash& hash) {
+    // "<?xml" and a blank.
+    constexpr std::size_t declaration = 6;
+    FirstPiece<Text> first;
+    bool xhtmlTold = false;
+    while (!reader.FirstPieceRead() && reader.AppendPart(first.text)) {
+        if (!xhtmlTold && first.text.size() >= declaration) {
+            first.xhtml = BatchFiles::IsXhtmlPage(path, AsciiStart(first.text));
+            xhtmlTold = true;
+        }
+        first.held = first.held && first.text.size() <= LongestHeldFirstPiece;
+        if (!first.held) {
+            Hash(hash, first.text);
+            first.text.clear();
+        }
+    }
+    if (!xhtmlTold)
+        first.xhtml = BatchFiles::IsXhtmlPage(path, AsciiStart(first.text));
+    Hash(hash, first.text);
+    return first;
+}
+
+// Reads the rest of the page into conversion and converts it: the rest of
+// the first piece, then piece by piece.
+template <typename Text>
+void ConvertAsRead(TextFileReader& reader, ConversionAsRead<Text>& conversion,
+                   const ProgressCallback& progress) {
+    using View = std::basic_string_view<typename Text::value_type>;
+    Text& text = conversion.Waiting();
+    const auto report = [&] {
+        if (progress)
+            progress(reader.BytesRead(), reader.FileSize());
+    };
+    // The first piece may end at any line break of its text.
+    for (bool more = true; more;) {
+        conversion.ConvertSeamless(FirstPieceStart(View(text)));
+        more = !reader.FirstPieceRead() && reader.AppendPart(text);
+        report();
+    }
+    // Each piece is converted once the text after it shows that it may end there.
+    for (bool more = true; more;) {
+        more = reader.AppendNext(text);
+        conversion.EndPiece(more ? LastPieceStart(View(text)) : text.size());
+        conversion.ConvertSeamless(text.size());
+        report();
+    }
+}
+
+// "/FE" without the look-alike step: the page is converted as it is read.
+// A page read in UTF-8 (Text std::string), whose output is UTF-8 too, never
+// becomes UTF-16; its first piece decides the draws and whether the page is
+// XHTML as its UTF-16 text would.
+template <typename Text>
+void EncodeAsRead(TextFileReader& reader, const PageReading& reading,
+                  const BatchFiles::Paths& paths, const BatchOptions& options,
+                  const ProgressCallback& progress) {
+    Random::ContentHash hash("/FE", options.seed);
+    FirstPiece<Text> first = ReadFirstPiece<Text>(reader, paths.Source, hash);
+    if (first.held && first.text.empty()) {
         BatchFiles::CopyOver(paths);
         return;
     }
-    const BatchFiles::RepeatableDraws draws(HashOf(first, options.seed));
+    const BatchFiles::RepeatableDraws draws(hash);
     EngineOptions wholePage = EnginePresets::WholePage;
-    wholePage.xhtml = BatchFiles::IsXhtmlPage(paths.Source, AsciiStart(first));
+    wholePage.xhtml = first.xhtml;
     // The engine writes the file's own line break, which then goes to the
     // file as it stands.
     wholePage.lineBreak = reader.Format().lineBreak;
     VentleCore core(wholePage, CodePage::ProgramTwoByteRule());
     TextFileWriter output(paths.Destination, &reader.Format(), true);
-    if constexpr (std::is_same_v<Text, std::string>) {
-        ConvertUtf8AsRead(core, reader, std::move(first), progress, output);
-    } else {
-        ConvertAsRead(reader, std::move(first), progress, [&](std::u16string_view piece) {
+    using View = std::basic_string_view<typename Text::value_type>;
+    const VentleCore::Utf8Sink write = Utf8Writer(output);
+    ConversionAsRead<Text> conversion(core, [&](View piece) {
+        if constexpr (std::is_same_v<Text, std::string>)
+            core.ConvertUtf8(AsUtf8(piece), write);
+        else
             core.ConvertStrings(piece, u"",
                                 [&output](std::u16string_view part) { output.Write(part); });
-        });
+    });
+    if (first.held) {
+        conversion.Waiting() = std::move(first.text);
+        ConvertAsRead(reader, conversion, progress);
+    } else {
+        TextFileReader again(paths.Source, reading);
+        ConvertAsRead(again, conversion, progress);
     }
     output.Commit();
 }
@@ -137,19 +235,15 @@ void EncodePageFile(const std::u16string& source, const std::u16string& destinat
         EncodeLookAlikePage(paths, options, progress);
         return;
     }
-    TextFileReader reader(paths.Source, BatchFiles::ReadingOfPage(paths.Source));
+    const PageReading reading = BatchFiles::ReadingOfPage(paths.Source);
+    TextFileReader reader(paths.Source, reading);
     // Without the look-alike step the page is converted as it is read, and
     // is never whole in memory. A page read as UTF-8 is written in UTF-8,
     // which the engine's UTF-8 scan makes in the whole-page forms.
-    if (reader.ReadsUtf8()) {
-        std::string first;
-        reader.AppendNext(first);
-        EncodeAsRead(reader, std::move(first), paths, options, progress);
-        return;
-    }
-    std::u16string text;
-    reader.AppendNext(text);
-    EncodeAsRead(reader, std::move(text), paths, options, progress);
+    if (reader.ReadsUtf8())
+        EncodeAsRead<std::string>(reader, reading, paths, options, progress);
+    else
+        EncodeAsRead<std::u16string>(reader, reading, paths, options, progress);
 }
 
 std::vector<std::u16string> AddressesLeftPlain(const std::u16string& source,

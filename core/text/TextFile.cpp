@@ -410,14 +410,22 @@ bool TextFileReader::Fill() {
 }
 
 bool TextFileReader::AppendNext(std::u16string& text) {
-    return AppendNextTo(text);
+    return AppendNextTo(text, false);
 }
 
 bool TextFileReader::AppendNext(std::string& text) {
-    return AppendNextTo(text);
+    return AppendNextTo(text, false);
 }
 
-template <typename Text> bool TextFileReader::AppendNextTo(Text& text) {
+bool TextFileReader::AppendPart(std::u16string& text) {
+    return AppendNextTo(text, true);
+}
+
+bool TextFileReader::AppendPart(std::string& text) {
+    return AppendNextTo(text, true);
+}
+
+template <typename Text> bool TextFileReader::AppendNextTo(Text& text, bool inParts) {
     const size_t before = text.size();
     for (;;) {
         if (heldLineBreak_) {
@@ -438,11 +446,11 @@ template <typename Text> bool TextFileReader::AppendNextTo(Text& text) {
             heldLineBreak_ = !atEnd_;
         }
         // The first piece waits for the first line break, which the format needs.
-        if (atEnd_ || (text.size() > before && !format_.lineBreak.empty()))
+        if (atEnd_ || (text.size() > before && (inParts || !format_.lineBreak.empty())))
             break;
         Fill();
     }
-    if (format_.lineBreak.empty())
+    if (format_.lineBreak.empty() && atEnd_)
         format_.lineBreak = u"\n";
     return text.size() > before;
 }

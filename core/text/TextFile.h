@@ -107,6 +107,12 @@ public:
     // as UTF-8 (ReadsUtf8) only.
     bool AppendNext(std::string& text);
     bool ReadsUtf8() const { return !decoder_ && codePage_ != "UTF-16LE"; }
+    // AppendNext, except that the first piece, which goes on to the file's
+    // first line break, may come in several parts (a chunk each): it has
+    // come whole once FirstPieceRead.
+    bool AppendPart(std::u16string& text);
+    bool AppendPart(std::string& text);
+    bool FirstPieceRead() const { return !format_.lineBreak.empty(); }
     // The empty lines before the first non-empty one are kept from now on.
     void KeepLeadingLines() { leadingLines_ = false; }
     // How the file is stored; complete once a piece has been read.
@@ -120,7 +126,7 @@ private:
     void DecidePageEncoding(const PageReading& page);
     bool Fill();
     FileError Undecodable(std::size_t offset) const;
-    template <typename Text> bool AppendNextTo(Text& text);
+    template <typename Text> bool AppendNextTo(Text& text, bool inParts);
     void DecodeRaw(std::u16string& text);
     void DecodeRaw(std::string& text);
     template <typename Text> void DecodeUtf8(Text& text);

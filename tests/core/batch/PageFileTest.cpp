@@ -9,6 +9,7 @@
 #include "tests/support/CliTestSupport.h"
 #include "tests/support/PageInUtf16.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using coretest::TemporarySettings;
@@ -37,6 +38,31 @@ TEST(PageFile, StepwiseConversionGivesTheSingleConversion) {
     // Progress counts the bytes of the file, read as the page is converted.
     EXPECT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.back(), std::filesystem::file_size(folder.File("in.htm")));
+}
+
+// A page without line breaks, too long to hold before its draws are known,
+// is read twice and converted in parts: the result of a single conversion
+// seeded from the whole page, in UTF-8 and in UTF-16 files alike.
+TEST(PageFile, PageWithoutLineBreaksGivesTheSingleConversion) {
+    TemporarySettings settings;
+    const auto& folder = settings.Folder();
+    std::u16string fixture =
+        clitest::U16(clitest::Fixture("rich.htm")) + u"<svg><font face=\"a>b\">\u00E9</font></svg>";
+    std::replace(fixture.begin(), fixture.end(), u'\r', u' ');
+    std::replace(fixture.begin(), fixture.end(), u'\n', u' ');
+    std::u16string page;
+    while (page.size() < (5u << 20))
+        page += fixture;
+    const BatchOptions options = BatchOptionsOf(AppSettings());
+    const TextFormat utf16{"UTF-16LE", u"\r\n"};
+    for (const TextFormat* format : {static_cast<const TextFormat*>(nullptr), &utf16}) {
+        WriteTextFile(folder.U16("in.htm"), page, format, true);
+        EncodePageFile(folder.U16("in.htm"), u"out.htm", options);
+        Random::FixedSeed seed(Random::ContentSeed(page, "/FE", options.seed));
+        VentleCore core(EnginePresets::WholePage, CodePage::ProgramTwoByteRule());
+        EXPECT_TRUE(ReadTextFile(folder.U16("out.htm")) == core.ConvertStrings(page, u""))
+            << (format ? "UTF-16" : "UTF-8");
+    }
 }
 
 // With the look-alike step the page is read three times, each a third of the
