@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,6 +80,17 @@ std::uint8_t KindOf(char16_t c) {
     return c < asciiKinds.size() ? asciiKinds[c] : Plain;
 }
 
+#if defined(__SSE2__)
+// The lanes of sixteen bytes that hold a special character. Written out one
+// compare a character, so that the compiler keeps the characters' vectors
+// out of the loop (a loop over them made them again for every block).
+template <std::size_t... Each> __m128i SpecialLanes(__m128i block, std::index_sequence<Each...>) {
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(specials[Each])))), ...);
+    return found;
+}
+#endif
+
 // Where the next special character is from pos on, or the end of the text;
 // UTF-8 is searched sixteen bytes a step.
 template <typename Unit>
@@ -86,9 +99,8 @@ std::size_t NextSpecial(std::basic_string_view<Unit> text, std::size_t pos) {
     if constexpr (sizeof(Unit) == 1) {
         for (; pos + 16 <= text.size(); pos += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text[pos]));
-            __m128i found = _mm_setzero_si128();
-            for (const char c : std::string_view(specials))
-                found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+            const __m128i found =
+                SpecialLanes(block, std::make_index_sequence<std::size(specials) - 1>());
             if (const auto marks = static_cast<unsigned>(_mm_movemask_epi8(found)))
                 return pos + static_cast<std::size_t>(__builtin_ctz(marks));
         }
