@@ -344,7 +344,9 @@ std::size_t VentleCore::ScanSpecial(View<Unit> rest, Pass pass, int& countdown, 
     // The headers of a mailto: target are read as they stand.
     if (inHrefValue_ && rest[0] == u'?')
         mailAddress_ = false;
-    if (pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
+    // Only a quote may arm: told here, as most special characters are markup.
+    const bool quote = rest[0] == u'"' || rest[0] == u'\'';
+    if (quote && pass == Pass::Main && !hrefArmed_ && Arms(rest[0]) && EndsWithHrefEquals(out))
         hrefArmed_ = true;
     // The quote that opens an armed link target: no character of a URL scheme
     // takes the percent form, which would make the link relative; the quote

@@ -147,7 +147,8 @@ private:
     [[gnu::always_inline]] inline std::size_t ScanChar(View<Unit> rest, bool noPercent,
                                                        Buffer<Unit>& out);
     template <typename Unit>
-    std::size_t EmitChar(View<Unit> rest, bool noPercent, Buffer<Unit>& out);
+    [[gnu::always_inline]] inline std::size_t EmitChar(View<Unit> rest, bool noPercent,
+                                                       Buffer<Unit>& out);
     template <typename Unit> void AppendLineBreak(Buffer<Unit>& out) const;
     void ToggleHrefValue();
     template <typename Unit> void EncodeOrdinary(char16_t c, bool noPercent, Buffer<Unit>& out);
@@ -163,7 +164,8 @@ private:
     template <typename Unit> void ReadTagName(View<Unit> rest, bool endTag);
     template <typename Unit> std::size_t CloseTag(const Buffer<Unit>& out);
     bool CloseMarkup();
-    void FollowMarkup(char16_t c);
+    // In the loop over the special characters of markup.
+    [[gnu::always_inline]] inline void FollowMarkup(char16_t c);
     // Inlined in the loop over a tag's characters, as it once was by itself.
     [[gnu::always_inline]] inline void FollowAttribute(char16_t c);
     template <typename Unit> bool InRawText(View<Unit> rest) {
