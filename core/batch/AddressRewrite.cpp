@@ -6,7 +6,9 @@
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 using HtmlPlaces::Kind;
@@ -34,52 +36,107 @@ int WithoutScript(int encodeType) {
     return encodeType > MixedForm ? MixedForm : encodeType;
 }
 
-class AddressMender {
-public:
-    AddressMender(const std::u16string& page, const std::vector<std::u16string>& targets,
-                  VentleCore& core, const AddressForms& forms)
-        : page_(page), targets_(targets), core_(core), forms_(forms) {}
+// What an occurrence becomes, told without making it: an occurrence of one
+// recipe becomes the same text wherever it stands.
+struct Recipe {
+    enum class Form {
+        Removal,
+        WithoutAtSign,
+        WithoutAttribute,
+        LinkData,
+        DecoyLinkTarget,
+        DecoyLinkAddress,
+        LinkTarget,
+        InValue,
+        WithDecoys,
+        WithNoScript,
+        Converted,
+    };
+    explicit Recipe(Form form, std::size_t target = 0, int type = 0, bool lookAlike = false,
+                    char16_t quote = 0, std::u16string scheme = {}, std::u16string name = {})
+        : form(form), target(target), type(type), lookAlike(lookAlike), quote(quote),
+          scheme(std::move(scheme)), name(std::move(name)) {}
 
-    std::optional<Mend> operator()(std::size_t target, const Spot& spot) {
+    Form form;
+    std::size_t target;
+    int type;
+    bool lookAlike;
+    char16_t quote;
+    std::u16string scheme;
+    // The name of the link target's attribute as the page wrote it.
+    std::u16string name;
+
+    auto operator<=>(const Recipe&) const = default;
+
+    Mend::Span Span() const {
+        switch (form) {
+        case Form::WithoutAttribute:
+        case Form::LinkData:
+            return Mend::Span::Attribute;
+        case Form::DecoyLinkTarget:
+        case Form::LinkTarget:
+            return Mend::Span::Value;
+        case Form::DecoyLinkAddress:
+            return Mend::Span::ValueStart;
+        default:
+            return Mend::Span::Occurrence;
+        }
+    }
+};
+
+// Tells the recipe of each occurrence in a page, from where it stands.
+class AddressPlacing {
+public:
+    AddressPlacing(const std::u16string& page, const std::vector<std::u16string>& targets,
+                   const AddressForms& forms)
+        : page_(page), targets_(targets), forms_(forms) {}
+
+    std::optional<Recipe> operator()(std::size_t target, const Spot& spot) {
+        using Form = Recipe::Form;
         if (forms_.only && !forms_.only(spot))
             return std::nullopt;
         if (BeyondEncoding(spot)) {
             if (Removable(spot))
-                return Mend{*forms_.removal};
+                return Recipe{Form::Removal};
             if ((forms_.scriptStrings || forms_.jsonStrings) && !forms_.removal &&
                 InScriptLiteral(page_, spot, targets_[target].size(), literals_) &&
                 (forms_.scriptStrings || literals_.isJson))
-                return Mend{ScriptLiterals::WithoutAtSign(targets_[target])};
+                return Recipe{Form::WithoutAtSign, target};
             return std::nullopt;
         }
         const HtmlPlaces::Region& region = *spot.region;
-        if (forms_.removal) {
-            if (spot.linkTarget)
-                return Mend{u"", Mend::Span::Attribute};
-            return Mend{*forms_.removal};
-        }
+        if (forms_.removal)
+            return Recipe{spot.linkTarget ? Form::WithoutAttribute : Form::Removal};
         const bool decoys = HasHiddenDecoys(forms_.textEncodeType);
-        if (spot.linkTarget && forms_.textEncodeType == ScriptFileForm)
-            return Mend{WithLinkData(target, spot, region), Mend::Span::Attribute};
+        if (spot.linkTarget && forms_.textEncodeType == ScriptFileForm) {
+            const std::size_t nameEnd = page_.find_first_of(u"= \t\r\n\f", region.attributeStart);
+            return Recipe{Form::LinkData,
+                          target,
+                          0,
+                          false,
+                          region.quote,
+                          spot.scheme,
+                          page_.substr(region.attributeStart, nameEnd - region.attributeStart)};
+        }
         if (spot.linkTarget && decoys)
-            return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
+            return Recipe{Form::DecoyLinkTarget, target, 0, false, region.quote, spot.scheme};
         // The header fields after the address stay as they are, and the
         // addresses in them take their own forms; the script file restores
         // no such link (its target reaches the mail program all the same).
         if (spot.linkAddress && decoys)
-            return Mend{DecoyLinkTarget(target, spot.scheme, region.quote), Mend::Span::ValueStart};
+            return Recipe{Form::DecoyLinkAddress, target, 0, false, region.quote, spot.scheme};
         if (spot.linkTarget)
-            return Mend{LinkTarget(target, spot.scheme, region.quote), Mend::Span::Value};
+            return Recipe{Form::LinkTarget, target, 0, false, region.quote, spot.scheme};
         const bool lookAlike = forms_.lookAlike && ReadByAPerson(region);
         if (region.kind == Kind::Value)
-            return Mend{InValue(target, lookAlike, region.quote)};
+            return Recipe{Form::InValue, target, 0, lookAlike, region.quote};
         if (region.kind == Kind::Text && decoys)
-            return Mend{WithDecoys(target, lookAlike)};
+            return Recipe{Form::WithDecoys, target, 0, lookAlike};
         const int type = region.kind == Kind::Text ? forms_.textEncodeType
                                                    : WithoutScript(forms_.textEncodeType);
         if (type > MixedForm && forms_.noScript)
-            return Mend{WithNoScript(target, type, lookAlike)};
-        return Mend{Converted(target, type, lookAlike)};
+            return Recipe{Form::WithNoScript, target, type, lookAlike};
+        return Recipe{Form::Converted, target, type, lookAlike};
     }
 
 private:
@@ -88,6 +145,50 @@ private:
         return forms_.removal && spot.region && spot.region->kind == Kind::Raw;
     }
 
+    const std::u16string& page_;
+    const std::vector<std::u16string>& targets_;
+    const AddressForms& forms_;
+    ScriptLiteralCache literals_;
+};
+
+// Makes the text of each recipe, drawing what it draws the first time a
+// text is made and keeping it: a recipe made again draws nothing.
+class AddressMender {
+public:
+    AddressMender(const std::vector<std::u16string>& targets, VentleCore& core,
+                  const AddressForms& forms)
+        : targets_(targets), core_(core), forms_(forms) {}
+
+    Mend operator()(const Recipe& recipe) {
+        using Form = Recipe::Form;
+        const std::size_t target = recipe.target;
+        switch (recipe.form) {
+        case Form::Removal:
+            return Mend{*forms_.removal};
+        case Form::WithoutAtSign:
+            return Mend{ScriptLiterals::WithoutAtSign(targets_[target])};
+        case Form::WithoutAttribute:
+            return Mend{u"", Mend::Span::Attribute};
+        case Form::LinkData:
+            return Mend{WithLinkData(recipe), Mend::Span::Attribute};
+        case Form::DecoyLinkTarget:
+        case Form::DecoyLinkAddress:
+            return Mend{DecoyLinkTarget(target, recipe.scheme, recipe.quote), recipe.Span()};
+        case Form::LinkTarget:
+            return Mend{LinkTarget(target, recipe.scheme, recipe.quote), Mend::Span::Value};
+        case Form::InValue:
+            return Mend{InValue(target, recipe.lookAlike, recipe.quote)};
+        case Form::WithDecoys:
+            return Mend{WithDecoys(target, recipe.lookAlike)};
+        case Form::WithNoScript:
+            return Mend{WithNoScript(target, recipe.type, recipe.lookAlike)};
+        case Form::Converted:
+            break;
+        }
+        return Mend{Converted(target, recipe.type, recipe.lookAlike)};
+    }
+
+private:
     // The converted value of href="mailto:A", in the original quote, with
     // "mailto:" in the page's own letters.
     std::u16string LinkTarget(std::size_t target, const std::u16string& scheme, char16_t quote) {
@@ -113,17 +214,13 @@ private:
     // The target in the reference form, for readers without scripts, and
     // the address hidden in the data attribute the script file reads; the
     // attribute's name as the page wrote it.
-    std::u16string WithLinkData(std::size_t target, const Spot& spot,
-                                const HtmlPlaces::Region& region) {
-        const char16_t quote = region.quote ? region.quote : u'"';
-        const std::size_t nameEnd = page_.find_first_of(u"= \t\r\n\f", region.attributeStart);
-        const std::u16string name =
-            page_.substr(region.attributeStart, nameEnd - region.attributeStart);
+    std::u16string WithLinkData(const Recipe& recipe) {
+        const char16_t quote = recipe.quote ? recipe.quote : u'"';
         if (!pageKey_)
             pageKey_ = static_cast<unsigned char>(1 + Random::Below(255));
-        return name + u"=" + quote + DecoyLinkTarget(target, spot.scheme, quote) + quote + u" " +
-               std::u16string(HiddenDecoys::LinkDataName) + u"=\"" +
-               HiddenDecoys::LinkData(targets_[target], *pageKey_) + u"\"";
+        return recipe.name + u"=" + quote + DecoyLinkTarget(recipe.target, recipe.scheme, quote) +
+               quote + u" " + std::u16string(HiddenDecoys::LinkDataName) + u"=\"" +
+               HiddenDecoys::LinkData(targets_[recipe.target], *pageKey_) + u"\"";
     }
 
     std::u16string WithDecoys(std::size_t target, bool lookAlike) {
@@ -173,11 +270,9 @@ private:
         return found->second;
     }
 
-    const std::u16string& page_;
     const std::vector<std::u16string>& targets_;
     VentleCore& core_;
     const AddressForms& forms_;
-    ScriptLiteralCache literals_;
     std::map<std::size_t, std::u16string> lookAlikes_;
     std::map<Key, std::u16string> cache_;
     // The key of the script-file form's link data, one for the page.
@@ -203,10 +298,157 @@ PlacedRewrite::Rewritten PlannedAddressRewrite(const std::u16string& page,
                                                VentleCore& core, const AddressForms& forms,
                                                const std::function<void(std::size_t)>& turn,
                                                PlacedRewrite::Passes* passes) {
-    AddressMender mender(page, targets, core, forms);
+    AddressPlacing placing(page, targets, forms);
+    AddressMender mender(targets, core, forms);
     return PlacedRewrite::Planned(
-        page, targets, [&](std::size_t target, const Spot& spot) { return mender(target, spot); },
+        page, targets,
+        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
+            const std::optional<Recipe> recipe = placing(target, spot);
+            if (!recipe)
+                return std::nullopt;
+            return mender(*recipe);
+        },
         turn, passes);
+}
+
+struct WindowedAddressRewrite::Made {
+    Made(const std::vector<std::u16string>& targets, VentleCore& core, const AddressForms& forms)
+        : targets(targets), forms(forms), mender(targets, core, forms), turnOf(targets.size()),
+          found(targets.size()) {
+        // The turn of each target, as the whole-page rewrite takes them.
+        std::vector<std::size_t> order(targets.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return targets[a].size() > targets[b].size();
+        });
+        for (std::size_t turn = 0; turn < order.size(); ++turn)
+            turnOf[order[turn]] = turn;
+    }
+
+    // Where a recipe is first made by the whole-page rewrite, and how often.
+    struct Seen {
+        std::size_t turn;
+        std::size_t start;
+        std::size_t count = 0;
+    };
+
+    // Counts an occurrence; whether its recipe is new.
+    bool Saw(const Recipe& recipe, std::size_t target, std::size_t start) {
+        const auto [at, added] = seen.try_emplace(recipe, Seen{turnOf[target], start});
+        ++at->second.count;
+        return added;
+    }
+    std::pair<std::size_t, std::size_t> FirstTurn(const Recipe& recipe) const {
+        const Seen& first = seen.at(recipe);
+        return {first.turn, first.start};
+    }
+
+    const std::vector<std::u16string>& targets;
+    const AddressForms& forms;
+    AddressMender mender;
+    std::vector<std::size_t> turnOf;
+    std::vector<bool> found;
+    std::map<Recipe, Seen> seen;
+    std::map<Recipe, Mend> made;
+    // The texts in the order WriteAsMade made them.
+    std::vector<const std::pair<const Recipe, Mend>*> order;
+};
+
+WindowedAddressRewrite::WindowedAddressRewrite(const std::vector<std::u16string>& targets,
+                                               VentleCore& core, const AddressForms& forms)
+    : made_(std::make_unique<Made>(targets, core, forms)) {}
+WindowedAddressRewrite::~WindowedAddressRewrite() = default;
+
+void WindowedAddressRewrite::WriteAsMade(const std::u16string& window, std::size_t base,
+                                         const HtmlPlaces::ReadingState& state,
+                                         const std::function<void(std::u16string_view)>& sink) {
+    Made& made = *made_;
+    AddressPlacing placing(window, made.targets, made.forms);
+    PlacedRewrite::Planned(
+        window, made.targets,
+        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
+            const std::optional<Recipe> recipe = placing(target, spot);
+            if (!recipe)
+                return std::nullopt;
+            if (made.Saw(*recipe, target, base + spot.start))
+                made.order.push_back(&*made.made.emplace(*recipe, made.mender(*recipe)).first);
+            return made.made.at(*recipe);
+        },
+        [&](std::size_t target) { made.found[target] = true; }, nullptr, &state)
+        .WriteTo(sink);
+}
+
+bool WindowedAddressRewrite::MadeInTurn() const {
+    const Made& made = *made_;
+    return std::is_sorted(made.order.begin(), made.order.end(), [&](const auto* a, const auto* b) {
+        return made.FirstTurn(a->first) < made.FirstTurn(b->first);
+    });
+}
+
+void WindowedAddressRewrite::See(const std::u16string& window, std::size_t base,
+                                 const HtmlPlaces::ReadingState& state) {
+    Made& made = *made_;
+    AddressPlacing placing(window, made.targets, made.forms);
+    // Only the spans of the mends matter here: they decide which later
+    // occurrences overlap one taken.
+    PlacedRewrite::Planned(
+        window, made.targets,
+        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
+            const std::optional<Recipe> recipe = placing(target, spot);
+            if (!recipe)
+                return std::nullopt;
+            made.Saw(*recipe, target, base + spot.start);
+            return Mend{u"", recipe->Span()};
+        },
+        [&](std::size_t target) { made.found[target] = true; }, nullptr, &state);
+}
+
+void WindowedAddressRewrite::Draw() {
+    Made& made = *made_;
+    std::vector<const Recipe*> order;
+    for (const auto& [recipe, seen] : made.seen)
+        order.push_back(&recipe);
+    std::sort(order.begin(), order.end(), [&](const Recipe* a, const Recipe* b) {
+        return made.FirstTurn(*a) < made.FirstTurn(*b);
+    });
+    for (const Recipe* recipe : order)
+        made.made.emplace(*recipe, made.mender(*recipe));
+}
+
+void WindowedAddressRewrite::Write(const std::u16string& window,
+                                   const HtmlPlaces::ReadingState& state,
+                                   const std::function<void(std::u16string_view)>& sink) {
+    Made& made = *made_;
+    AddressPlacing placing(window, made.targets, made.forms);
+    PlacedRewrite::Planned(
+        window, made.targets,
+        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
+            const std::optional<Recipe> recipe = placing(target, spot);
+            if (!recipe)
+                return std::nullopt;
+            return made.made.at(*recipe);
+        },
+        {}, nullptr, &state)
+        .WriteTo(sink);
+}
+
+void WindowedAddressRewrite::Turns(const std::function<void(std::size_t)>& turn) const {
+    const Made& made = *made_;
+    std::vector<std::size_t> held;
+    for (std::size_t target = 0; target < made.targets.size(); ++target)
+        if (made.found[target])
+            held.push_back(target);
+    std::sort(held.begin(), held.end(),
+              [&](std::size_t a, std::size_t b) { return made.turnOf[a] < made.turnOf[b]; });
+    for (const std::size_t target : held)
+        turn(target);
+}
+
+std::size_t WindowedAddressRewrite::MostGrowth() const {
+    std::size_t growth = 0;
+    for (const auto& [recipe, seen] : made_->seen)
+        growth += seen.count * made_->made.at(recipe).text.size();
+    return growth;
 }
 
 std::u16string

@@ -4,6 +4,7 @@
 #include "core/batch/ScriptLiterals.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,47 @@ PlacedRewrite::Rewritten PlannedAddressRewrite(const std::u16string& page,
                                                VentleCore& core, const AddressForms& forms,
                                                const std::function<void(std::size_t)>& turn = {},
                                                PlacedRewrite::Passes* passes = nullptr);
+
+// PlannedAddressRewrite on a page read in windows, each from a cut
+// (HtmlPlaces::Cut) and never more than one held, with the same result. The
+// whole-page rewrite makes the text of each occurrence in the order of its
+// turns (the longest target first), drawing as it goes; a text made once is
+// reused. Where the page's texts come first in page order in that order too,
+// as on most pages, one reading makes and writes each window (WriteAsMade);
+// otherwise a first reading tells where each text is first made (See), Draw
+// makes them in that order, and a second reading writes each window (Write).
+class WindowedAddressRewrite {
+public:
+    WindowedAddressRewrite(const std::vector<std::u16string>& targets, VentleCore& core,
+                           const AddressForms& forms);
+    ~WindowedAddressRewrite();
+    WindowedAddressRewrite(const WindowedAddressRewrite&) = delete;
+    WindowedAddressRewrite& operator=(const WindowedAddressRewrite&) = delete;
+
+    // The window that starts base units into the page, read from state,
+    // rewritten in pieces to sink, each text made when first needed.
+    void WriteAsMade(const std::u16string& window, std::size_t base,
+                     const HtmlPlaces::ReadingState& state,
+                     const std::function<void(std::u16string_view)>& sink);
+    // Whether WriteAsMade made the texts in the order of the turns.
+    bool MadeInTurn() const;
+
+    // The window that starts base units into the page, read from state.
+    void See(const std::u16string& window, std::size_t base, const HtmlPlaces::ReadingState& state);
+    void Draw();
+    // The same windows again, in order, each rewritten in pieces to sink.
+    void Write(const std::u16string& window, const HtmlPlaces::ReadingState& state,
+               const std::function<void(std::u16string_view)>& sink);
+
+    // turn: as for PlannedAddressRewrite, each target the page holds.
+    void Turns(const std::function<void(std::size_t)>& turn) const;
+    // How much longer than the page its result is at most.
+    std::size_t MostGrowth() const;
+
+private:
+    struct Made;
+    std::unique_ptr<Made> made_;
+};
 
 // The look-alike step alone: every occurrence of the targets where a person
 // reads it takes the target's look-alike form (one per target); every other

@@ -24,6 +24,12 @@ RepeatableDraws::RepeatableDraws(const Random::ContentHash& page) {
         seed_.emplace(page.Seed());
 }
 
+bool RepeatableDraws::Restart() {
+    if (seed_)
+        seed_->Restart();
+    return seed_.has_value();
+}
+
 namespace {
 
 // "-" is standard input or output, which no folder changes.

@@ -45,6 +45,10 @@ public:
     // The same for a page hashed as it was read.
     explicit RepeatableDraws(const Random::ContentHash& page);
 
+    // Starts the page's draws again; false, with nothing done, under a
+    // caller's seed.
+    bool Restart();
+
 private:
     std::optional<Random::FixedSeed> seed_;
 };

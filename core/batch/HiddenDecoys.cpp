@@ -2,6 +2,7 @@
 
 #include "core/batch/HtmlPlaces.h"
 #include "core/text/Sha256.h"
+#include "core/text/UnitSearch.h"
 #include "core/text/Utf.h"
 #include "engine/CharRef.h"
 #include "engine/HtmlText.h"
@@ -167,11 +168,35 @@ bool HoldsLinkData(std::u16string_view text) {
     return text.find(std::u16string(LinkDataName) + u"=\"") != text.npos;
 }
 
+namespace {
+
+// Whether the text holds a decoy or link data, found by the "vc" both
+// markers hold: a page has few, and no "<" or letter stops the search.
+bool HoldsMarker(std::u16string_view text) {
+    constexpr std::u16string_view both = u"vc";
+    constexpr std::u16string_view linkData = u"data-vc=\"";
+    static_assert(linkData.starts_with(LinkDataName));
+    const auto starts = [&](std::size_t at, std::u16string_view marker) {
+        const std::size_t before = marker.find(both);
+        return at >= before && text.substr(at - before).starts_with(marker);
+    };
+    for (std::size_t at = UnitSearch::Find(text, 0, both[0]); at != text.npos;
+         at = UnitSearch::Find(text, at + 1, both[0]))
+        if (text.substr(at).starts_with(both) && (starts(at, Opening) || starts(at, linkData)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool MarkerWatch::Sees(std::u16string_view piece) {
     const std::size_t longest = std::max(Opening.size(), LinkDataName.size() + 2);
-    tail_ += piece;
-    const bool seen = Holds(tail_) || HoldsLinkData(tail_);
-    if (tail_.size() >= longest)
+    // One that crosses into the piece from the text before it.
+    tail_ += piece.substr(0, longest - 1);
+    const bool seen = HoldsMarker(tail_) || HoldsMarker(piece);
+    if (piece.size() >= longest - 1)
+        tail_.assign(piece.substr(piece.size() - (longest - 1)));
+    else if (tail_.size() >= longest)
         tail_.erase(0, tail_.size() - (longest - 1));
     return seen;
 }

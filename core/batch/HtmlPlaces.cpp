@@ -131,8 +131,11 @@ public:
             pos = Step(pos);
             if (pos > before)
                 break;
+            // Raw text is told by the tag before it (the type of a
+            // script): it is never cut from it, in svg either.
             if (pos < page_.size() && page_[pos - 1] == u'>' && page_[pos] != u'<' &&
-                page_[pos] != u'&' && regions_.back().kind == Kind::Markup) {
+                page_[pos] != u'&' && regions_.back().kind == Kind::Markup &&
+                TextKind() != Kind::Raw) {
                 // Assigned, not made afresh: most cuts are passed over.
                 if (!cut)
                     cut.emplace();

@@ -113,8 +113,9 @@ void ForEachRegion(std::u16string_view page, const std::function<void(const Regi
 
 // A place where a page can be cut in two whose parts read as the whole
 // does: right after the ">" that ends a tag, a comment or a declaration,
-// before text. Nothing that a rewrite of the page changes crosses it: no
-// tag, no region, no run of the characters of an address.
+// before text other than raw text. Nothing that a rewrite of the page
+// changes crosses it: no tag, no region, no run of the characters of an
+// address, no raw text and the tag that tells what it is.
 struct Cut {
     std::size_t at = 0;
     ReadingState state; // where the reading stands there

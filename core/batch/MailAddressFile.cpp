@@ -3,6 +3,7 @@
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/HiddenDecoys.h"
+#include "core/batch/PageWindows.h"
 #include "core/batch/RiskCheck.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/ReplacedText.h"
@@ -42,27 +43,25 @@ public:
         targets_ = DistinctLineListItems(addresses);
         for (auto& item : LineListItems(extra))
             targets_.push_back(std::move(item));
-        AddressForms forms;
-        forms.textEncodeType = plainEncodeType_;
-        forms.only = only;
-        // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
-        // that keeps their value; no reference reaches them there.
-        forms.jsonStrings = true;
-        forms.noScript = !xhtml_;
-        if (ocr)
-            forms.lookAlike = [ocr](const std::u16string& text) {
-                std::u16string alike = text;
-                ocr->Execute_OCR_step(text, alike);
-                return alike;
-            };
+        TakeForms(ocr, only);
         // The custom replacements leave what the address rewrite put in alone.
-        return PlannedAddressRewrite(
-            page, targets_, core_, forms,
-            [this](std::size_t) {
-                if (progress_)
-                    progress_(++done_, targets_.size());
-            },
-            &passes);
+        return PlannedAddressRewrite(page, targets_, core_, forms_, Turn(), &passes);
+    }
+
+    // The address rewrite of a page read in windows, its addresses found.
+    std::unique_ptr<WindowedAddressRewrite> Windowed(const std::vector<std::u16string>& addresses,
+                                                     cOCREngine* ocr) {
+        targets_ = addresses;
+        TakeForms(ocr, {});
+        return std::make_unique<WindowedAddressRewrite>(targets_, core_, forms_);
+    }
+
+    // The progress told at each target's turn.
+    std::function<void(std::size_t)> Turn() {
+        return [this](std::size_t) {
+            if (progress_)
+                progress_(++done_, targets_.size());
+        };
     }
 
     // The page as the settings file's custom replacements leave it.
@@ -83,6 +82,22 @@ public:
     }
 
 private:
+    void TakeForms(cOCREngine* ocr, const std::function<bool(const PlacedRewrite::Spot&)>& only) {
+        forms_ = {};
+        forms_.textEncodeType = plainEncodeType_;
+        forms_.only = only;
+        // Addresses in JSON data (JSON-LD) lose their plain "@" to the escape
+        // that keeps their value; no reference reaches them there.
+        forms_.jsonStrings = true;
+        forms_.noScript = !xhtml_;
+        if (ocr)
+            forms_.lookAlike = [ocr](const std::u16string& text) {
+                std::u16string alike = text;
+                ocr->Execute_OCR_step(text, alike);
+                return alike;
+            };
+    }
+
     static EngineOptions EngineFor(int encodeType, const BatchOptions& batch, bool xhtml) {
         EngineOptions options =
             EnginePresets::Address(encodeType, static_cast<short>(batch.hexCode));
@@ -96,6 +111,7 @@ private:
     VentleCore core_;
     ProgressCallback progress_;
     std::vector<std::u16string> targets_;
+    AddressForms forms_;
     std::size_t done_ = 0;
 };
 
@@ -114,16 +130,124 @@ std::u16string RewrittenPage(const std::u16string& page, const std::u16string& a
 // with nothing written, when it turns out to hold decoys or link data, which
 // ask for elements in its head: it is then written whole.
 bool WroteAsApplied(const PlacedRewrite::Rewritten& rewritten, const std::u16string& destination,
-                    const TextFormat& format) {
-    TextFileWriter output(destination, &format, true);
-    HiddenDecoys::MarkerWatch watch;
-    bool marked = false;
-    rewritten.WriteTo([&](std::u16string_view piece) {
-        marked = marked || watch.Sees(piece);
-        if (!marked)
-            output.Write(piece);
+                    const TextFormat& format);
+
+// Pieces handed on to the destination until a decoy or link data shows.
+class WatchedWrite {
+public:
+    WatchedWrite(const std::u16string& destination, const TextFormat& format)
+        : output_(destination, &format, true) {}
+    void operator()(std::u16string_view piece) {
+        marked_ = marked_ || watch_.Sees(piece);
+        if (!marked_)
+            output_.Write(piece);
+    }
+    bool Marked() const { return marked_; }
+    void Commit() { output_.Commit(); }
+
+private:
+    TextFileWriter output_;
+    HiddenDecoys::MarkerWatch watch_;
+    bool marked_ = false;
+};
+
+// The address encoder's rewrite of a page read in windows and written as it
+// is made, with no more of the page held than a window; whether the written
+// page holds decoys. None, with nothing written, where the page asks for the
+// whole-page rewrite: it cannot be read (that reading tells why), holds
+// decoys or link data already, has no cut in the most units of a window or
+// might grow past the limit.
+std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const BatchOptions& options,
+                                     const ProgressCallback& progress, const WindowSizes& sizes) {
+    const PageReading reading = BatchFiles::ReadingOfPage(paths.Source);
+    std::optional<ScannedPage> scan;
+    try {
+        scan =
+            ScanPage(paths.Source, reading, options.ocrDefence ? "/OE" : "/E", options.seed, sizes);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    if (!scan || scan->marked)
+        return std::nullopt;
+    BatchFiles::RepeatableDraws draws(scan->hash);
+    std::unique_ptr<cOCREngine> ocr;
+    if (options.ocrDefence)
+        ocr = BatchFiles::OcrEngine(options);
+    if (scan->addresses.empty()) {
+        BatchFiles::CopyOver(paths);
+        return false;
+    }
+    const bool xhtml = BatchFiles::IsXhtmlPage(paths.Source, scan->start);
+    const std::size_t limit = BatchFiles::ResultLimit(scan->size) - scan->size;
+    std::optional<PageRewrite> rewrite;
+    std::unique_ptr<WindowedAddressRewrite> windowed;
+    const auto start = [&] {
+        windowed.reset();
+        rewrite.emplace(options, xhtml, progress);
+        windowed = rewrite->Windowed(scan->addresses, ocr.get());
+    };
+    start();
+    PageWindows windows(paths.Source, reading, sizes);
+    std::u16string window;
+    HtmlPlaces::ReadingState state;
+    // Each window read in turn, or none when the page cuts nowhere in them.
+    const auto each = [&](const auto& take) {
+        for (std::size_t base = 0;; base += window.size()) {
+            const PageWindows::Read read = windows.Next(window, state);
+            if (read != PageWindows::Read::Window)
+                return read == PageWindows::Read::End;
+            if (!take(base))
+                return true;
+        }
+    };
+    const auto finish = [&](WatchedWrite& output) -> std::optional<bool> {
+        if (output.Marked() || windowed->MostGrowth() > limit)
+            return std::nullopt;
+        windowed->Turns(rewrite->Turn());
+        rewrite->Done();
+        output.Commit();
+        return false;
+    };
+    // Under a caller's seed the draws cannot start again: the texts are made first.
+    if (draws.Restart()) {
+        {
+            WatchedWrite output(paths.Destination, scan->format);
+            if (!each([&](std::size_t base) {
+                    windowed->WriteAsMade(window, base, state, std::ref(output));
+                    return !output.Marked();
+                }) ||
+                output.Marked())
+                return std::nullopt;
+            if (windowed->MadeInTurn())
+                return finish(output);
+        }
+        draws.Restart();
+        start();
+        windows.Again();
+    }
+    if (!each([&](std::size_t base) {
+            windowed->See(window, base, state);
+            return true;
+        }))
+        return std::nullopt;
+    windowed->Draw();
+    ocr.reset();
+    if (windowed->MostGrowth() > limit)
+        return std::nullopt;
+    WatchedWrite output(paths.Destination, scan->format);
+    windows.Again();
+    each([&](std::size_t) {
+        windowed->Write(window, state, std::ref(output));
+        return !output.Marked();
     });
-    if (marked)
+    return finish(output);
+}
+
+bool WroteAsApplied(const PlacedRewrite::Rewritten& rewritten, const std::u16string& destination,
+                    const TextFormat& format) {
+    WatchedWrite output(destination, format);
+    rewritten.WriteTo(std::ref(output));
+    if (output.Marked())
         return false;
     output.Commit();
     return true;
@@ -144,10 +268,18 @@ std::u16string ConvertedAround(const std::u16string& page, EngineOptions options
 
 // around: the options of the pass over the rest of the page after the
 // address rewrite (the page encoder's), or none (the address encoder's).
+// windows: how a page whose rewrite nothing follows is read, none to read
+// it whole.
 bool RewriteFile(const std::u16string& source, const std::u16string& destination,
                  const BatchOptions& options, const ProgressCallback& progress,
-                 const std::optional<std::u16string>& treeRoot, const EngineOptions* around) {
+                 const std::optional<std::u16string>& treeRoot, const EngineOptions* around,
+                 const std::optional<WindowSizes>& windows = std::nullopt) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    // The forms with hidden decoys ask for an element in the page's head.
+    if (windows && !around && options.settingsFile.empty() && options.customStringsFile.empty() &&
+        !HasHiddenDecoys(options.encodeType) && paths.Source != u"-" && paths.Destination != u"-")
+        if (const std::optional<bool> decoys = RewroteInWindows(paths, options, progress, *windows))
+            return *decoys;
     TextFormat format;
     std::u16string page =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
@@ -200,7 +332,13 @@ bool RewriteFile(const std::u16string& source, const std::u16string& destination
 bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
                                const BatchOptions& options, const ProgressCallback& progress,
                                const std::optional<std::u16string>& treeRoot) {
-    return RewriteFile(source, destination, options, progress, treeRoot, nullptr);
+    return RewriteFile(source, destination, options, progress, treeRoot, nullptr, WindowSizes{});
+}
+
+bool EncodeMailAddressesReading(const std::u16string& source, const std::u16string& destination,
+                                const BatchOptions& options,
+                                const std::optional<WindowSizes>& windows) {
+    return RewriteFile(source, destination, options, {}, std::nullopt, nullptr, windows);
 }
 
 bool EncodePageFileWithDecoys(const std::u16string& source, const std::u16string& destination,

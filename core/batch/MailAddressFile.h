@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/batch/BatchOptions.h"
+#include "core/batch/PageWindows.h"
 #include "core/batch/Progress.h"
 #include "engine/EngineOptions.h"
 
@@ -22,9 +23,17 @@
 // that hides them and, in the script-file form, the script element (see
 // HiddenDecoys::WithHidingRule for treeRoot); a single page's script file is
 // written beside it. Returns whether the written page holds decoys.
+// Where nothing follows the address rewrite (no custom replacements or
+// strings, no decoys, files named), a page is read a window at a time and is
+// never whole in memory.
 bool EncodeMailAddressesInFile(const std::u16string& source, const std::u16string& destination,
                                const BatchOptions& options, const ProgressCallback& progress = {},
                                const std::optional<std::u16string>& treeRoot = std::nullopt);
+// The same with windows of the sizes given, or none to read the page whole:
+// the result is the same.
+bool EncodeMailAddressesReading(const std::u16string& source, const std::u16string& destination,
+                                const BatchOptions& options,
+                                const std::optional<WindowSizes>& windows);
 
 // The whole-page encoding (as EncodePageFile) of a page whose addresses are
 // first rewritten as EncodeMailAddressesInFile rewrites them in a form with

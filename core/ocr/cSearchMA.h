@@ -23,6 +23,6 @@ public:
     // The same on the UTF-8 bytes of a text, in byte offsets.
     static std::vector<Place> AddressPlaces(std::string_view bytes);
 
-private:
+    // The characters of the runs around "@".
     static bool IsAddressChar(char16_t c);
 };

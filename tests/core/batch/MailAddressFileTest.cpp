@@ -131,3 +131,74 @@ TEST(MailAddressFile, TheOptionsGivenDecideTheForm) {
     EncodeMailAddressesInFile(folder.U16("in.htm"), u"dec.htm", options);
     EXPECT_EQ(ReadTextFile(folder.U16("dec.htm")), u"<p>&#97;&#64;&#98;&#46;&#99;</p>");
 }
+
+namespace {
+
+// Cuts inside svg and math, after script, style, title, textarea, noscript,
+// template and option text, JSON data, comments, a doctype, references with
+// and without ";" and values in every quoting; the short address comes
+// first, the long one's texts are made first (turn order is not page order).
+const char* const WindowPage =
+    "<!DOCTYPE html><html><head><title>t a@b.cc &amp t</title>\r\n"
+    "<script>var s = \"x@y.zz\"; if (a<b) {} // a@b.cc</script><style>p{}</style></head>\r\n"
+    "<body><p>Write to a@b.cc or <a href=\"mailto:long.name@example.com\">"
+    "long.name@example.com</a></p>\r\n"
+    "<svg><title>a@b.cc</title><script type=\"application/ld+json\">{\"e\":\"a@b.cc\"}</script>"
+    "<script>q@r.ss a@b.cc</script><foreignObject><p>a@b.cc</p>"
+    "</foreignObject><![CDATA[a@b.cc]]></svg><math><mi>a@b.cc</mi></math>\r\n"
+    "<!-- a@b.cc --><textarea>a@b.cc &notin; x</textarea><noscript>a@b.cc</noscript>"
+    "<template><b>a@b.cc</b></template><select><option>a@b.cc</option></select>\r\n"
+    "<input value='a@b.cc' title=a@b.cc alt=\"long.name@example.com\">"
+    "<a href='MailTo:a@b.cc?subject=long.name@example.com'>x</a>\r\n"
+    "<script type=\"application/ld+json\">{\"email\":\"a@b.cc\"}</script>\r\n"
+    "text a@b.cc &#x40; \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 a@b.cc.</p>\r\n";
+
+std::string WrittenReading(const std::string& page, const char* name, const BatchOptions& options,
+                           const std::optional<WindowSizes>& windows) {
+    const coretest::TempFolder folder;
+    WriteBytes(folder.File(name), page);
+    EncodeMailAddressesReading(folder.U16(name), u"out.htm", options, windows);
+    return coretest::ReadBytes(folder.File("out.htm"));
+}
+
+} // namespace
+
+// A page read in windows a few dozen units long is written as the page read
+// whole: every form, the look-alike step, an XHTML page, the draws of the
+// page's own seed and of a caller's, texts made in page order and against
+// it, and a page with a run of address characters longer than a window
+// can be.
+TEST(MailAddressFile, APageReadInWindowsIsWrittenAsTheWholePage) {
+    const std::string repeated = std::string(WindowPage) + WindowPage + WindowPage;
+    std::string inTurn;
+    for (int i = 0; i < 20; ++i)
+        inTurn += "<div><a href=\"mailto:info@example.com\">info@example.com</a> &amp; x</div>\n";
+    const std::string pages[] = {
+        repeated,
+        inTurn,
+        "<p>one a@b.cc</p>\n<p>" + std::string(600, 'x') + "@b.cc</p>\n" + inTurn,
+        "<?xml version=\"1.0\"?>\r\n" + repeated,
+    };
+    TemporarySettings settings;
+    for (const std::string& page : pages)
+        for (int encodeType = 0; encodeType <= 5; ++encodeType)
+            for (const bool ocr : {false, true})
+                for (const bool callersSeed : {false, true}) {
+                    BatchOptions options = BatchOptionsOf(AppSettings(), ocr);
+                    options.encodeType = encodeType;
+                    options.hexCode = encodeType % 4;
+                    const char* name = page.starts_with("<?xml") ? "in.xhtml" : "in.htm";
+                    std::optional<Random::FixedSeed> seed;
+                    if (callersSeed)
+                        seed.emplace(7);
+                    const std::string whole = WrittenReading(page, name, options, std::nullopt);
+                    for (const std::size_t window : {1, 40, 200}) {
+                        if (seed)
+                            seed->Restart();
+                        EXPECT_EQ(WrittenReading(page, name, options, WindowSizes{window, 256, 64}),
+                                  whole)
+                            << page.substr(0, 30) << ' ' << encodeType << ' ' << ocr << ' '
+                            << callersSeed << ' ' << window;
+                    }
+                }
+}

@@ -1,0 +1,111 @@
+#include "core/batch/PageWindows.h"
+
+#include "core/batch/HiddenDecoys.h"
+#include "core/ocr/cSearchMA.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// The characters of a mail address, "@" among them: a cut elsewhere never
+// falls inside one.
+bool InAddress(char16_t c) {
+    return c == u'@' || cSearchMA::IsAddressChar(c);
+}
+
+// What a piece of the page adds to the scan; start: where it starts.
+void Scanned(ScannedPage& scan, HiddenDecoys::MarkerWatch& watch, std::u16string_view piece) {
+    constexpr std::size_t startUnits = 8;
+    scan.hash.Add(piece);
+    scan.size += piece.size();
+    scan.marked = watch.Sees(piece) || scan.marked;
+    if (scan.start.size() < startUnits)
+        scan.start += piece.substr(0, startUnits - scan.start.size());
+}
+
+} // namespace
+
+std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReading& reading,
+                                    std::string_view kind, std::uint64_t base,
+                                    const WindowSizes& sizes) {
+    ScannedPage scan{Random::ContentHash(kind, base), {}, {}, 0, false, {}};
+    TextFileReader reader(path, reading);
+    HiddenDecoys::MarkerWatch watch;
+    std::unordered_set<std::u16string> seen;
+    // What is read and not yet searched: the run of address characters
+    // the last piece ends in waits for the rest of it.
+    std::u16string text;
+    for (bool more = true; more;) {
+        const std::size_t from = text.size();
+        more = reader.AppendNext(text);
+        Scanned(scan, watch, std::u16string_view(text).substr(from));
+        std::size_t end = text.size();
+        while (more && end > 0 && InAddress(text[end - 1]))
+            --end;
+        if (end == 0 && text.size() > sizes.most)
+            return std::nullopt;
+        for (const auto [start, stop] :
+             cSearchMA::AddressPlaces(std::u16string_view(text).substr(0, end))) {
+            std::u16string address = text.substr(start, stop - start);
+            if (seen.insert(address).second)
+                scan.addresses.push_back(std::move(address));
+        }
+        text.erase(0, end);
+    }
+    scan.format = reader.Format();
+    return scan;
+}
+
+PageWindows::PageWindows(const std::u16string& path, const PageReading& reading,
+                         const WindowSizes& sizes)
+    : path_(path), reading_(reading), sizes_(sizes) {
+    Again();
+    again_ = false;
+}
+
+void PageWindows::Again() {
+    reader_.reset();
+    reader_.emplace(path_, reading_);
+    more_ = true;
+    text_.clear();
+    state_ = {};
+    again_ = true;
+    next_ = 0;
+}
+
+bool PageWindows::Fill(std::size_t units) {
+    while (more_ && text_.size() < units)
+        more_ = reader_->AppendNext(text_);
+    return text_.size() >= units;
+}
+
+PageWindows::Read PageWindows::Next(std::u16string& window, HtmlPlaces::ReadingState& state) {
+    std::optional<HtmlPlaces::Cut> cut;
+    if (again_ && next_ < cuts_.size()) {
+        cut = cuts_[next_++];
+        Fill(cut->at);
+    } else if (!again_) {
+        // The units past a window's end that the reading may look at.
+        for (std::size_t want = sizes_.window; !cut && Fill(want + sizes_.margin); want *= 2) {
+            cut = HtmlPlaces::LastCut(std::u16string_view(text_).substr(0, want + sizes_.margin),
+                                      state_, want);
+            if (!cut && want >= sizes_.most)
+                return Read::Uncut;
+        }
+        if (cut)
+            cuts_.push_back(*cut);
+    }
+    if (!cut) {
+        // The rest of the page, as long as a window at most.
+        Fill(static_cast<std::size_t>(-1));
+        if (text_.empty())
+            return Read::End;
+        cut = HtmlPlaces::Cut{text_.size(), {}};
+    }
+    window.assign(text_, 0, cut->at);
+    text_.erase(0, cut->at);
+    state = std::move(state_);
+    state_ = std::move(cut->state);
+    return Read::Window;
+}

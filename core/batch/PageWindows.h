@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/batch/HtmlPlaces.h"
+#include "core/text/TextFile.h"
+#include "engine/Random.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a page too long to hold whole is read a window at a time.
+struct WindowSizes {
+    // A window ends at the last cut before so many units; where there is
+    // none, before twice as many, and so on.
+    std::size_t window = 1 << 20;
+    // The most units a window may hold: a page that cuts nowhere in them is
+    // read whole.
+    std::size_t most = 1 << 23;
+    // How far past a window's end its last token may be read (more than any
+    // character reference's and end tag's reach).
+    std::size_t margin = 4096;
+};
+
+// What a first reading of a page tells of the whole before it is rewritten.
+struct ScannedPage {
+    Random::ContentHash hash;
+    // Its mail addresses, each once, in the order they first stand there.
+    std::vector<std::u16string> addresses;
+    // The page's first units, enough to tell an XML declaration.
+    std::u16string start;
+    std::size_t size = 0;
+    // It holds a decoy or link data already.
+    bool marked = false;
+    TextFormat format;
+};
+
+// The page read once, piece by piece; none when a run of the characters of
+// an address is longer than the most units of sizes. kind, base: as for
+// Random::ContentSeed. Throws FileError.
+std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReading& reading,
+                                    std::string_view kind, std::uint64_t base,
+                                    const WindowSizes& sizes);
+
+// A page read window by window, each ending at a cut (HtmlPlaces::Cut) and
+// only one held, once to find the cuts and then again as often as asked,
+// with the same windows.
+class PageWindows {
+public:
+    PageWindows(const std::u16string& path, const PageReading& reading, const WindowSizes& sizes);
+
+    enum class Read { Window, End, Uncut };
+    // The next window and where the reading stands at its start; Uncut, on
+    // the first reading, when no cut stands in the most units of the sizes.
+    // Throws FileError.
+    Read Next(std::u16string& window, HtmlPlaces::ReadingState& state);
+    // From the start of the page again.
+    void Again();
+
+private:
+    bool Fill(std::size_t units);
+
+    std::u16string path_;
+    PageReading reading_;
+    WindowSizes sizes_;
+    std::optional<TextFileReader> reader_;
+    bool more_ = true;
+    // What is read and not yet in a window.
+    std::u16string text_;
+    HtmlPlaces::ReadingState state_;
+    // The cuts of the first reading, each from the one before.
+    std::vector<HtmlPlaces::Cut> cuts_;
+    // Whether the page is read again, its cuts known.
+    bool again_ = false;
+    std::size_t next_ = 0;
+};

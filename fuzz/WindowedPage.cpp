@@ -1,0 +1,48 @@
+// The address encoder reading a page a few dozen units at a time against
+// reading it whole: for any page, options and seed (the page's own or a
+// caller's), the same file, or the same error.
+#include "BatchRun.h"
+#include "core/batch/MailAddressFile.h"
+#include "engine/Random.h"
+
+#include <optional>
+
+namespace {
+
+// What a run wrote, or the error it failed with.
+template <typename Encode> std::string Outcome(const std::u16string& written, Encode encode) {
+    try {
+        encode();
+    } catch (const FileError& error) {
+        return std::string("error: ") + error.what();
+    }
+    return coretest::ReadBytes(Utf::ToUtf8(written));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::uint8_t choice = input.Byte();
+    BatchRun run(input);
+    // Custom strings are rewritten from the whole page.
+    run.customStringsFile.clear();
+    const WindowSizes windows{1u + (choice & 0x7Fu), 1024, 64};
+    std::optional<Random::FixedSeed> callers;
+    if (choice & 0x80)
+        callers.emplace(choice);
+    const std::string whole = Outcome(run.destination, [&] {
+        EncodeMailAddressesReading(run.source, run.destination, run.Options(), std::nullopt);
+    });
+    if (callers)
+        callers->Restart();
+    const std::u16string inWindows = run.destination + u".windows.html";
+    const std::string read = Outcome(inWindows, [&] {
+        EncodeMailAddressesReading(run.source, inWindows, run.Options(), windows);
+    });
+    if (read != whole)
+        std::fprintf(stderr, "page bytes: %zu\nwindow: %zu\nin windows: %s\nwhole: %s\n",
+                     input.Rest().size(), windows.window, read.c_str(), whole.c_str());
+    Require(read == whole, "the page read in windows is written as the page read whole");
+    return 0;
+}
