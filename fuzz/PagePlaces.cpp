@@ -4,7 +4,8 @@
 // encoding reaches it is answered as on the whole parse; each finding stands
 // where it says; read from the page's UTF-8 bytes, the plain findings are
 // those of its text; the step walk taken up near each place finds the step
-// the whole walk finds.
+// the whole walk finds; the input's own bytes, UTF-8 or not, are tested and
+// read alike.
 #include "FuzzInput.h"
 #include "core/batch/ExposedAddresses.h"
 #include "core/batch/HtmlPlaces.h"
@@ -104,5 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto fromBytes = RiskCheck::PlainExposedInUtf8(bytes))
         Require(SameFindings(*fromBytes, RiskCheck::ExposedAddresses(Utf::FromUtf8(bytes), true)),
                 "the plain findings read from the bytes are those of the text");
+
+    // The input's own bytes, which need not be UTF-8: the UTF-8 test agrees
+    // with the decoder, and the plain findings read from them are answered
+    // only for UTF-8, as the text's.
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    std::u16string decoded;
+    Require(Utf::IsUtf8(raw) == (Utf::AppendFromUtf8(raw, decoded) == std::string_view::npos),
+            "the UTF-8 test agrees with the decoder");
+    if (const auto fromRaw = RiskCheck::PlainExposedInUtf8(raw)) {
+        Require(Utf::IsUtf8(raw), "bytes that are no UTF-8 are declined");
+        Require(SameFindings(*fromRaw, RiskCheck::ExposedAddresses(decoded, true)),
+                "the plain findings read from any bytes are those of their text");
+    }
     return 0;
 }

@@ -350,8 +350,20 @@ constexpr std::uint8_t SecondHigh[16] = {TooShort,
     __m256i previous = _mm256_setzero_si256();
     __m256i faults = _mm256_setzero_si256();
     std::size_t i = 0;
+    // A sequence the bytes before a block of ASCII began is cut short: a
+    // lead in the last byte, one of three or four in the second last, or
+    // one of four in the third last.
+    const __m256i lastLeads =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF),
+                         static_cast<char>(0xDF), static_cast<char>(0xBF));
     for (; i + 32 <= size; i += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (_mm256_movemask_epi8(bytes) == 0) {
+            faults = _mm256_or_si256(faults, _mm256_subs_epu8(previous, lastLeads));
+            previous = bytes;
+            continue;
+        }
         const __m256i joined = _mm256_permute2x128_si256(previous, bytes, 0x21);
         const __m256i before1 = _mm256_alignr_epi8(bytes, joined, 15);
         const __m256i before2 = _mm256_alignr_epi8(bytes, joined, 14);

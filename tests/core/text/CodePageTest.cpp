@@ -208,7 +208,7 @@ TEST(CodePageTest, Utf8DecodesLikeIconv) {
         paddings.push_back(std::string(length, 'x'));
     for (const auto& sequence : sequences)
         for (const auto& before : paddings)
-            for (const auto& after : {std::string(), std::string("tail"), std::string(20, 'y')}) {
+            for (const auto& after : {std::string(), std::string("tail"), std::string(40, 'y')}) {
                 const std::string bytes = before + sequence + after;
                 const Converted expected = WithIconv("UTF-16LE", "UTF-8", bytes);
                 std::u16string text;
