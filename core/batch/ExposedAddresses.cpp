@@ -365,6 +365,7 @@ std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
     const std::vector<Range> plain =
         cSearchMA::AddressPlaces(opened ? std::string_view(*opened) : page);
     std::vector<Exposed> exposed;
+    exposed.reserve(plain.size());
     HtmlPlaces::StepWalk walk(page);
     // Whether the page is UTF-8 and holds no marker is told on the way.
     PageScan scan(page);

@@ -99,11 +99,16 @@ bool IsResourceExtension(std::u16string_view label) {
         u"tif", u"tiff", u"css",  u"js",  u"mjs",  u"cjs", u"map",  u"json", u"xml",
         u"txt", u"pdf",  u"html", u"htm", u"php",  u"ogg", u"wav",  u"webm", u"woff",
         u"ttf", u"otf",  u"eot",  u"gz",  u"tgz",  u"yml", u"yaml", u"toml", u"lock"};
-    std::u16string lower(label);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    return std::find(std::begin(extensions), std::end(extensions), lower) != std::end(extensions);
+    // None is longer than four letters: the label is lowered in place.
+    char16_t lower[4];
+    if (label.size() > std::size(lower))
+        return false;
+    for (std::size_t i = 0; i < label.size(); ++i)
+        lower[i] = label[i] >= u'A' && label[i] <= u'Z'
+                       ? static_cast<char16_t>(label[i] - u'A' + u'a')
+                       : label[i];
+    const std::u16string_view small(lower, label.size());
+    return std::find(std::begin(extensions), std::end(extensions), small) != std::end(extensions);
 }
 
 bool IsLetter(char16_t c) {

@@ -158,6 +158,10 @@ public:
 
     std::string Label() {
         for (; at_ < bytes_.size(); ++at_) {
+            // What the prescan looks for all starts with "<".
+            at_ = bytes_.find('<', at_);
+            if (at_ == bytes_.npos)
+                return {};
             const std::string_view rest = bytes_.substr(at_);
             if (rest.starts_with("<!--")) {
                 const std::size_t end = bytes_.find("-->", at_ + 2);
