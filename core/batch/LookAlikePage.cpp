@@ -15,10 +15,16 @@
 #include "engine/VentleCore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -29,14 +35,14 @@ using HtmlPlaces::Kind;
 using PlacedRewrite::Mend;
 using PlacedRewrite::Spot;
 
-// Reads the page once, handing on its text in pieces; progress counts the
+// Reads the page once, handing on its text in parts; progress counts the
 // bytes of reading of readings.
-class PageReading {
+class OneReading {
 public:
-    PageReading(const BatchFiles::Paths& paths, const ProgressCallback& progress, int reading,
-                int readings)
-        : reader_(paths.Source, BatchFiles::ReadingOfPage(paths.Source)), progress_(progress),
-          reading_(reading), readings_(readings) {}
+    OneReading(const BatchFiles::Paths& paths, const ProgressCallback& progress, int reading,
+               int readings)
+        : page_(BatchFiles::ReadingOfPage(paths.Source)), reader_(paths.Source, Chunk, &page_),
+          progress_(progress), reading_(reading), readings_(readings) {}
 
     void Read(const Piece& take) {
         std::u16string text;
@@ -53,6 +59,11 @@ public:
     const TextFileReader& Reader() const { return reader_; }
 
 private:
+    // The bytes read at a time: what stays between the reader and the
+    // engine's pieces is about as much.
+    static constexpr std::size_t Chunk = 1 << 18;
+
+    PageReading page_;
     TextFileReader reader_;
     const ProgressCallback& progress_;
     int reading_;
@@ -151,22 +162,31 @@ public:
     ConvertedWindows(const std::vector<std::u16string>& targets, Place place, std::size_t window)
         : targets_(targets), place_(std::move(place)), window_(window), next_(window) {}
 
-    void Add(std::u16string_view part) {
+    // A part the windows may keep as it is.
+    void Add(std::u16string&& part) {
         if (stopped_)
             return;
-        text_ += part;
+        if (text_.size() < part.size()) {
+            part.insert(0, text_);
+            text_ = std::move(part);
+        } else {
+            text_ += part;
+        }
         while (text_.size() >= next_ + Reach) {
             const std::optional<HtmlPlaces::Cut> cut = Cut();
             if (!cut) {
                 next_ = text_.size() + window_; // nothing closes yet: a larger window
                 return;
             }
-            stopped_ = !place_(std::u16string(text_, 0, cut->at), state_);
+            // The window is placed where it stands, the rest kept aside.
+            std::u16string rest(text_, cut->at);
+            text_.resize(cut->at);
+            stopped_ = !place_(text_, state_);
+            text_ = std::move(rest);
             if (stopped_) {
                 text_.clear();
                 return;
             }
-            text_.erase(0, cut->at);
             state_ = cut->state;
             next_ = window_;
         }
@@ -218,6 +238,114 @@ private:
     HtmlPlaces::ReadingState state_;
 };
 
+// Parts handed from one thread to the next, a few at a time.
+class PartQueue {
+public:
+    // At most most parts wait at a time.
+    explicit PartQueue(std::size_t most) : most_(most) {}
+
+    // False when the taking side has given up.
+    bool Put(std::u16string&& part) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return parts_.size() < most_ || abandoned_; });
+        if (abandoned_)
+            return false;
+        parts_.push_back(std::move(part));
+        ready_.notify_one();
+        return true;
+    }
+    // The next part; false once the putting side has closed and every part
+    // is taken. Rethrows what the putting side failed with.
+    bool Take(std::u16string& part) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !parts_.empty() || closed_; });
+        if (parts_.empty()) {
+            if (failure_)
+                std::rethrow_exception(failure_);
+            return false;
+        }
+        part = std::move(parts_.front());
+        parts_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    void Close(std::exception_ptr failure) {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        failure_ = std::move(failure);
+        ready_.notify_all();
+    }
+    void Abandon() {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        room_.notify_all();
+    }
+
+private:
+    std::size_t most_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<std::u16string> parts_;
+    bool closed_ = false;
+    bool abandoned_ = false;
+    std::exception_ptr failure_;
+};
+
+// A stage of a pipeline on a thread of its own, putting its parts into
+// out, which it closes when it ends, failed or not.
+class Stage {
+public:
+    template <typename Run>
+    Stage(PartQueue& out, Run run)
+        : thread_([&out, run = std::move(run)] {
+              try {
+                  run();
+                  out.Close({});
+              } catch (...) {
+                  out.Close(std::current_exception());
+              }
+          }) {}
+    ~Stage() { thread_.join(); }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // What a stage throws when the next one has given up.
+    struct Abandoned {};
+
+private:
+    std::thread thread_;
+};
+
+// Progress a stage on another thread makes, told from this one: once for
+// each step it has gone on since the last.
+class ProgressRelay {
+public:
+    explicit ProgressRelay(const ProgressCallback& progress) : progress_(progress) {}
+
+    ProgressCallback Callback() {
+        if (!progress_)
+            return {};
+        return [this](std::size_t done, std::size_t total) {
+            total_.store(total);
+            done_.store(done);
+        };
+    }
+    void Report() {
+        const std::size_t done = done_.load();
+        if (progress_ && done > told_) {
+            told_ = done;
+            progress_(done, total_.load());
+        }
+    }
+
+private:
+    const ProgressCallback& progress_;
+    std::atomic<std::size_t> done_ = 0;
+    std::atomic<std::size_t> total_ = 0;
+    std::size_t told_ = 0;
+};
+
 // Whether a look-alike goes where the occurrence stands: where a person
 // reads it.
 bool TakesLookAlike(const Spot& spot) {
@@ -255,7 +383,7 @@ public:
         : paths_(paths), options_(options), progress_(progress), window_(window) {}
 
     void Encode() {
-        PageReading first(paths_, progress_, 0, Readings);
+        OneReading first(paths_, progress_, 0, Readings);
         Random::ContentHash hash("/OFE", options_.seed);
         AddressList addresses;
         std::u16string head; // enough of the page to tell an XML declaration
@@ -284,6 +412,8 @@ public:
 
 private:
     static constexpr int Readings = 3;
+    // How much placed text goes from one stage to the next at once.
+    static constexpr std::size_t Batch = 1 << 18;
     static constexpr std::size_t HeadLength = 6;
 
     // Without addresses or custom strings: the page encoded whole.
@@ -291,7 +421,7 @@ private:
         VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
         TextFileWriter output(paths_.Destination, &read.Format(), true);
         PieceCutter pieces(Encoder(core, read, output));
-        PageReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
+        OneReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
             pieces.Add(part);
         });
         pieces.Finish();
@@ -323,18 +453,64 @@ private:
                 return std::nullopt;
             return Mend{LookAlikeThere(lookAlikes.at(target), spot)};
         };
-        const Piece write = [&after](std::u16string_view part) { after.Add(part); };
-        ConvertedWindows windows(
-            targets,
-            [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
-                PlacedRewrite::Planned(window, targets, mender, {}, nullptr, &state).WriteTo(write);
-                return true;
-            },
-            window_);
-        EncodeLinkTargets(linksCore, progress_, 2, &links,
-                          [&](std::u16string_view part) { windows.Add(part); });
-        windows.Finish();
+        // Three stages at once: the link targets encoded, the look-alikes
+        // placed, the rest encoded onto the file (on this thread, which
+        // draws for it).
+        // A piece of the link targets' stage is large, a batch of placed text
+        // small.
+        PartQueue linked(1);
+        PartQueue placed(2);
+        ProgressRelay relay(progress_);
+        {
+            // Every stage ends before the queues do, also when this one fails.
+            struct Ending {
+                PartQueue& linked;
+                PartQueue& placed;
+                ~Ending() {
+                    linked.Abandon();
+                    placed.Abandon();
+                }
+            };
+            const Stage linking(linked, [&] {
+                EncodeLinkTargets(linksCore, relay.Callback(), 2, &links,
+                                  [&](std::u16string&& part) {
+                                      if (!linked.Put(std::move(part)))
+                                          throw Stage::Abandoned();
+                                  });
+            });
+            const Stage placing(placed, [&] {
+                std::u16string batch;
+                const auto put = [&] {
+                    if (!placed.Put(std::move(batch)))
+                        throw Stage::Abandoned();
+                    batch.clear();
+                };
+                const Piece write = [&](std::u16string_view part) {
+                    batch += part;
+                    if (batch.size() >= Batch)
+                        put();
+                };
+                ConvertedWindows windows(
+                    targets,
+                    [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
+                        PlacedRewrite::Planned(window, targets, mender, {}, nullptr, &state)
+                            .WriteTo(write);
+                        return true;
+                    },
+                    window_);
+                for (std::u16string part; linked.Take(part);)
+                    windows.Add(std::move(part));
+                windows.Finish();
+                put();
+            });
+            const Ending ending{linked, placed};
+            for (std::u16string part; placed.Take(part);) {
+                after.Add(part);
+                relay.Report();
+            }
+        }
         after.Finish();
+        relay.Report();
         output.Commit();
     }
 
@@ -430,9 +606,9 @@ private:
             },
             window_);
         std::size_t size = 0;
-        EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string_view part) {
+        EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string&& part) {
             size += part.size();
-            windows.Add(part);
+            windows.Add(std::move(part));
         });
         windows.Finish();
         return size;
@@ -449,19 +625,21 @@ private:
     // targets encoded, handed to take; the engine draws from draws when
     // given, else from the thread's.
     void EncodeLinkTargets(VentleCore& core, const ProgressCallback& progress, int reading,
-                           Random::Draws* draws, const Piece& take) {
+                           Random::Draws* draws,
+                           const std::function<void(std::u16string&&)>& take) {
         std::u16string converted;
         const auto collect = [&converted](std::u16string_view part) { converted += part; };
         PieceCutter pieces([&](std::u16string_view piece) {
             converted.clear();
+            converted.reserve(piece.size() + piece.size() / 4);
             if (draws)
                 draws->Draw([&] { core.ConvertStrings(piece, u"", collect); });
             else
                 core.ConvertStrings(piece, u"", collect);
             // What takes it may draw: not from the link targets' draws.
-            take(converted);
+            take(std::move(converted));
         });
-        PageReading(paths_, progress, reading, Readings).Read([&](std::u16string_view part) {
+        OneReading(paths_, progress, reading, Readings).Read([&](std::u16string_view part) {
             pieces.Add(part);
         });
         pieces.Finish();

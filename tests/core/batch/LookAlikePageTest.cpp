@@ -38,7 +38,7 @@ std::string ExpectTheWholePageEncoding(const TemporarySettings& settings, const 
     options.dictionaryFile = folder.U16("dic.dat");
     const BatchFiles::Paths paths = BatchFiles::Resolve(folder.U16("in.htm"), u"out.htm");
     Random::FixedSeed seed(7);
-    const std::string windowed =
+    std::string windowed =
         Outcome(folder.File("out.htm"), [&] { EncodeLookAlikePage(paths, options, {}, window); });
     // A run that fails writes nothing.
     EXPECT_EQ(std::filesystem::exists(folder.File("out.htm")), !windowed.starts_with("error: "));
