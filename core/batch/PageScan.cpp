@@ -98,13 +98,29 @@ bool WordAt(std::string_view page, std::size_t at, std::u16string_view word, cha
                word);
 }
 
-// What a pass keeps of the way it goes: the lines that end on it, the
-// characters it holds and the last CR or LF.
+// What a pass keeps of the way it goes: the lines that end on it and the
+// characters it holds.
 struct Way {
     std::size_t lineEnds = 0;
     Tally tally;
-    std::size_t lastBreak = None;
 };
+
+// Where the last CR or LF from one place to another stands, which one does.
+// Lines are short: it is looked for from the end.
+std::size_t LastBreak(std::string_view page, std::size_t from, std::size_t to) {
+    std::size_t at = to;
+#ifdef __SSE2__
+    for (; at >= from + Lanes; at -= Lanes) {
+        const __m128i bytes = Load(page, at - Lanes);
+        if (const unsigned breaks = Mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))))
+            return at - Lanes + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
+    }
+#endif
+    while (at > from && page[at - 1] != '\n' && page[at - 1] != '\r')
+        --at;
+    return at - 1;
+}
 
 #if defined(__x86_64__)
 // A set of small letters as two tables by nibble: the low nibble gives the
@@ -155,7 +171,7 @@ template <typename Sign>
 WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
          std::vector<std::size_t>& switches, Sign sign) {
     const __m256i lf = _mm256_set1_epi8('\n');
-    std::size_t lineEnds = 0, continuations = 0, longCharacters = 0, lastBreak = way.lastBreak;
+    std::size_t lineEnds = 0, continuations = 0, longCharacters = 0;
     // The blocks that hold a sign or a "<" that may switch, asked about
     // after the blocks, so that no call inside them takes the registers.
     struct Rare {
@@ -173,12 +189,6 @@ WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
             const __m256i isCr = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
             lineEnds += static_cast<std::size_t>(__builtin_popcount(Mask32(
                 _mm256_or_si256(isLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr)))));
-            const unsigned breaks = Mask32(_mm256_or_si256(isLf, isCr));
-            // Kept where no break stands, without a branch (breaks come
-            // every few blocks, at no regular stride).
-            const std::size_t keep = std::size_t{0} - std::size_t{breaks == 0};
-            lastBreak = (lastBreak & keep) |
-                        ((at + 31 - static_cast<std::size_t>(_lzcnt_u32(breaks))) & ~keep);
             continuations += static_cast<std::size_t>(
                 __builtin_popcount(Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes))));
             longCharacters += static_cast<std::size_t>(__builtin_popcount(
@@ -207,7 +217,6 @@ WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
     way.lineEnds += lineEnds;
     way.tally.continuations += continuations;
     way.tally.longCharacters += longCharacters;
-    way.lastBreak = lastBreak;
     return at;
 }
 
@@ -255,8 +264,6 @@ template <bool count> void PageScan::Pass(std::size_t to) {
                     ends = _mm_or_si128(
                         isLf, _mm_andnot_si128(_mm_cmpeq_epi8(Load(page_, at + 1), lf), isCr));
                 counts.lineEnds = _mm_sub_epi8(counts.lineEnds, ends);
-                if (const unsigned breaks = Mask(_mm_or_si128(isLf, isCr)))
-                    way.lastBreak = at + 31 - static_cast<std::size_t>(__builtin_clz(breaks));
             }
             if (count && Mask(bytes))
                 counts.Characters(bytes);
@@ -296,7 +303,6 @@ template <bool count> void PageScan::Pass(std::size_t to) {
             continue;
         CountByte(byte, way.tally);
         if (byte == '\n' || byte == '\r') {
-            way.lastBreak = at;
             way.lineEnds += byte == '\n' || at + 1 >= size || page_[at + 1] != '\n';
         } else if (byte == '<' && HtmlPlaces::MaySwitch(page_, at)) {
             switches_.push_back(at);
@@ -306,11 +312,15 @@ template <bool count> void PageScan::Pass(std::size_t to) {
         return;
     line_ += way.lineEnds;
     unit_ += to - at_ - way.tally.continuations + way.tally.longCharacters;
-    // Most of the way holds no line break: the column counts from the last one.
-    if (way.lastBreak == None)
+    // Every CR or LF on the way ends a line there (the way ends before an LF
+    // that follows a CR), and most ways hold none: the column counts on, or
+    // from the last one.
+    if (way.lineEnds == 0) {
         column_ += to - at_ - way.tally.continuations;
-    else
-        column_ = 1 + to - way.lastBreak - 1 - TallyOf(page_, way.lastBreak + 1, to).continuations;
+    } else {
+        const std::size_t lineStart = LastBreak(page_, at_, to) + 1;
+        column_ = 1 + to - lineStart - TallyOf(page_, lineStart, to).continuations;
+    }
 }
 
 void PageScan::MoveTo(std::size_t to) {

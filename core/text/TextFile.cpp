@@ -212,6 +212,10 @@ std::string_view FileRoom::Read(const std::u16string& path) {
         if (n < 0)
             throw FileError::FromErrno(path, errno);
         filled += static_cast<size_t>(n);
+        // A file is read as large as it was when opened, without another
+        // call to find its end.
+        if (filled == expected)
+            break;
         if (filled == size_)
             Grow(2 * size_, filled);
     }

@@ -212,7 +212,8 @@ std::string ReadFileBytes(const std::u16string& path);
 // that starts a few bytes past one several times slower on some processors.
 class FileRoom {
 public:
-    // The whole file's bytes, valid until the next read; throws FileError.
+    // The whole file's bytes, valid until the next read; a regular file as
+    // large as it was when opened. Throws FileError.
     std::string_view Read(const std::u16string& path);
 
 private:
