@@ -16,8 +16,6 @@
 namespace RiskCheck {
 namespace {
 
-constexpr std::size_t None = std::string_view::npos;
-
 // The bytes from one place to another that go on a character, and the
 // characters of four bytes among them, two UTF-16 units each.
 struct Tally {
