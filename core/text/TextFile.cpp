@@ -228,7 +228,8 @@ void FileRoom::Grow(size_t size, size_t kept) {
     std::unique_ptr<char[], Free> room(static_cast<char*>(std::aligned_alloc(Page, size)));
     if (!room)
         throw std::bad_alloc();
-    std::memcpy(room.get(), room_.get(), kept);
+    if (kept > 0) // the first room has nothing to keep and no address yet
+        std::memcpy(room.get(), room_.get(), kept);
     room_ = std::move(room);
     size_ = size;
 }
