@@ -281,8 +281,10 @@ template <typename Unit> std::size_t VentleCore::LastSeamlessCut(View<Unit> text
     for (std::size_t at = text.find(Unit{'<'}); at != View<Unit>::npos;
          at = text.find(Unit{'<'}, at + 1)) {
         const View<Unit> name = text.substr(at + 1);
+        // Told by its first letter, which nearly every tag's name has not.
+        const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
         for (const std::u16string_view reader : ForeignContent::AttributeReaders) {
-            if (!HtmlText::StartsWithTagName(name, reader))
+            if (first != reader[0] || !HtmlText::StartsWithTagName(name, reader))
                 continue;
             const std::size_t attributes = at + 1 + reader.size();
             const std::size_t end = HtmlText::AttributesEnd(text.substr(attributes));

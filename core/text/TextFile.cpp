@@ -35,9 +35,17 @@ std::u16string FromUtf16Le(const std::u16string& path, std::string_view bytes) {
     return units;
 }
 
+// Where the first CR or LF of text stands, npos when it has none: a search
+// for each (find_first_of would search the pair for every unit).
+template <typename Char> size_t FirstCrOrLf(std::basic_string_view<Char> text) {
+    const size_t lf = text.find(Char('\n'));
+    const size_t cr = text.substr(0, lf).find(Char('\r'));
+    return cr != text.npos ? cr : lf;
+}
+
 // The line break the stored text uses first; LF when it has none.
 template <typename Char> std::u16string FirstLineBreak(std::basic_string_view<Char> text) {
-    const size_t at = text.find_first_of(std::array{Char('\r'), Char('\n')}.data(), 0, 2);
+    const size_t at = FirstCrOrLf(text);
     if (at == text.npos || text[at] == Char('\n'))
         return u"\n";
     return at + 1 < text.size() && text[at + 1] == Char('\n') ? u"\r\n" : u"\r";
@@ -479,7 +487,7 @@ void TextFileReader::DecodeRaw(std::string& text) {
 void TextFileReader::FindLineBreak(std::string_view stored) {
     if (!format_.lineBreak.empty())
         return;
-    const size_t at = stored.find_first_of("\r\n");
+    const size_t at = FirstCrOrLf(stored);
     // A CR needs the next byte to tell CR from CR LF.
     if (at != std::string::npos && (stored[at] == '\n' || atEnd_ || at + 1 < stored.size()))
         format_.lineBreak = FirstLineBreak(stored.substr(at));
@@ -522,7 +530,7 @@ void TextFileReader::DecodeUnits(std::u16string& text) {
         raw_.erase(0, whole);
     }
     if (format_.lineBreak.empty()) {
-        const size_t at = units_.find_first_of(u"\r\n");
+        const size_t at = FirstCrOrLf(std::u16string_view(units_));
         if (at != units_.npos && (units_[at] == u'\n' || atEnd_ || at + 1 < units_.size()))
             format_.lineBreak = FirstLineBreak(std::u16string_view(units_).substr(at));
     }
