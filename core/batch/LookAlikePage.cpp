@@ -46,7 +46,7 @@ public:
 
     void Read(const Piece& take) {
         std::u16string text;
-        while (reader_.AppendNext(text)) {
+        while (reader_.AppendPart(text)) {
             take(text);
             text.clear();
             if (progress_) {
@@ -73,29 +73,38 @@ private:
 // Cuts a text handed in parts into the pieces the engine converts: each at
 // least PagePieces::Step long, up to the first place after that where a
 // piece may start (the rest of the text in one piece when there is none).
+// Within a piece, take is also handed parts of it cut where the engine
+// (with the options it converts them with) says one call makes the same of
+// them, so that a piece is never held whole.
 class PieceCutter {
 public:
-    explicit PieceCutter(Piece take) : take_(std::move(take)) {}
+    PieceCutter(Piece take, const VentleCore& engine) : take_(std::move(take)), engine_(engine) {}
 
     void Add(std::u16string_view part) {
         text_ += part;
         for (;;) {
-            const std::size_t at = text_.find(u"\r\n", searched_);
+            // searched_ counts from where the piece starts, taken_ units before text_.
+            const std::size_t from = searched_ > taken_ ? searched_ - taken_ : 0;
+            const std::size_t at = text_.find(u"\r\n", from);
             if (at == text_.npos) {
-                searched_ = std::max(PagePieces::Step, text_.empty() ? 0 : text_.size() - 1);
+                searched_ =
+                    std::max(PagePieces::Step, taken_ + (text_.empty() ? 0 : text_.size() - 1));
+                TakeSeamless(text_.size());
                 return;
             }
             if (at + 2 >= text_.size()) {
-                searched_ = at; // what follows the line break is not known yet
+                searched_ = taken_ + at; // what follows the line break is not known yet
+                TakeSeamless(at + 2);
                 return;
             }
             if (!PagePieces::IsPieceStart(std::u16string_view(text_), at + 2)) {
-                searched_ = at + 2;
+                searched_ = taken_ + at + 2;
                 continue;
             }
             take_(std::u16string_view(text_).substr(0, at + 2));
             text_.erase(0, at + 2);
             searched_ = PagePieces::Step;
+            taken_ = 0;
         }
     }
     void Finish() {
@@ -105,9 +114,23 @@ public:
     }
 
 private:
+    // Hands on what the text holds before limit up to its last seamless cut.
+    void TakeSeamless(std::size_t limit) {
+        const std::size_t cut =
+            engine_.LastSeamlessCut(std::u16string_view(text_).substr(0, limit));
+        if (cut == 0)
+            return;
+        take_(std::u16string_view(text_).substr(0, cut));
+        text_.erase(0, cut);
+        taken_ += cut;
+    }
+
     Piece take_;
+    const VentleCore& engine_;
     std::u16string text_;
     std::size_t searched_ = PagePieces::Step;
+    // How much of the piece went to take already.
+    std::size_t taken_ = 0;
 };
 
 // The addresses of a text handed in parts, each once, in the order they
@@ -420,7 +443,7 @@ private:
     void EncodeWithout(const TextFileReader& read) {
         VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
         TextFileWriter output(paths_.Destination, &read.Format(), true);
-        PieceCutter pieces(Encoder(core, read, output));
+        PieceCutter pieces(Encoder(core, read, output), core);
         OneReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
             pieces.Add(part);
         });
@@ -446,7 +469,7 @@ private:
         Random::Draws links = linkDraws;
         VentleCore linksCore(wholePage_, CodePage::ProgramTwoByteRule());
         LinkTargetsOnly(linksCore);
-        PieceCutter after(Encoder(core, read, output));
+        PieceCutter after(Encoder(core, read, output), core);
         const PlacedRewrite::Mender mender = [&](std::size_t target,
                                                  const Spot& spot) -> std::optional<Mend> {
             if (!TakesLookAlike(spot))
@@ -629,16 +652,18 @@ private:
                            const std::function<void(std::u16string&&)>& take) {
         std::u16string converted;
         const auto collect = [&converted](std::u16string_view part) { converted += part; };
-        PieceCutter pieces([&](std::u16string_view piece) {
-            converted.clear();
-            converted.reserve(piece.size() + piece.size() / 4);
-            if (draws)
-                draws->Draw([&] { core.ConvertStrings(piece, u"", collect); });
-            else
-                core.ConvertStrings(piece, u"", collect);
-            // What takes it may draw: not from the link targets' draws.
-            take(std::move(converted));
-        });
+        PieceCutter pieces(
+            [&](std::u16string_view piece) {
+                converted.clear();
+                converted.reserve(piece.size() + piece.size() / 4);
+                if (draws)
+                    draws->Draw([&] { core.ConvertStrings(piece, u"", collect); });
+                else
+                    core.ConvertStrings(piece, u"", collect);
+                // What takes it may draw: not from the link targets' draws.
+                take(std::move(converted));
+            },
+            core);
         OneReading(paths_, progress, reading, Readings).Read([&](std::u16string_view part) {
             pieces.Add(part);
         });

@@ -103,6 +103,19 @@ TEST(LookAlikePage, ALongPageInPiecesGivesTheWholePageEncoding) {
         ExpectTheWholePageEncoding(settings, page, window);
 }
 
+// A page without line breaks, one piece of the engine's, which it is
+// handed in parts. (Cut where the file's first two megabytes end, it would
+// be cut inside a script's tags.)
+TEST(LookAlikePage, APageWithoutLineBreaksGivesTheWholePageEncoding) {
+    TemporarySettings settings("[Setting.OCR]\nConvertDataType=1\n");
+    WriteBytes(settings.Folder().File("dic.dat"), "[Strings]\nData1=a\n[a]\n1=\"а\"\n");
+    std::string page = "<a href=\"mailto:a@b.c\">a@b.c</a>        ";
+    while (page.size() < (3u << 20))
+        page += "<script>a<b</script>a@b.c<script>x</script>x";
+    for (const std::size_t window : {4096, 1 << 21})
+        ExpectTheWholePageEncoding(settings, page, window);
+}
+
 // Look-alikes that would make the page grow past its limit fail the run, as
 // the whole-page step did; the same look-alikes, less often, pass.
 TEST(LookAlikePage, ALookAlikeTooLargeFailsAsOnTheWholePage) {
