@@ -149,25 +149,25 @@ constexpr LetterTables SwitchSeconds = TablesOf(HtmlPlaces::SwitchSeconds);
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// Of 32 bytes, which are no letter of the set, in either case.
-[[gnu::target("avx2"), gnu::always_inline]] inline unsigned NoLetterOf(__m256i bytes,
-                                                                       const LetterTables& set) {
+// Of 32 bytes, a byte that is not zero for each that is a letter of the set,
+// in either case.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LettersOf(__m256i bytes,
+                                                                     const LetterTables& set) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i small = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
-    const __m256i both = _mm256_and_si256(
+    return _mm256_and_si256(
         _mm256_shuffle_epi8(Table32(set.low), _mm256_and_si256(small, nibble)),
         _mm256_shuffle_epi8(Table32(set.high),
                             _mm256_and_si256(_mm256_srli_epi16(small, 4), nibble)));
-    return Mask32(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
 }
 
 // The pass 32 bytes at a time, each part of it without a branch on what the
 // bytes hold but for the rare "<" that may switch and the marker's signs:
 // gives where it stopped.
 template <typename Sign>
-[[gnu::target("avx2,popcnt,lzcnt")]] std::size_t
-WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
-         std::vector<std::size_t>& switches, Sign sign) {
+[[gnu::target("avx2,popcnt")]] std::size_t WidePass(std::string_view page, std::size_t at,
+                                                    std::size_t to, Way& way,
+                                                    std::vector<std::size_t>& switches, Sign sign) {
     const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t lineEnds = 0, continuations = 0, longCharacters = 0;
     // The blocks that hold a sign or a "<" that may switch, asked about
@@ -195,9 +195,13 @@ WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
             const unsigned signs =
                 Mask32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('_')),
                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(':'))));
-            const unsigned opens = Mask32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<'))) &
-                                   ~NoLetterOf(next, SwitchFirsts) &
-                                   ~NoLetterOf(Load32(page, at + 2), SwitchSeconds);
+            // Both letters after a "<" are of their sets where the smaller
+            // of their marks is not zero.
+            const __m256i letters = _mm256_min_epu8(LettersOf(next, SwitchFirsts),
+                                                    LettersOf(Load32(page, at + 2), SwitchSeconds));
+            const unsigned opens =
+                Mask32(_mm256_andnot_si256(_mm256_cmpeq_epi8(letters, _mm256_setzero_si256()),
+                                           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<'))));
             if (signs | opens)
                 rare[rares++] = {at, signs, opens};
         }
@@ -219,7 +223,7 @@ WidePass(std::string_view page, std::size_t at, std::size_t to, Way& way,
 }
 
 bool Wide() {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     return wide;
 }
 #endif

@@ -267,6 +267,27 @@ TEST(PlainExposedInUtf8, ReadsEveryByteOfALongPage) {
     }
 }
 
+// Far from the last address the walk is taken up near the next one: a tag
+// that opens raw text on the way, wherever it stands in the blocks the page
+// is read in, still holds the address it holds in the whole parse.
+TEST(PlainExposedInUtf8, TellsRawTextOpenedFarBeforeAnAddress) {
+    std::string filler;
+    while (filler.size() < 1500)
+        filler += "<p>Text \xE6\x97\xA5 &amp; more</p>\n";
+    for (const std::string opener : {"<script>", "<SCRIPT type=x>", "<Title>", "<textarea>",
+                                     "<style>", "<xmp>", "<iframe>", "<noembed>"}) {
+        for (std::size_t shift = 0; shift < 40; ++shift) {
+            const std::string page = std::string(shift, ' ') + "a@example.com " + filler + opener +
+                                     filler + "b@example.com " + filler + "c@example.com";
+            SCOPED_TRACE(opener + " after " + std::to_string(shift));
+            const auto fast = RiskCheck::PlainExposedInUtf8(page);
+            ASSERT_TRUE(fast.has_value());
+            EXPECT_EQ(Listed(*fast),
+                      Listed(RiskCheck::ExposedAddresses(Utf::FromUtf8(page), true)));
+        }
+    }
+}
+
 TEST(DroppedLeadingLines, CountsTheEmptyLinesReadTextFileDrops) {
     EXPECT_EQ(RiskCheck::DroppedLeadingLines("\r\n\n\r<p>"), 3u);
     EXPECT_EQ(RiskCheck::DroppedLeadingLines("\xEF\xBB\xBF\n<p>"), 1u);
