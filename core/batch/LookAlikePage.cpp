@@ -180,43 +180,34 @@ class ConvertedWindows {
 public:
     // Places a window; false when no more windows are wanted.
     using Place =
-        std::function<bool(const std::u16string& window, const HtmlPlaces::ReadingState& state)>;
+        std::function<bool(std::u16string&& window, const HtmlPlaces::ReadingState& state)>;
 
     ConvertedWindows(const std::vector<std::u16string>& targets, Place place, std::size_t window)
         : targets_(targets), place_(std::move(place)), window_(window), next_(window) {}
 
-    // A part the windows may keep as it is.
-    void Add(std::u16string&& part) {
+    void Add(std::u16string_view part) {
         if (stopped_)
             return;
-        if (text_.size() < part.size()) {
-            part.insert(0, text_);
-            text_ = std::move(part);
-        } else {
-            text_ += part;
-        }
+        text_ += part;
         while (text_.size() >= next_ + Reach) {
             const std::optional<HtmlPlaces::Cut> cut = Cut();
             if (!cut) {
                 next_ = text_.size() + window_; // nothing closes yet: a larger window
                 return;
             }
-            // The window is placed where it stands, the rest kept aside.
-            std::u16string rest(text_, cut->at);
-            text_.resize(cut->at);
-            stopped_ = !place_(text_, state_);
-            text_ = std::move(rest);
+            stopped_ = !place_(std::u16string(text_, 0, cut->at), state_);
             if (stopped_) {
                 text_.clear();
                 return;
             }
+            text_.erase(0, cut->at);
             state_ = cut->state;
             next_ = window_;
         }
     }
     void Finish() {
         if (!stopped_)
-            place_(text_, state_);
+            place_(std::move(text_), state_);
         text_.clear();
     }
 
@@ -262,13 +253,13 @@ private:
 };
 
 // Parts handed from one thread to the next, a few at a time.
-class PartQueue {
+template <typename Part> class PartQueue {
 public:
     // At most most parts wait at a time.
     explicit PartQueue(std::size_t most) : most_(most) {}
 
     // False when the taking side has given up.
-    bool Put(std::u16string&& part) {
+    bool Put(Part&& part) {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return parts_.size() < most_ || abandoned_; });
         if (abandoned_)
@@ -279,7 +270,7 @@ public:
     }
     // The next part; false once the putting side has closed and every part
     // is taken. Rethrows what the putting side failed with.
-    bool Take(std::u16string& part) {
+    bool Take(Part& part) {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !parts_.empty() || closed_; });
         if (parts_.empty()) {
@@ -309,7 +300,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable room_;
-    std::deque<std::u16string> parts_;
+    std::deque<Part> parts_;
     bool closed_ = false;
     bool abandoned_ = false;
     std::exception_ptr failure_;
@@ -319,8 +310,8 @@ private:
 // out, which it closes when it ends, failed or not.
 class Stage {
 public:
-    template <typename Run>
-    Stage(PartQueue& out, Run run)
+    template <typename Queue, typename Run>
+    Stage(Queue& out, Run run)
         : thread_([&out, run = std::move(run)] {
               try {
                   run();
@@ -476,30 +467,42 @@ private:
                 return std::nullopt;
             return Mend{LookAlikeThere(lookAlikes.at(target), spot)};
         };
-        // Three stages at once: the link targets encoded, the look-alikes
-        // placed, the rest encoded onto the file (on this thread, which
-        // draws for it).
+        // Three stages at once: the link targets encoded and cut into
+        // windows, the look-alikes placed, the rest encoded onto the file
+        // (on this thread, which draws for it).
         // A piece of the link targets' stage is large, a batch of placed text
         // small.
-        PartQueue linked(1);
-        PartQueue placed(2);
+        struct Window {
+            std::u16string text;
+            HtmlPlaces::ReadingState state;
+        };
+        // A window of the link targets' stage is large, a batch of placed
+        // text small.
+        PartQueue<Window> windows(1);
+        PartQueue<std::u16string> placed(2);
         ProgressRelay relay(progress_);
         {
             // Every stage ends before the queues do, also when this one fails.
             struct Ending {
-                PartQueue& linked;
-                PartQueue& placed;
+                PartQueue<Window>& windows;
+                PartQueue<std::u16string>& placed;
                 ~Ending() {
-                    linked.Abandon();
+                    windows.Abandon();
                     placed.Abandon();
                 }
             };
-            const Stage linking(linked, [&] {
+            const Stage linking(windows, [&] {
+                ConvertedWindows cutting(
+                    targets,
+                    [&](std::u16string&& window, const HtmlPlaces::ReadingState& state) {
+                        if (!windows.Put({std::move(window), state}))
+                            throw Stage::Abandoned();
+                        return true;
+                    },
+                    window_);
                 EncodeLinkTargets(linksCore, relay.Callback(), 2, &links,
-                                  [&](std::u16string&& part) {
-                                      if (!linked.Put(std::move(part)))
-                                          throw Stage::Abandoned();
-                                  });
+                                  [&](std::u16string_view part) { cutting.Add(part); });
+                cutting.Finish();
             });
             const Stage placing(placed, [&] {
                 std::u16string batch;
@@ -513,20 +516,12 @@ private:
                     if (batch.size() >= Batch)
                         put();
                 };
-                ConvertedWindows windows(
-                    targets,
-                    [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
-                        PlacedRewrite::Planned(window, targets, mender, {}, nullptr, &state)
-                            .WriteTo(write);
-                        return true;
-                    },
-                    window_);
-                for (std::u16string part; linked.Take(part);)
-                    windows.Add(std::move(part));
-                windows.Finish();
+                for (Window window; windows.Take(window);)
+                    PlacedRewrite::Planned(window.text, targets, mender, {}, nullptr, &window.state)
+                        .WriteTo(write);
                 put();
             });
-            const Ending ending{linked, placed};
+            const Ending ending{windows, placed};
             for (std::u16string part; placed.Take(part);) {
                 after.Add(part);
                 relay.Report();
@@ -622,16 +617,16 @@ private:
         };
         ConvertedWindows windows(
             targets,
-            [&](const std::u16string& window, const HtmlPlaces::ReadingState& state) {
+            [&](std::u16string&& window, const HtmlPlaces::ReadingState& state) {
                 if (counts || HoldsAny(window, targets, unseen))
                     PlacedRewrite::Planned(window, targets, seen, {}, nullptr, &state);
                 return counts || !unseen.empty();
             },
             window_);
         std::size_t size = 0;
-        EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string&& part) {
+        EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string_view part) {
             size += part.size();
-            windows.Add(std::move(part));
+            windows.Add(part);
         });
         windows.Finish();
         return size;
@@ -648,20 +643,14 @@ private:
     // targets encoded, handed to take; the engine draws from draws when
     // given, else from the thread's.
     void EncodeLinkTargets(VentleCore& core, const ProgressCallback& progress, int reading,
-                           Random::Draws* draws,
-                           const std::function<void(std::u16string&&)>& take) {
-        std::u16string converted;
-        const auto collect = [&converted](std::u16string_view part) { converted += part; };
+                           Random::Draws* draws, const Piece& take) {
+        // What takes the parts draws nothing.
         PieceCutter pieces(
             [&](std::u16string_view piece) {
-                converted.clear();
-                converted.reserve(piece.size() + piece.size() / 4);
                 if (draws)
-                    draws->Draw([&] { core.ConvertStrings(piece, u"", collect); });
+                    draws->Draw([&] { core.ConvertStrings(piece, u"", take); });
                 else
-                    core.ConvertStrings(piece, u"", collect);
-                // What takes it may draw: not from the link targets' draws.
-                take(std::move(converted));
+                    core.ConvertStrings(piece, u"", take);
             },
             core);
         OneReading(paths_, progress, reading, Readings).Read([&](std::u16string_view part) {

@@ -18,4 +18,4 @@
 // the three readings. Throws FileError; the destination is then left as it
 // was.
 void EncodeLookAlikePage(const BatchFiles::Paths& paths, const BatchOptions& options,
-                         const ProgressCallback& progress, std::size_t window = 1 << 20);
+                         const ProgressCallback& progress, std::size_t window = 1 << 19);
