@@ -446,7 +446,34 @@ bool IsUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+std::size_t AppendCheckedUtf8Stepwise(std::string_view bytes, std::string& out);
+}
+
 std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out) {
+    // Valid bytes, nearly all a page has, take two quick passes: the test,
+    // then the line breaks. The sequence the bytes may end in the middle of
+    // is left to the checked steps, which tell where the valid bytes end.
+    std::size_t whole = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (c >= 0xC0)
+            whole = bytes.size() - back;
+        if (c < 0x80 || c >= 0xC0)
+            break;
+    }
+    const std::string_view start = bytes.substr(0, whole);
+    if (!IsUtf8(start))
+        return AppendCheckedUtf8Stepwise(bytes, out);
+    AppendWithLineBreaks(start, "\r\n", out);
+    const std::size_t failed = AppendCheckedUtf8Stepwise(bytes.substr(whole), out);
+    return failed == None ? None : whole + failed;
+}
+
+namespace {
+
+// AppendCheckedUtf8 a byte at a time where the bytes need it.
+std::size_t AppendCheckedUtf8Stepwise(std::string_view bytes, std::string& out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     out.reserve(out.size() + size + size / 16);
@@ -487,6 +514,8 @@ std::size_t AppendCheckedUtf8(std::string_view bytes, std::string& out) {
     }
     return failed;
 }
+
+} // namespace
 
 // Where the next CR or LF is from start on; the text's size when none is.
 std::size_t NextLineBreak(std::string_view bytes, std::size_t start) {

@@ -251,6 +251,40 @@ TEST(CodePageTest, Utf8DecodingMakesEveryLineBreakCrLf) {
     }
 }
 
+// Kept in UTF-8, the bytes are checked and their line breaks made CR LF
+// exactly as decoding them does: the same text, stopped at the same byte,
+// also where the bytes end in the middle of a sequence.
+TEST(CodePageTest, Utf8KeptStopsWhereDecodingStops) {
+    const std::string ascii(5000, 'x');
+    const std::string cases[] = {
+        "a\nb\rc\r\nd",
+        "\xE6\x97\xA5\n",
+        "x\xC3",
+        "x\xE6\x97",
+        "x\xF0\x9F\x98",
+        "x\xF0\x9F\x98\x80",
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "a\xFF" + ascii,
+        "\x80",
+        ascii + "\xE6",
+        ascii + "\xE6\x97\xA5",
+        ascii + "\xC3\xA9\xC3",
+        "\xE6\x97\xA5\x80",
+        ascii + "\n\xF4\x90\x80\x80",
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        std::u16string text;
+        std::string kept = "before ";
+        const std::size_t stop = Utf::AppendFromUtf8(bytes, text, true);
+        EXPECT_EQ(Utf::AppendCheckedUtf8(bytes, kept), stop)
+            << testing::PrintToString(bytes.substr(0, 12));
+        EXPECT_EQ(kept, "before " + Utf::ToUtf8(text))
+            << testing::PrintToString(bytes.substr(0, 12));
+    }
+}
+
 // Every line break of UTF-8 bytes becomes the one given, whichever it is.
 TEST(CodePageTest, Utf8LineBreaksBecomeTheFilesOwn) {
     const std::string bytes = "a\r\nb\rc\nd\n\r\r\ne\r";
