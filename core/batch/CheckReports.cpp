@@ -126,6 +126,25 @@ std::string Base64(std::string_view bytes) {
 
 // A name on a line of its own: its control characters in C's escapes, so a
 // line break in a file name cannot split a finding over two lines.
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string VersionNumber() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.%d", Version::Major, Version::Minor,
+                  Version::Revision);
+    return text;
+}
+
+} // namespace
+
 std::string OnOneLine(const std::string& text) {
     // Most paths hold no control character at all.
     if (std::none_of(text.begin(), text.end(),
@@ -149,24 +168,6 @@ std::string OnOneLine(const std::string& text) {
     }
     return line;
 }
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
-
-std::string VersionNumber() {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d.%d", Version::Major, Version::Minor,
-                  Version::Revision);
-    return text;
-}
-
-} // namespace
 
 std::string Fingerprint(const std::string& relative, const RiskCheck::Exposed& exposed,
                         std::size_t occurrence) {
@@ -212,28 +213,36 @@ std::string TextLine(const Finding& finding) {
     if (!finding.linkOut.empty())
         return OnOneLine(finding.path) + ": " + LinkOutPlace + " to " + OnOneLine(finding.linkOut) +
                ", not checked\n";
-    const RiskCheck::Exposed& e = finding.exposed;
+    std::string line;
+    AppendTextLine(line, OnOneLine(finding.path), finding.exposed);
+    return line;
+}
+
+void AppendTextLine(std::string& text, std::string_view shownPath, const RiskCheck::Exposed& e) {
     // Made in place: a large site has a line for each of many thousand findings.
-    std::string line = OnOneLine(finding.path);
-    line.reserve(line.size() + e.address.size() + e.where.size() + 64);
     const auto number = [&](std::size_t n) {
         char digits[24];
-        line.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     };
-    line += ':';
+    text += shownPath;
+    text += ':';
     number(e.line);
-    line += ':';
+    text += ':';
     number(e.column);
-    line += ": ";
-    line += Address(finding);
-    line += " (where: ";
-    line += e.where;
-    if (e.protection != Protection::None) {
-        line += "; protection: ";
-        line += RiskCheck::ProtectionName(e.protection);
+    text += ": ";
+    // An address is ASCII; a lone surrogate would be written as ToUtf8 writes it.
+    if (const std::size_t before = text.size();
+        Utf::AppendUtf8(e.address, text) != std::u16string_view::npos) {
+        text.resize(before);
+        text += Utf::ToUtf8(e.address);
     }
-    line += ")\n";
-    return line;
+    text += " (where: ";
+    text += e.where;
+    if (e.protection != Protection::None) {
+        text += "; protection: ";
+        text += RiskCheck::ProtectionName(e.protection);
+    }
+    text += ")\n";
 }
 
 std::string Json(const std::vector<Finding>& findings, const std::vector<std::string>& errors,

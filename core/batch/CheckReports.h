@@ -43,6 +43,12 @@ std::string RelativePath(const std::string& path);
 // the path are written as C escapes ("\n"). A link out of the folder is
 // "path: link out of the folder to TARGET, not checked".
 std::string TextLine(const Finding& finding);
+// The same for an address of a page, after the page's path as OnOneLine
+// shows it, appended to text.
+void AppendTextLine(std::string& text, std::string_view shownPath,
+                    const RiskCheck::Exposed& exposed);
+// Text on one line: its control characters written as C escapes ("\n").
+std::string OnOneLine(const std::string& text);
 
 // The program's own JSON document. A path that is not UTF-8 stands with
 // "\ufffd" for its stray bytes, and in "path_base64" as it is.

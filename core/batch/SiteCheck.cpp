@@ -58,6 +58,7 @@ public:
     }
 
     int Finish() {
+        FlushLines();
         if (options_.fix)
             return !errors_.empty() ? 2 : changed_ ? 1 : 0;
         if (!options_.writeBaseline.empty())
@@ -113,6 +114,8 @@ private:
     }
 
     void File(const std::string& path) {
+        // What a page that failed midway found stands before the next one's.
+        FlushLines();
         ++files_;
         try {
             const std::u16string name = mPath::FromNative(path);
@@ -151,11 +154,14 @@ private:
                     if (baseline_.contains(fingerprint))
                         continue;
                 }
-                if (!options_.fix)
+                if (!options_.fix && !KeepsFindings())
+                    Reported(path, exposed);
+                else if (!options_.fix)
                     Found({path, relative, std::move(exposed), std::move(fingerprint), {}});
                 else if (exposed.protection == RiskCheck::Protection::None)
                     fixes.emplace_back(exposed.offset, exposed.address);
             }
+            FlushLines();
             if (!fixes.empty())
                 Fix(path, relative, reading, stored, text, fixes);
         } catch (const FileError& error) {
@@ -260,6 +266,20 @@ private:
             Print(CheckReports::TextLine(finding));
     }
 
+    // A finding reported at once, as text, and not kept: the lines of a page
+    // are written together.
+    void Reported(const std::string& path, const RiskCheck::Exposed& exposed) {
+        ++found_;
+        if (lines_.empty())
+            shownPath_ = CheckReports::OnOneLine(path);
+        CheckReports::AppendTextLine(lines_, shownPath_, exposed);
+    }
+
+    void FlushLines() {
+        Print(lines_);
+        lines_.clear();
+    }
+
     // Whether the findings are kept for what is written after the pages (and
     // so need their fingerprints): text reports each as it goes.
     bool KeepsFindings() const {
@@ -317,6 +337,9 @@ private:
     std::set<std::u16string> scriptsShown_;
     // Each page's bytes in turn.
     FileRoom pageRoom_;
+    // The text lines of the page's findings so far, and its path as they show it.
+    std::string lines_;
+    std::string shownPath_;
 };
 
 } // namespace
