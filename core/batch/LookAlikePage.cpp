@@ -434,7 +434,9 @@ private:
     void EncodeWithout(const TextFileReader& read) {
         VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
         TextFileWriter output(paths_.Destination, &read.Format(), true);
-        PieceCutter pieces(Encoder(core, read, output), core);
+        const bool utf8 = InUtf8(core, read, output);
+        PieceCutter pieces(
+            [&](std::u16string_view part) { Encode(core, Prepare(part, utf8), output); }, core);
         OneReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
             pieces.Add(part);
         });
@@ -460,18 +462,17 @@ private:
         Random::Draws links = linkDraws;
         VentleCore linksCore(wholePage_, CodePage::ProgramTwoByteRule());
         LinkTargetsOnly(linksCore);
-        PieceCutter after(Encoder(core, read, output), core);
+        const bool utf8 = InUtf8(core, read, output);
         const PlacedRewrite::Mender mender = [&](std::size_t target,
                                                  const Spot& spot) -> std::optional<Mend> {
             if (!TakesLookAlike(spot))
                 return std::nullopt;
             return Mend{LookAlikeThere(lookAlikes.at(target), spot)};
         };
-        // Three stages at once: the link targets encoded and cut into
-        // windows, the look-alikes placed, the rest encoded onto the file
-        // (on this thread, which draws for it).
-        // A piece of the link targets' stage is large, a batch of placed text
-        // small.
+        // Four stages at once: the link targets encoded and cut into
+        // windows, the look-alikes placed, the result cut into the engine's
+        // pieces, the rest encoded onto the file (on this thread, which
+        // draws for it).
         struct Window {
             std::u16string text;
             HtmlPlaces::ReadingState state;
@@ -480,15 +481,18 @@ private:
         // text small.
         PartQueue<Window> windows(1);
         PartQueue<std::u16string> placed(2);
+        PartQueue<Prepared> pieces(2);
         ProgressRelay relay(progress_);
         {
             // Every stage ends before the queues do, also when this one fails.
             struct Ending {
                 PartQueue<Window>& windows;
                 PartQueue<std::u16string>& placed;
+                PartQueue<Prepared>& pieces;
                 ~Ending() {
                     windows.Abandon();
                     placed.Abandon();
+                    pieces.Abandon();
                 }
             };
             const Stage linking(windows, [&] {
@@ -521,13 +525,24 @@ private:
                         .WriteTo(write);
                 put();
             });
-            const Ending ending{windows, placed};
-            for (std::u16string part; placed.Take(part);) {
-                after.Add(part);
+            const Stage preparing(pieces, [&] {
+                // The engine's options stay as they are meanwhile.
+                PieceCutter after(
+                    [&](std::u16string_view part) {
+                        if (!pieces.Put(Prepare(part, utf8)))
+                            throw Stage::Abandoned();
+                    },
+                    core);
+                for (std::u16string part; placed.Take(part);)
+                    after.Add(part);
+                after.Finish();
+            });
+            const Ending ending{windows, placed, pieces};
+            for (Prepared piece; pieces.Take(piece);) {
+                Encode(core, piece, output);
                 relay.Report();
             }
         }
-        after.Finish();
         relay.Report();
         output.Commit();
     }
@@ -659,20 +674,36 @@ private:
         pieces.Finish();
     }
 
-    // Encodes each piece onto the file: through the engine's UTF-8 scan where
-    // the file is read and written in UTF-8, but a piece that UTF-8 cannot
-    // hold (a lone surrogate) through its UTF-16 scan.
-    static Piece Encoder(VentleCore& core, const TextFileReader& read, TextFileWriter& output) {
-        const bool utf8 = read.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
-        return [&core, &output, utf8, bytes = std::string()](std::u16string_view piece) mutable {
-            bytes.clear();
-            if (utf8 && Utf::AppendUtf8(piece, bytes) == std::string::npos)
-                core.ConvertUtf8({reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()},
-                                 PagePieces::Utf8Writer(output));
-            else
-                core.ConvertStrings(piece, u"",
-                                    [&output](std::u16string_view part) { output.Write(part); });
-        };
+    // Whether the engine's last encoding goes through its UTF-8 scan: where
+    // the file is read and written in UTF-8.
+    static bool InUtf8(const VentleCore& core, const TextFileReader& read,
+                       const TextFileWriter& output) {
+        return read.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
+    }
+
+    // A part of the page ready for the engine's last encoding: in UTF-8
+    // where that goes through the UTF-8 scan, but a part that UTF-8 cannot
+    // hold (a lone surrogate) in UTF-16, for the UTF-16 scan.
+    struct Prepared {
+        bool utf8 = false;
+        std::string bytes;
+        std::u16string text;
+    };
+    static Prepared Prepare(std::u16string_view part, bool utf8) {
+        Prepared prepared;
+        prepared.utf8 = utf8 && Utf::AppendUtf8(part, prepared.bytes) == std::string::npos;
+        if (!prepared.utf8)
+            prepared.text = part;
+        return prepared;
+    }
+    static void Encode(VentleCore& core, const Prepared& part, TextFileWriter& output) {
+        if (part.utf8)
+            core.ConvertUtf8(
+                {reinterpret_cast<const char8_t*>(part.bytes.data()), part.bytes.size()},
+                PagePieces::Utf8Writer(output));
+        else
+            core.ConvertStrings(part.text, u"",
+                                [&output](std::u16string_view piece) { output.Write(piece); });
     }
 
     const BatchFiles::Paths& paths_;
