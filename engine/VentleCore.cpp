@@ -265,6 +265,42 @@ void VentleCore::ConvertUtf8(std::u8string_view text, const Utf8Sink& sink) {
     buffer.Flush();
 }
 
+namespace {
+
+// How far from its end a text is searched for a seamless cut in a stretch
+// without ">" (LastCutInText).
+constexpr std::size_t TextCutReach = 1 << 16;
+
+// The last seamless cut after from in a stretch of text without special
+// characters: after a blank that follows a letter, with no special
+// character among the 16 characters before it and the 8 after; 0 when there
+// is none. Every look-ahead from before the stretch stops at the letter or
+// the blank (the blank ends a tag name, a reference, a URL scheme and every
+// prefix compared, and a scheme's leading blanks end at the letter); the
+// prefix countdown has run out there; and the next conversion's first
+// characters are no quote or ">" that would look back on its output.
+template <typename Unit>
+std::size_t LastCutInText(std::basic_string_view<Unit> text, std::size_t from) {
+    constexpr std::size_t before = 16;
+    constexpr std::size_t after = 8;
+    // The first special character from the cut on, or the text's end, after
+    // which nothing is known yet.
+    std::size_t special = text.size();
+    for (std::size_t cut = text.size(); cut > std::max(from, before); --cut) {
+        if (cut < text.size() && (KindOf(text[cut]) & Special))
+            special = cut;
+        if (special - cut < after || text[cut - 1] != u' ' ||
+            !HtmlText::IsAsciiLetter(text[cut - 2]))
+            continue;
+        const auto clear = text.substr(cut - before, before - 2);
+        if (std::none_of(clear.begin(), clear.end(), [](Unit c) { return KindOf(c) & Special; }))
+            return cut;
+    }
+    return 0;
+}
+
+} // namespace
+
 // A cut is seamless right after a ">": no look-ahead of the scan reads past
 // one (a tag name, a reference, a URL scheme, a percent escape, the prefixes
 // and end tags it compares all stop there), none of the attributes a font or
@@ -272,7 +308,8 @@ void VentleCore::ConvertUtf8(std::u8string_view text, const Utf8Sink& sink) {
 // conversion left there: no prefix countdown runs up to a ">", and while
 // markup is followed, the "href=" or "/" a conversion looks back on in its
 // own output only counts inside a tag and right before the quote or ">"
-// it looks from, which the ">" cannot be.
+// it looks from, which the ">" cannot be. A long stretch without ">" may be
+// cut inside its text (LastCutInText).
 template <typename Unit> std::size_t VentleCore::LastSeamlessCut(View<Unit> text) const {
     if (IsScriptForm() || !TracksMarkup())
         return 0;
@@ -295,11 +332,18 @@ template <typename Unit> std::size_t VentleCore::LastSeamlessCut(View<Unit> text
                 barred.emplace_back(at, to);
         }
     }
+    const auto isBarred = [&barred](std::size_t cut) {
+        return std::any_of(barred.begin(), barred.end(), [cut](const auto& stretch) {
+            return stretch.first < cut && cut < stretch.second;
+        });
+    };
     std::size_t cut = text.rfind(Unit{'>'}) + 1;
     for (auto stretch = barred.rbegin(); cut > 0 && stretch != barred.rend(); ++stretch)
         if (stretch->first < cut && cut < stretch->second)
             cut = text.rfind(Unit{'>'}, stretch->first) + 1;
-    return cut;
+    const std::size_t reach = text.size() > TextCutReach ? text.size() - TextCutReach : 0;
+    const std::size_t inText = LastCutInText(text, std::max(cut, reach));
+    return inText > cut && !isBarred(inText) ? inText : cut;
 }
 template std::size_t VentleCore::LastSeamlessCut(std::u16string_view) const;
 template std::size_t VentleCore::LastSeamlessCut(std::u8string_view) const;

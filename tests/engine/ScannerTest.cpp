@@ -313,6 +313,8 @@ TEST(Scanner, SeamlessCutsFollowAGreaterThanNoReadAheadPasses) {
         {"a font's attributes go on", keepTags, u"<svg><font color=\"a>b", 5},
         {"an annotation-xml's go on", keepTags, u"<p><ANNOTATION-XML a='>'", 3},
         {"a font end tag reads none", keepTags, u"</font x='>", 11},
+        {"in text far from specials", keepTags, u"<p>alpha beta gamma delta epsilon", 20},
+        {"not near a quote", keepTags, u"<p>alpha beta gamma delta \"psilon", 3},
     };
     for (const auto& c : cases) {
         const VentleCore core(c.options);
@@ -321,8 +323,12 @@ TEST(Scanner, SeamlessCutsFollowAGreaterThanNoReadAheadPasses) {
 
     // Cut there, a page converts as in one piece.
     // (A font with a face breaks out of svg: its line break then takes a break tag.)
-    const std::u16string page = u"<a href=\"mailto:u@x.jp?s=a>b\">u@x.jp</a><svg><font "
-                                u"face=\"a>b\">\r\n@</font></svg><textarea>\r\n&amp;</textarea>";
+    const std::u16string page =
+        u"<a href=\"mailto:u@x.jp?s=a>b\">u@x.jp</a><svg><font face=\"a>b\">\r\n@</font></svg>"
+        u"<textarea>\r\n&amp;</textarea><a href=\"  mailto:averylongname@example.com?s=one "
+        u"two three four five six\">Write to us at any time of the day or night</a>"
+        u"<title>some words in a title element here</title><script>a b c d e f g h i j "
+        u"k l m n o p</script>";
     const Options links{.encodeType = 2,
                         .useHexCode = 1,
                         .notConvertHTMLTag = true,
