@@ -361,9 +361,7 @@ std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly
 
 std::optional<std::vector<Exposed>> PlainExposedInUtf8(std::string_view page) {
     // A handle's address counts: a harvester takes it.
-    const std::optional<std::string> opened = HarvesterView::HandlesOpened(page);
-    const std::vector<Range> plain =
-        cSearchMA::AddressPlaces(opened ? std::string_view(*opened) : page);
+    const std::vector<Range> plain = HarvesterView::OpenedAddressPlaces(page);
     std::vector<Exposed> exposed;
     exposed.reserve(plain.size());
     HtmlPlaces::StepWalk walk(page);

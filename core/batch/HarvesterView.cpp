@@ -242,21 +242,27 @@ std::size_t FindAt(std::string_view bytes, std::size_t from) {
     return bytes.find('@', from);
 }
 
-// HandlesOpened on UTF-16 units or UTF-8 bytes: a handle is ASCII.
-template <typename Char>
-std::optional<std::basic_string<Char>> Opened(std::basic_string_view<Char> page) {
+// Whether the "@" at `at` opens a handle ("@name@host"): no address
+// character stands before it, and its run of them ends at another "@".
+template <typename Char> bool OpensHandle(std::basic_string_view<Char> page, std::size_t at) {
     const auto isAddressChar = [](Char c) {
         return IsLetter(static_cast<char16_t>(c)) || (c >= '0' && c <= '9') || c == '.' ||
                c == '-' || c == '_';
     };
+    if (at > 0 && isAddressChar(page[at - 1]))
+        return false;
+    std::size_t end = at + 1;
+    while (end < page.size() && isAddressChar(page[end]))
+        ++end;
+    return end != at + 1 && end != page.size() && page[end] == '@';
+}
+
+// HandlesOpened on UTF-16 units (or bytes): a handle is ASCII.
+template <typename Char>
+std::optional<std::basic_string<Char>> Opened(std::basic_string_view<Char> page) {
     std::optional<std::basic_string<Char>> opened;
     for (std::size_t at = FindAt(page, 0); at != page.npos; at = FindAt(page, at + 1)) {
-        if (at > 0 && isAddressChar(page[at - 1]))
-            continue;
-        std::size_t end = at + 1;
-        while (end < page.size() && isAddressChar(page[end]))
-            ++end;
-        if (end == at + 1 || end == page.size() || page[end] != '@')
+        if (!OpensHandle(page, at))
             continue;
         if (!opened)
             opened.emplace(page);
@@ -271,8 +277,14 @@ std::optional<std::u16string> HandlesOpened(std::u16string_view page) {
     return Opened(page);
 }
 
-std::optional<std::string> HandlesOpened(std::string_view bytes) {
-    return Opened(bytes);
+std::vector<cSearchMA::Place> OpenedAddressPlaces(std::string_view bytes) {
+    // The "@" that opens a handle reads as the blank HandlesOpened makes it.
+    return cSearchMA::PlacesOf(bytes, [&](std::size_t from) {
+        std::size_t at = FindAt(bytes, from);
+        while (at != bytes.npos && OpensHandle(bytes, at))
+            at = FindAt(bytes, at + 1);
+        return at;
+    });
 }
 
 bool IsAddress(std::u16string_view address) {

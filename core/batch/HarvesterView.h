@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ocr/cSearchMA.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -45,8 +47,9 @@ std::vector<HiddenText> CloudflareForms(std::u16string_view page);
 // after an "@", finds the handle's address part; nothing when the page
 // holds no handle.
 std::optional<std::u16string> HandlesOpened(std::u16string_view page);
-// The same on a page's UTF-8 bytes.
-std::optional<std::string> HandlesOpened(std::string_view bytes);
+// cSearchMA::AddressPlaces of a page's UTF-8 bytes with their handles
+// opened, found without a copy in one walk.
+std::vector<cSearchMA::Place> OpenedAddressPlaces(std::string_view bytes);
 
 // Whether what the address search found is a mail address and not a name
 // that merely holds an "@": its domain needs a dot and a last label of two

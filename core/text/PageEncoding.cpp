@@ -158,9 +158,11 @@ public:
 
     std::string Label() {
         for (; at_ < bytes_.size(); ++at_) {
-            // What the prescan looks for all starts with "<".
-            at_ = bytes_.find('<', at_);
-            if (at_ == bytes_.npos)
+            // What the prescan looks for all starts with "<", a few bytes
+            // apart in markup: passed over in place.
+            while (at_ < bytes_.size() && bytes_[at_] != '<')
+                ++at_;
+            if (at_ == bytes_.size())
                 return {};
             const std::string_view rest = bytes_.substr(at_);
             if (rest.starts_with("<!--")) {
