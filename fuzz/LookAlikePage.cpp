@@ -11,20 +11,6 @@
 
 #include <filesystem>
 
-namespace {
-
-// What a run wrote, or the error it failed with.
-template <typename Encode> std::string Outcome(const std::u16string& written, Encode encode) {
-    try {
-        encode();
-    } catch (const FileError& error) {
-        return std::string("error: ") + error.what();
-    }
-    return coretest::ReadBytes(Utf::ToUtf8(written));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint32_t seed = input.Byte();
@@ -36,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BatchFiles::Paths paths = BatchFiles::Resolve(run.source, run.destination);
 
     Random::FixedSeed fixed(seed);
-    const std::string windowed =
-        Outcome(run.destination, [&] { EncodeLookAlikePage(paths, options, {}, window); });
+    const std::string windowed = coretest::WrittenOrError(
+        run.destination, [&] { EncodeLookAlikePage(paths, options, {}, window); });
     std::filesystem::remove(Utf::ToUtf8(run.destination));
     fixed.Restart();
-    const std::string whole =
-        Outcome(run.destination, [&] { pagetest::EncodeLookAlikesWhole(paths, options); });
+    const std::string whole = coretest::WrittenOrError(
+        run.destination, [&] { pagetest::EncodeLookAlikesWhole(paths, options); });
     if (windowed != whole)
         std::fprintf(stderr, "page: %s\nin windows of %zu: %s\nwhole: %s\n",
                      std::string(input.Rest()).c_str(), window, windowed.c_str(), whole.c_str());

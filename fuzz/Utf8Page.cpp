@@ -8,20 +8,6 @@
 #include "tests/support/CoreTestFiles.h"
 #include "tests/support/PageInUtf16.h"
 
-namespace {
-
-// What a run wrote, or the error it failed with.
-template <typename Encode> std::string Outcome(const std::u16string& written, Encode encode) {
-    try {
-        encode();
-    } catch (const FileError& error) {
-        return std::string("error: ") + error.what();
-    }
-    return coretest::ReadBytes(Utf::ToUtf8(written));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint32_t seed = input.Byte();
@@ -30,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string expectedFile = run.destination + u".utf16.html";
 
     Random::FixedSeed fixed(seed);
-    const std::string bytes = Outcome(
+    const std::string bytes = coretest::WrittenOrError(
         run.destination, [&] { EncodePageFile(run.source, run.destination, run.Options()); });
     fixed.Restart();
-    const std::string expected = Outcome(expectedFile, [&] {
+    const std::string expected = coretest::WrittenOrError(expectedFile, [&] {
         pagetest::EncodeInUtf16(run.source, expectedFile, BatchFiles::ReadingOfPage(run.source),
                                 BatchFiles::IsXhtmlPage);
     });

@@ -7,20 +7,6 @@
 
 #include <optional>
 
-namespace {
-
-// What a run wrote, or the error it failed with.
-template <typename Encode> std::string Outcome(const std::u16string& written, Encode encode) {
-    try {
-        encode();
-    } catch (const FileError& error) {
-        return std::string("error: ") + error.what();
-    }
-    return coretest::ReadBytes(Utf::ToUtf8(written));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint8_t choice = input.Byte();
@@ -31,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<Random::FixedSeed> callers;
     if (choice & 0x80)
         callers.emplace(choice);
-    const std::string whole = Outcome(run.destination, [&] {
+    const std::string whole = coretest::WrittenOrError(run.destination, [&] {
         EncodeMailAddressesReading(run.source, run.destination, run.Options(), std::nullopt);
     });
     if (callers)
         callers->Restart();
     const std::u16string inWindows = run.destination + u".windows.html";
-    const std::string read = Outcome(inWindows, [&] {
+    const std::string read = coretest::WrittenOrError(inWindows, [&] {
         EncodeMailAddressesReading(run.source, inWindows, run.Options(), windows);
     });
     if (read != whole)

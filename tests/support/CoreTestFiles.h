@@ -5,6 +5,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/text/CodePage.h"
+#include "core/text/FileError.h"
 #include "core/text/Utf.h"
 
 #include <cstdlib>
@@ -43,6 +44,17 @@ inline std::string ReadBytes(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// What a run wrote to the file written, or the error it failed with, so
+// that two ways of making a file can be compared whole.
+template <typename Run> std::string WrittenOrError(const std::u16string& written, Run run) {
+    try {
+        run();
+    } catch (const FileError& error) {
+        return std::string("error: ") + error.what();
+    }
+    return ReadBytes(Utf::ToUtf8(written));
 }
 
 // Points the application's settings object at a settings file in a temporary

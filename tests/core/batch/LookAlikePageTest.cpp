@@ -16,16 +16,6 @@ using coretest::WriteBytes;
 
 namespace {
 
-// What a run wrote, or the error it failed with.
-template <typename Encode> std::string Outcome(const std::string& written, Encode encode) {
-    try {
-        encode();
-    } catch (const FileError& error) {
-        return std::string("error: ") + error.what();
-    }
-    return ReadBytes(written);
-}
-
 // The page encoded in windows of window units against the whole-page
 // encoding, for the same seed.
 std::string ExpectTheWholePageEncoding(const TemporarySettings& settings, const std::string& page,
@@ -38,14 +28,14 @@ std::string ExpectTheWholePageEncoding(const TemporarySettings& settings, const 
     options.dictionaryFile = folder.U16("dic.dat");
     const BatchFiles::Paths paths = BatchFiles::Resolve(folder.U16("in.htm"), u"out.htm");
     Random::FixedSeed seed(7);
-    std::string windowed =
-        Outcome(folder.File("out.htm"), [&] { EncodeLookAlikePage(paths, options, {}, window); });
+    std::string windowed = coretest::WrittenOrError(
+        folder.U16("out.htm"), [&] { EncodeLookAlikePage(paths, options, {}, window); });
     // A run that fails writes nothing.
     EXPECT_EQ(std::filesystem::exists(folder.File("out.htm")), !windowed.starts_with("error: "));
     std::filesystem::remove(folder.File("out.htm"));
     seed.Restart();
-    const std::string expected =
-        Outcome(folder.File("out.htm"), [&] { pagetest::EncodeLookAlikesWhole(paths, options); });
+    const std::string expected = coretest::WrittenOrError(
+        folder.U16("out.htm"), [&] { pagetest::EncodeLookAlikesWhole(paths, options); });
     EXPECT_EQ(windowed, expected) << "window " << window << ", page:\n" << page;
     return windowed;
 }
