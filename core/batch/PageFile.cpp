@@ -86,7 +86,7 @@ private:
 // A first piece longer than this is not held until it has come whole (for
 // its hash, which decides the draws): the file is read twice instead. Every
 // page can be (standard input is read from a copy of it).
-constexpr std::size_t LongestHeldFirstPiece = 4 << 20;
+constexpr std::size_t LongestHeldFirstPiece = 2 << 20;
 
 // The page's first piece, read in parts and hashed: its text, unless it was
 // too long to hold, and whether an XML declaration begins it.
@@ -131,8 +131,12 @@ FirstPiece<Text> ReadFirstPiece(TextFileReader& reader, const std::u16string& pa
             first.xhtml = BatchFiles::IsXhtmlPage(path, AsciiStart(first.text));
             xhtmlTold = true;
         }
-        first.held = first.held && first.text.size() <= LongestHeldFirstPiece;
-        if (!first.held) {
+        if (first.held && first.text.size() > LongestHeldFirstPiece) {
+            first.held = false;
+            Hash(hash, first.text);
+            // What was held is not needed again.
+            Text().swap(first.text);
+        } else if (!first.held) {
             Hash(hash, first.text);
             first.text.clear();
         }
