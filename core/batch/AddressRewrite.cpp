@@ -87,7 +87,7 @@ struct Recipe {
 // Tells the recipe of each occurrence in a page, from where it stands.
 class AddressPlacing {
 public:
-    AddressPlacing(const std::u16string& page, const std::vector<std::u16string>& targets,
+    AddressPlacing(std::u16string_view page, const std::vector<std::u16string>& targets,
                    const AddressForms& forms)
         : page_(page), targets_(targets), forms_(forms) {}
 
@@ -116,7 +116,8 @@ public:
                           false,
                           region.quote,
                           spot.scheme,
-                          page_.substr(region.attributeStart, nameEnd - region.attributeStart)};
+                          std::u16string(page_.substr(region.attributeStart,
+                                                      nameEnd - region.attributeStart))};
         }
         if (spot.linkTarget && decoys)
             return Recipe{Form::DecoyLinkTarget, target, 0, false, region.quote, spot.scheme};
@@ -145,7 +146,7 @@ private:
         return forms_.removal && spot.region && spot.region->kind == Kind::Raw;
     }
 
-    const std::u16string& page_;
+    std::u16string_view page_;
     const std::vector<std::u16string>& targets_;
     const AddressForms& forms_;
     ScriptLiteralCache literals_;
@@ -343,6 +344,33 @@ struct WindowedAddressRewrite::Made {
         return {first.turn, first.start};
     }
 
+    // A window rewritten up to its cut, each occurrence's mend told by
+    // mend(recipe, target, where in the page it starts); the result to sink
+    // when one is given.
+    template <typename MakeMend>
+    std::optional<HtmlPlaces::Cut> Plan(std::u16string_view text, std::size_t base,
+                                        const HtmlPlaces::ReadingState& state, std::size_t before,
+                                        const MakeMend& mend,
+                                        const std::function<void(std::u16string_view)>* sink) {
+        // The recipes are told from the text before the cut, which holds
+        // every region they read.
+        AddressPlacing placing(text, targets, forms);
+        auto planned = PlacedRewrite::PlannedToCut(
+            text, targets,
+            [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
+                const std::optional<Recipe> recipe = placing(target, spot);
+                if (!recipe)
+                    return std::nullopt;
+                return mend(*recipe, target, base + spot.start);
+            },
+            [&](std::size_t target) { found[target] = true; }, state, before);
+        if (!planned)
+            return std::nullopt;
+        if (sink)
+            planned->first.WriteTo(*sink);
+        return std::move(planned->second);
+    }
+
     const std::vector<std::u16string>& targets;
     const AddressForms& forms;
     AddressMender mender;
@@ -359,23 +387,19 @@ WindowedAddressRewrite::WindowedAddressRewrite(const std::vector<std::u16string>
     : made_(std::make_unique<Made>(targets, core, forms)) {}
 WindowedAddressRewrite::~WindowedAddressRewrite() = default;
 
-void WindowedAddressRewrite::WriteAsMade(const std::u16string& window, std::size_t base,
-                                         const HtmlPlaces::ReadingState& state,
-                                         const std::function<void(std::u16string_view)>& sink) {
+std::optional<HtmlPlaces::Cut>
+WindowedAddressRewrite::WriteAsMade(std::u16string_view text, std::size_t base,
+                                    const HtmlPlaces::ReadingState& state, std::size_t before,
+                                    const std::function<void(std::u16string_view)>& sink) {
     Made& made = *made_;
-    AddressPlacing placing(window, made.targets, made.forms);
-    PlacedRewrite::Planned(
-        window, made.targets,
-        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
-            const std::optional<Recipe> recipe = placing(target, spot);
-            if (!recipe)
-                return std::nullopt;
-            if (made.Saw(*recipe, target, base + spot.start))
-                made.order.push_back(&*made.made.emplace(*recipe, made.mender(*recipe)).first);
-            return made.made.at(*recipe);
+    return made.Plan(
+        text, base, state, before,
+        [&](const Recipe& recipe, std::size_t target, std::size_t start) {
+            if (made.Saw(recipe, target, start))
+                made.order.push_back(&*made.made.emplace(recipe, made.mender(recipe)).first);
+            return made.made.at(recipe);
         },
-        [&](std::size_t target) { made.found[target] = true; }, nullptr, &state)
-        .WriteTo(sink);
+        &sink);
 }
 
 bool WindowedAddressRewrite::MadeInTurn() const {
@@ -385,22 +409,20 @@ bool WindowedAddressRewrite::MadeInTurn() const {
     });
 }
 
-void WindowedAddressRewrite::See(const std::u16string& window, std::size_t base,
-                                 const HtmlPlaces::ReadingState& state) {
+std::optional<HtmlPlaces::Cut> WindowedAddressRewrite::See(std::u16string_view text,
+                                                           std::size_t base,
+                                                           const HtmlPlaces::ReadingState& state,
+                                                           std::size_t before) {
     Made& made = *made_;
-    AddressPlacing placing(window, made.targets, made.forms);
     // Only the spans of the mends matter here: they decide which later
     // occurrences overlap one taken.
-    PlacedRewrite::Planned(
-        window, made.targets,
-        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
-            const std::optional<Recipe> recipe = placing(target, spot);
-            if (!recipe)
-                return std::nullopt;
-            made.Saw(*recipe, target, base + spot.start);
-            return Mend{u"", recipe->Span()};
+    return made.Plan(
+        text, base, state, before,
+        [&](const Recipe& recipe, std::size_t target, std::size_t start) {
+            made.Saw(recipe, target, start);
+            return Mend{u"", recipe.Span()};
         },
-        [&](std::size_t target) { made.found[target] = true; }, nullptr, &state);
+        nullptr);
 }
 
 void WindowedAddressRewrite::Draw() {
@@ -415,21 +437,14 @@ void WindowedAddressRewrite::Draw() {
         made.made.emplace(*recipe, made.mender(*recipe));
 }
 
-void WindowedAddressRewrite::Write(const std::u16string& window,
+void WindowedAddressRewrite::Write(std::u16string_view window,
                                    const HtmlPlaces::ReadingState& state,
                                    const std::function<void(std::u16string_view)>& sink) {
     Made& made = *made_;
-    AddressPlacing placing(window, made.targets, made.forms);
-    PlacedRewrite::Planned(
-        window, made.targets,
-        [&](std::size_t target, const Spot& spot) -> std::optional<Mend> {
-            const std::optional<Recipe> recipe = placing(target, spot);
-            if (!recipe)
-                return std::nullopt;
-            return made.made.at(*recipe);
-        },
-        {}, nullptr, &state)
-        .WriteTo(sink);
+    made.Plan(
+        window, 0, state, window.size(),
+        [&](const Recipe& recipe, std::size_t, std::size_t) { return made.made.at(recipe); },
+        &sink);
 }
 
 void WindowedAddressRewrite::Turns(const std::function<void(std::size_t)>& turn) const {
@@ -475,7 +490,7 @@ std::u16string NoScriptSection(VentleCore& core, const std::u16string& text) {
     return u"<noscript>" + core.NoScriptText(text) + u"</noscript>";
 }
 
-bool InScriptLiteral(const std::u16string& page, const Spot& spot, std::u16string::size_type length,
+bool InScriptLiteral(std::u16string_view page, const Spot& spot, std::u16string::size_type length,
                      ScriptLiteralCache& literals) {
     if (!spot.region || spot.region->kind != Kind::Raw)
         return false;

@@ -86,19 +86,23 @@ public:
     WindowedAddressRewrite(const WindowedAddressRewrite&) = delete;
     WindowedAddressRewrite& operator=(const WindowedAddressRewrite&) = delete;
 
-    // The window that starts base units into the page, read from state,
-    // rewritten in pieces to sink, each text made when first needed.
-    void WriteAsMade(const std::u16string& window, std::size_t base,
-                     const HtmlPlaces::ReadingState& state,
-                     const std::function<void(std::u16string_view)>& sink);
+    // The first reading of a window, its text starting base units into the
+    // page and read from state: the text up to its last cut at or before
+    // before (the whole of it, the rest of the page, where before is not
+    // inside it) rewritten in pieces to sink, each text made when first
+    // needed; that cut, or none, with nothing done, when none stands there.
+    std::optional<HtmlPlaces::Cut>
+    WriteAsMade(std::u16string_view text, std::size_t base, const HtmlPlaces::ReadingState& state,
+                std::size_t before, const std::function<void(std::u16string_view)>& sink);
     // Whether WriteAsMade made the texts in the order of the turns.
     bool MadeInTurn() const;
 
-    // The window that starts base units into the page, read from state.
-    void See(const std::u16string& window, std::size_t base, const HtmlPlaces::ReadingState& state);
+    // The same, telling only where each text is first made.
+    std::optional<HtmlPlaces::Cut> See(std::u16string_view text, std::size_t base,
+                                       const HtmlPlaces::ReadingState& state, std::size_t before);
     void Draw();
-    // The same windows again, in order, each rewritten in pieces to sink.
-    void Write(const std::u16string& window, const HtmlPlaces::ReadingState& state,
+    // The windows cut so, read again in order, each rewritten in pieces to sink.
+    void Write(std::u16string_view window, const HtmlPlaces::ReadingState& state,
                const std::function<void(std::u16string_view)>& sink);
 
     // turn: as for PlannedAddressRewrite, each target the page holds.
@@ -129,7 +133,7 @@ bool BeyondEncoding(const PlacedRewrite::Spot& spot);
 // Whether an occurrence out of the reach of encoding stands in a string
 // literal or a comment of a script, where the escape of "@" reaches it.
 // literals caches the literals of the last script asked about.
-bool InScriptLiteral(const std::u16string& page, const PlacedRewrite::Spot& spot,
+bool InScriptLiteral(std::u16string_view page, const PlacedRewrite::Spot& spot,
                      std::u16string::size_type length, ScriptLiteralCache& literals);
 
 // For each target, how many of its occurrences neither encoding nor the

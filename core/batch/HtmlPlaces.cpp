@@ -634,10 +634,11 @@ void ForEachRegion(std::u16string_view page, const std::function<void(const Regi
     splitter.Run();
 }
 
-std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before) {
+std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before,
+                           const std::function<void(const Region&)>& visit) {
     // Only the region being read is kept, as for ForEachRegion.
-    const std::function<void(const Region&)> none = [](const Region&) {};
-    return Splitter(page, &none).From(from).LastCut(before);
+    static const std::function<void(const Region&)> none = [](const Region&) {};
+    return Splitter(page, visit ? &visit : &none).From(from).LastCut(before);
 }
 
 const Region* Holding(const std::vector<Region>& regions, std::size_t start, std::size_t end) {

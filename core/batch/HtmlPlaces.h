@@ -126,7 +126,10 @@ struct Cut {
 // token ends at a cut by then. Whatever follows page, a cut at least a
 // tag's reach before its end (a few dozen characters) is one of the page it
 // starts.
-std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before);
+// visit, when set, is handed the regions read on the way, as by
+// ForEachRegion: those before the cut and a few after it.
+std::optional<Cut> LastCut(std::u16string_view page, const ReadingState& from, std::size_t before,
+                           const std::function<void(const Region&)>& visit = {});
 
 // The region that holds the whole of [start, end), or nullptr when the span
 // crosses from one region into another.

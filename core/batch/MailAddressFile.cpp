@@ -188,17 +188,32 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
     };
     start();
     PageWindows windows(paths.Source, reading, sizes);
-    std::u16string window;
-    HtmlPlaces::ReadingState state;
-    // Each window read in turn, or none when the page cuts nowhere in them.
-    const auto each = [&](const auto& take) {
-        for (std::size_t base = 0;; base += window.size()) {
-            const PageWindows::Read read = windows.Next(window, state);
+    // The first reading, each window taken by take(text, base, state,
+    // before) as PageWindows asks; false when the page cuts nowhere in a
+    // window's most units.
+    const auto firstReading = [&](const auto& take) {
+        std::size_t base = 0;
+        for (;;) {
+            const PageWindows::Read read =
+                windows.Next([&](std::u16string_view text, const HtmlPlaces::ReadingState& from,
+                                 std::size_t before) {
+                    std::optional<HtmlPlaces::Cut> cut = take(text, base, from, before);
+                    if (cut)
+                        base += cut->at;
+                    return cut;
+                });
             if (read != PageWindows::Read::Window)
                 return read == PageWindows::Read::End;
-            if (!take(base))
-                return true;
         }
+    };
+    // The windows read again, each taken by take(window, base, state).
+    const auto readAgain = [&](const auto& take) {
+        windows.Again();
+        std::u16string window;
+        HtmlPlaces::ReadingState state;
+        for (std::size_t base = 0; windows.Next(window, state) == PageWindows::Read::Window;
+             base += window.size())
+            take(window, base, state);
     };
     const auto finish = [&](WatchedWrite& output) -> std::optional<bool> {
         if (output.Marked() || windowed->MostGrowth() > limit)
@@ -209,12 +224,13 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
         return false;
     };
     // Under a caller's seed the draws cannot start again: the texts are made first.
-    if (draws.Restart()) {
+    const bool restarts = draws.Restart();
+    if (restarts) {
         {
             WatchedWrite output(paths.Destination, scan->format);
-            if (!each([&](std::size_t base) {
-                    windowed->WriteAsMade(window, base, state, std::ref(output));
-                    return !output.Marked();
+            if (!firstReading([&](std::u16string_view text, std::size_t base,
+                                  const HtmlPlaces::ReadingState& from, std::size_t before) {
+                    return windowed->WriteAsMade(text, base, from, before, std::ref(output));
                 }) ||
                 output.Marked())
                 return std::nullopt;
@@ -223,22 +239,23 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
         }
         draws.Restart();
         start();
-        windows.Again();
-    }
-    if (!each([&](std::size_t base) {
-            windowed->See(window, base, state);
-            return true;
-        }))
+        readAgain([&](std::u16string_view window, std::size_t base,
+                      const HtmlPlaces::ReadingState& from) {
+            windowed->See(window, base, from, window.size());
+        });
+    } else if (!firstReading([&](std::u16string_view text, std::size_t base,
+                                 const HtmlPlaces::ReadingState& from, std::size_t before) {
+                   return windowed->See(text, base, from, before);
+               })) {
         return std::nullopt;
+    }
     windowed->Draw();
     ocr.reset();
     if (windowed->MostGrowth() > limit)
         return std::nullopt;
     WatchedWrite output(paths.Destination, scan->format);
-    windows.Again();
-    each([&](std::size_t) {
-        windowed->Write(window, state, std::ref(output));
-        return !output.Marked();
+    readAgain([&](std::u16string_view window, std::size_t, const HtmlPlaces::ReadingState& from) {
+        windowed->Write(window, from, std::ref(output));
     });
     return finish(output);
 }

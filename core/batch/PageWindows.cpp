@@ -61,7 +61,6 @@ PageWindows::PageWindows(const std::u16string& path, const PageReading& reading,
                          const WindowSizes& sizes)
     : path_(path), reading_(reading), sizes_(sizes) {
     Again();
-    again_ = false;
 }
 
 void PageWindows::Again() {
@@ -70,7 +69,6 @@ void PageWindows::Again() {
     more_ = true;
     text_.clear();
     state_ = {};
-    again_ = true;
     next_ = 0;
 }
 
@@ -80,32 +78,39 @@ bool PageWindows::Fill(std::size_t units) {
     return text_.size() >= units;
 }
 
-PageWindows::Read PageWindows::Next(std::u16string& window, HtmlPlaces::ReadingState& state) {
-    std::optional<HtmlPlaces::Cut> cut;
-    if (again_ && next_ < cuts_.size()) {
-        cut = cuts_[next_++];
-        Fill(cut->at);
-    } else if (!again_) {
-        // The units past a window's end that the reading may look at.
-        for (std::size_t want = sizes_.window; !cut && Fill(want + sizes_.margin); want *= 2) {
-            cut = HtmlPlaces::LastCut(std::u16string_view(text_).substr(0, want + sizes_.margin),
-                                      state_, want);
-            if (!cut && want >= sizes_.most)
-                return Read::Uncut;
+void PageWindows::Took(HtmlPlaces::Cut cut) {
+    text_.erase(0, cut.at);
+    state_ = std::move(cut.state);
+}
+
+PageWindows::Read PageWindows::Next(const Cutting& cut) {
+    // The units past a window's end that the reading may look at.
+    for (std::size_t want = sizes_.window;; want *= 2) {
+        if (!Fill(want + sizes_.margin)) {
+            if (text_.empty())
+                return Read::End;
+            cut(text_, state_, text_.size());
+            Took({text_.size(), {}});
+            return Read::Window;
         }
-        if (cut)
-            cuts_.push_back(*cut);
+        if (std::optional<HtmlPlaces::Cut> found = cut(text_, state_, want)) {
+            cuts_.push_back(*found);
+            Took(std::move(*found));
+            return Read::Window;
+        }
+        if (want >= sizes_.most)
+            return Read::Uncut;
     }
-    if (!cut) {
-        // The rest of the page, as long as a window at most.
-        Fill(static_cast<std::size_t>(-1));
-        if (text_.empty())
-            return Read::End;
-        cut = HtmlPlaces::Cut{text_.size(), {}};
-    }
-    window.assign(text_, 0, cut->at);
-    text_.erase(0, cut->at);
-    state = std::move(state_);
-    state_ = std::move(cut->state);
+}
+
+PageWindows::Read PageWindows::Next(std::u16string& window, HtmlPlaces::ReadingState& state) {
+    // The rest of the page after the last cut, as long as a window at most.
+    const std::size_t at = next_ < cuts_.size() ? cuts_[next_].at : static_cast<std::size_t>(-1);
+    Fill(at);
+    if (text_.empty())
+        return Read::End;
+    window.assign(text_, 0, std::min(at, text_.size()));
+    state = state_;
+    Took(next_ < cuts_.size() ? cuts_[next_++] : HtmlPlaces::Cut{text_.size(), {}});
     return Read::Window;
 }

@@ -5,6 +5,7 @@
 #include "engine/Random.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,22 +45,31 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
                                     const WindowSizes& sizes);
 
 // A page read window by window, each ending at a cut (HtmlPlaces::Cut) and
-// only one held, once to find the cuts and then again as often as asked,
-// with the same windows.
+// only one held: once to find the cuts, then again as often as asked, with
+// the same windows.
 class PageWindows {
 public:
     PageWindows(const std::u16string& path, const PageReading& reading, const WindowSizes& sizes);
 
     enum class Read { Window, End, Uncut };
-    // The next window and where the reading stands at its start; Uncut, on
-    // the first reading, when no cut stands in the most units of the sizes.
-    // Throws FileError.
-    Read Next(std::u16string& window, HtmlPlaces::ReadingState& state);
+    // The first reading: cut is handed the text ahead, read from state, and
+    // a place in it; it takes the window up to the last cut at or before that
+    // place (the whole text, the rest of the page, where the place is not
+    // inside it) and returns the cut, or none when it stands nowhere there.
+    // Uncut when no cut stands in the most units of the sizes. Throws
+    // FileError.
+    using Cutting = std::function<std::optional<HtmlPlaces::Cut>(
+        std::u16string_view text, const HtmlPlaces::ReadingState& state, std::size_t before)>;
+    Read Next(const Cutting& cut);
     // From the start of the page again.
     void Again();
+    // A reading again: the next window and where the reading stands at its
+    // start. Throws FileError.
+    Read Next(std::u16string& window, HtmlPlaces::ReadingState& state);
 
 private:
     bool Fill(std::size_t units);
+    void Took(HtmlPlaces::Cut cut);
 
     std::u16string path_;
     PageReading reading_;
@@ -71,7 +81,5 @@ private:
     HtmlPlaces::ReadingState state_;
     // The cuts of the first reading, each from the one before.
     std::vector<HtmlPlaces::Cut> cuts_;
-    // Whether the page is read again, its cuts known.
-    bool again_ = false;
     std::size_t next_ = 0;
 };

@@ -238,31 +238,38 @@ std::pair<std::size_t, std::size_t> SpanOf(const Mend& mend, const Spot& spot, s
 
 // The region holding each match, for matches in page order: only the
 // regions that hold one are kept, and each match is told its region's index
-// (NoRegion when it crosses from one region into another).
-std::vector<HtmlPlaces::Region> HoldingRegions(std::u16string_view page,
-                                               const std::vector<std::u16string>& targets,
+// (NoRegion when it crosses from one region into another). walk hands its
+// visit the page's regions in order.
+template <typename Walk>
+std::vector<HtmlPlaces::Region> HoldingRegions(const std::vector<std::u16string>& targets,
                                                std::vector<Finder::Match>& matches,
-                                               const HtmlPlaces::ReadingState* reading) {
+                                               const Walk& walk) {
     std::vector<HtmlPlaces::Region> held;
     // At most one for each match: a page dense with addresses would
     // otherwise hold twice as many while the list grows.
     held.reserve(matches.size());
     std::size_t m = 0;
-    HtmlPlaces::ForEachRegion(
-        page,
-        [&](const HtmlPlaces::Region& region) {
-            for (; m < matches.size() && matches[m].start < region.end; ++m) {
-                Finder::Match& match = matches[m];
-                if (match.start < region.start ||
-                    match.start + targets[match.target].size() > region.end)
-                    continue;
-                if (held.empty() || held.back().start != region.start)
-                    held.push_back(region);
-                match.region = static_cast<std::uint32_t>(held.size() - 1);
-            }
-        },
-        {}, reading);
+    walk([&](const HtmlPlaces::Region& region) {
+        for (; m < matches.size() && matches[m].start < region.end; ++m) {
+            Finder::Match& match = matches[m];
+            if (match.start < region.start ||
+                match.start + targets[match.target].size() > region.end)
+                continue;
+            if (held.empty() || held.back().start != region.start)
+                held.push_back(region);
+            match.region = static_cast<std::uint32_t>(held.size() - 1);
+        }
+    });
     return held;
+}
+
+// Every match in text, by where it starts.
+std::vector<Finder::Match> MatchesIn(std::u16string_view text,
+                                     const std::vector<std::u16string>& targets) {
+    std::vector<Finder::Match> matches = Finder(targets).Find(text, targets);
+    std::sort(matches.begin(), matches.end(),
+              [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
+    return matches;
 }
 
 // Matches in page order put in the order of the turns: the longest target
@@ -299,13 +306,13 @@ struct Rewritten::Plan {
     bool none = false;
 };
 
-Rewritten::Rewritten(const std::u16string& page) : page_(page), plan_(std::make_unique<Plan>()) {}
+Rewritten::Rewritten(std::u16string_view page) : page_(page), plan_(std::make_unique<Plan>()) {}
 Rewritten::Rewritten(Rewritten&&) noexcept = default;
 Rewritten::~Rewritten() = default;
 
 std::u16string Rewritten::Text(Passes* passes) const {
     if (plan_->none)
-        return page_;
+        return std::u16string(page_);
     std::u16string out;
     out.reserve(plan_->size);
     plan_->taken.Apply(
@@ -340,19 +347,64 @@ std::u16string Rewrite(const std::u16string& page, const std::vector<std::u16str
     return Planned(page, targets, mender, turn, passes).Text(passes);
 }
 
+// Works out a rewrite of page from its matches, their regions held.
+struct Planner {
+    static Rewritten Made(std::u16string_view page, const std::vector<std::u16string>& targets,
+                          std::vector<Finder::Match> matches,
+                          const std::vector<HtmlPlaces::Region>& held, const Mender& mender,
+                          const std::function<void(std::size_t)>& turn, Passes* passes);
+};
+
 Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
                   const Mender& mender, const std::function<void(std::size_t)>& turn,
                   Passes* passes, const HtmlPlaces::ReadingState* reading) {
+    std::vector<Finder::Match> matches = MatchesIn(page, targets);
+    const std::vector<HtmlPlaces::Region> held =
+        matches.empty() ? std::vector<HtmlPlaces::Region>()
+                        : HoldingRegions(targets, matches, [&](const auto& visit) {
+                              HtmlPlaces::ForEachRegion(page, visit, {}, reading);
+                          });
+    return Planner::Made(page, targets, std::move(matches), held, mender, turn, passes);
+}
+
+std::optional<std::pair<Rewritten, HtmlPlaces::Cut>>
+PlannedToCut(std::u16string_view text, const std::vector<std::u16string>& targets,
+             const Mender& mender, const std::function<void(std::size_t)>& turn,
+             const HtmlPlaces::ReadingState& state, std::size_t before) {
+    // No match crosses a cut: those before it are in the text before.
+    std::vector<Finder::Match> matches = MatchesIn(text.substr(0, before), targets);
+    // One walk finds the cut and the regions of the matches before it.
+    std::optional<HtmlPlaces::Cut> cut;
+    const std::vector<HtmlPlaces::Region> held =
+        HoldingRegions(targets, matches, [&](const auto& visit) {
+            if (before < text.size()) {
+                cut = HtmlPlaces::LastCut(text, state, before, visit);
+                return;
+            }
+            HtmlPlaces::ForEachRegion(text, visit, {}, &state);
+            cut = HtmlPlaces::Cut{text.size(), {}};
+        });
+    if (!cut)
+        return std::nullopt;
+    const std::size_t at = cut->at;
+    matches.erase(std::find_if(matches.begin(), matches.end(),
+                               [at](const Finder::Match& match) { return match.start >= at; }),
+                  matches.end());
+    return std::pair{
+        Planner::Made(text.substr(0, at), targets, std::move(matches), held, mender, turn, nullptr),
+        std::move(*cut)};
+}
+
+Rewritten Planner::Made(std::u16string_view page, const std::vector<std::u16string>& targets,
+                        std::vector<Finder::Match> matches,
+                        const std::vector<HtmlPlaces::Region>& held, const Mender& mender,
+                        const std::function<void(std::size_t)>& turn, Passes* passes) {
     Rewritten rewritten(page);
     Rewritten::Plan& plan = *rewritten.plan_;
-    std::vector<Finder::Match> matches = Finder(targets).Find(page, targets);
     if (matches.empty()) {
         plan.none = true;
         return rewritten;
     }
-    std::sort(matches.begin(), matches.end(),
-              [](const Finder::Match& a, const Finder::Match& b) { return a.start < b.start; });
-    const std::vector<HtmlPlaces::Region> held = HoldingRegions(page, targets, matches, reading);
     matches = ByTurn(matches, targets);
 
     Taken& taken = plan.taken;

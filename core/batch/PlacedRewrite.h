@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Rewrites the occurrences of a list of target strings in a page, each by
@@ -88,12 +89,10 @@ public:
 
 private:
     struct Plan;
-    explicit Rewritten(const std::u16string& page);
-    friend Rewritten Planned(const std::u16string&, const std::vector<std::u16string>&,
-                             const Mender&, const std::function<void(std::size_t)>&, Passes*,
-                             const HtmlPlaces::ReadingState*);
+    friend struct Planner;
+    explicit Rewritten(std::u16string_view page);
 
-    const std::u16string& page_;
+    std::u16string_view page_;
     std::unique_ptr<Plan> plan_;
 };
 
@@ -103,5 +102,14 @@ private:
 Rewritten Planned(const std::u16string& page, const std::vector<std::u16string>& targets,
                   const Mender& mender, const std::function<void(std::size_t)>& turn = {},
                   Passes* passes = nullptr, const HtmlPlaces::ReadingState* from = nullptr);
+
+// Planned on the text up to its last cut (HtmlPlaces::Cut) at or before
+// before, text being read from state; none, with nothing made, when no cut
+// stands there. Where before is not inside text, on the whole of it (the
+// rest of a page). text must outlive the result.
+std::optional<std::pair<Rewritten, HtmlPlaces::Cut>>
+PlannedToCut(std::u16string_view text, const std::vector<std::u16string>& targets,
+             const Mender& mender, const std::function<void(std::size_t)>& turn,
+             const HtmlPlaces::ReadingState& state, std::size_t before);
 
 } // namespace PlacedRewrite

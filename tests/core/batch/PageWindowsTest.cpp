@@ -14,17 +14,28 @@ struct Reading {
     bool uncut = false;
 };
 
+// The windows of a first reading cut at the last cut the places read, and
+// of a second reading.
 Reading ReadTwice(PageWindows& windows) {
     Reading first;
-    std::u16string window;
-    HtmlPlaces::ReadingState state;
-    for (PageWindows::Read read; (read = windows.Next(window, state)) == PageWindows::Read::Window;)
-        first.windows.push_back(window);
-    first.uncut = windows.Next(window, state) == PageWindows::Read::Uncut;
+    PageWindows::Read read;
+    while ((read = windows.Next([&](std::u16string_view text, const HtmlPlaces::ReadingState& state,
+                                    std::size_t before) {
+               std::optional<HtmlPlaces::Cut> cut = before < text.size()
+                                                        ? HtmlPlaces::LastCut(text, state, before)
+                                                        : HtmlPlaces::Cut{text.size(), {}};
+               if (cut)
+                   first.windows.emplace_back(text.substr(0, cut->at));
+               return cut;
+           })) == PageWindows::Read::Window) {
+    }
+    first.uncut = read == PageWindows::Read::Uncut;
     if (first.uncut)
         return first;
     windows.Again();
     std::vector<std::u16string> again;
+    std::u16string window;
+    HtmlPlaces::ReadingState state;
     while (windows.Next(window, state) == PageWindows::Read::Window)
         again.push_back(window);
     EXPECT_EQ(again, first.windows);
