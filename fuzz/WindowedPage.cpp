@@ -1,8 +1,9 @@
-// The address encoder reading a page a few dozen units at a time against
-// reading it whole: for any page, options and seed (the page's own or a
-// caller's), the same file, or the same error.
+// The address encoder and the removal of mail links reading a page a few
+// dozen units at a time against reading it whole: for any page, options and
+// seed (the page's own or a caller's), the same file, or the same error.
 #include "BatchRun.h"
 #include "core/batch/MailAddressFile.h"
+#include "core/batch/MailtoRemoval.h"
 #include "engine/Random.h"
 
 #include <optional>
@@ -17,18 +18,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<Random::FixedSeed> callers;
     if (choice & 0x80)
         callers.emplace(choice);
-    const std::string whole = coretest::WrittenOrError(run.destination, [&] {
-        EncodeMailAddressesReading(run.source, run.destination, run.Options(), std::nullopt);
-    });
+    // Each processor read whole and in windows, under the same seed.
+    const auto compare = [&](const char* check, const auto& process) {
+        const std::string whole = coretest::WrittenOrError(
+            run.destination, [&] { process(run.destination, std::nullopt); });
+        if (callers)
+            callers->Restart();
+        const std::u16string inWindows = run.destination + u".windows.html";
+        const std::string read =
+            coretest::WrittenOrError(inWindows, [&] { process(inWindows, windows); });
+        if (read != whole)
+            std::fprintf(stderr, "page bytes: %zu\nwindow: %zu\nin windows: %s\nwhole: %s\n",
+                         input.Rest().size(), windows.window, read.c_str(), whole.c_str());
+        Require(read == whole, check);
+    };
+    compare("the addresses of a page read in windows are written as read whole",
+            [&](const std::u16string& destination, const std::optional<WindowSizes>& sizes) {
+                EncodeMailAddressesReading(run.source, destination, run.Options(), sizes);
+            });
     if (callers)
         callers->Restart();
-    const std::u16string inWindows = run.destination + u".windows.html";
-    const std::string read = coretest::WrittenOrError(inWindows, [&] {
-        EncodeMailAddressesReading(run.source, inWindows, run.Options(), windows);
-    });
-    if (read != whole)
-        std::fprintf(stderr, "page bytes: %zu\nwindow: %zu\nin windows: %s\nwhole: %s\n",
-                     input.Rest().size(), windows.window, read.c_str(), whole.c_str());
-    Require(read == whole, "the page read in windows is written as the page read whole");
+    compare("the mail links of a page read in windows go as read whole",
+            [&](const std::u16string& destination, const std::optional<WindowSizes>& sizes) {
+                RemoveMailtoLinksReading(run.source, destination, run.Options(), {}, sizes);
+            });
     return 0;
 }

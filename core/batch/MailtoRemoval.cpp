@@ -3,6 +3,7 @@
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/BatchFiles.h"
 #include "core/batch/HtmlPlaces.h"
+#include "core/batch/PageWindows.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/cSearchMA.h"
 #include "core/text/CodePage.h"
@@ -17,13 +18,6 @@
 namespace {
 
 using HtmlPlaces::Tag;
-
-bool ContainsMailto(std::u16string_view text) {
-    for (std::size_t at = text.find(u':'); at != text.npos; at = text.find(u':', at + 1))
-        if (at >= 6 && HtmlText::StartsWithIgnoringCase(text.substr(at - 6), u"mailto:"))
-            return true;
-    return false;
-}
 
 // Whether an attribute value is a mailto: target, blanks before it aside.
 bool IsMailtoValue(std::u16string_view value) {
@@ -162,6 +156,181 @@ ProtectedTexts(std::u16string_view page, const std::vector<MailLink>& links,
     return texts;
 }
 
+// The mail links taken out of a page read window by window, each from a
+// cut, and the rest handed to out as it is read: the same text as
+// RemoveMailtoLinks, the look-alike step drawing in the same order. A link
+// stays open from one window into the next; its text is written as it
+// comes, the tag that ends it (any link tag) telling where.
+class WindowedRemoval {
+public:
+    WindowedRemoval(const std::function<std::u16string(const std::u16string&)>& ocrStep,
+                    const ProgressCallback& progress, std::size_t pageSize,
+                    const std::function<void(std::u16string_view)>& out)
+        : ocrStep_(ocrStep), progress_(progress), pageSize_(pageSize), out_(out) {}
+
+    // The window that starts base units into the page, read from state.
+    void Take(std::u16string_view window, std::size_t base, const HtmlPlaces::ReadingState& state) {
+        window_ = window;
+        base_ = base;
+        HtmlPlaces::ForEachRegion(
+            window, [this](const HtmlPlaces::Region& region) { InLinkText(region); },
+            [this](const Tag& tag) { AtTag(tag); }, &state);
+        CopyTo(window.size());
+    }
+
+    // The page has ended.
+    void Finish() {
+        if (open_ && progress_)
+            progress_(pageSize_, pageSize_);
+    }
+
+private:
+    // A region of an open link's text, with the look-alike step where a
+    // person reads it; a link tag's values are none: it ends the text.
+    void InLinkText(const HtmlPlaces::Region& region) {
+        if (!open_ || !ocrStep_ || region.kind == HtmlPlaces::Kind::Markup ||
+            (region.kind == HtmlPlaces::Kind::Value && region.element == u"a"))
+            return;
+        CopyTo(region.start);
+        const std::u16string piece(window_.substr(region.start, region.end - region.start));
+        if (!ReadByAPerson(region))
+            out_(piece);
+        else if (region.kind == HtmlPlaces::Kind::Value)
+            out_(SafeForValue(ocrStep_(piece), region.quote));
+        else
+            out_(ocrStep_(piece));
+        copied_ = base_ + region.end;
+    }
+
+    void AtTag(const Tag& tag) {
+        if (tag.name != u"a")
+            return;
+        if (open_) {
+            CopyTo(tag.start);
+            if (!span_.empty())
+                out_(u"</span>");
+            copied_ = base_ + (tag.endTag ? tag.end : tag.start);
+            open_ = false;
+            if (progress_)
+                progress_(copied_, pageSize_);
+            if (tag.endTag)
+                return;
+        }
+        if (IsMailLink(window_, tag)) {
+            CopyTo(tag.start);
+            span_ = SpanOpener(window_, tag);
+            out_(span_);
+            copied_ = base_ + tag.end;
+            open_ = true;
+        }
+    }
+
+    // The window as it stands up to to.
+    void CopyTo(std::size_t to) {
+        const std::size_t from = copied_ - base_;
+        if (to > from)
+            out_(window_.substr(from, to - from));
+        copied_ = std::max(copied_, base_ + to);
+    }
+
+    const std::function<std::u16string(const std::u16string&)>& ocrStep_;
+    const ProgressCallback& progress_;
+    std::size_t pageSize_;
+    const std::function<void(std::u16string_view)>& out_;
+    std::u16string_view window_;
+    std::size_t base_ = 0;
+    // Where in the page the text handed out ends.
+    std::size_t copied_ = 0;
+    bool open_ = false;
+    std::u16string span_;
+};
+
+// The look-alike step of each link text, within the result's limit for a
+// page of that size; growth tells how much longer it has made the page.
+std::function<std::u16string(const std::u16string&)>
+LookAlikeStep(cOCREngine& ocr, std::size_t pageSize, std::ptrdiff_t& growth) {
+    const std::size_t limit = BatchFiles::ResultLimit(pageSize);
+    return [&ocr, &growth, pageSize, limit](const std::u16string& linkText) {
+        std::u16string result;
+        ocr.Execute_OCR_step(linkText, result);
+        growth += static_cast<std::ptrdiff_t>(result.size()) -
+                  static_cast<std::ptrdiff_t>(linkText.size());
+        if (static_cast<std::ptrdiff_t>(pageSize) + growth > static_cast<std::ptrdiff_t>(limit))
+            throw ResultTooLarge(limit);
+        return result;
+    };
+}
+
+// The page's mail links taken out as it is read window by window, never
+// whole in memory: false, with nothing written, where it asks for the
+// whole-page reading: it does not decode (that reading tells why), its look-
+// alikes follow a caller's seed, mail targets stay in it once its links are
+// out (which the address rewrite encodes), it has no cut in the most units of
+// a window or grows past the limit.
+bool RemovedInWindows(const BatchFiles::Paths& paths, const BatchOptions& options,
+                      const ProgressCallback& progress, const WindowSizes& sizes) {
+    const PageReading reading = BatchFiles::ReadingOfPage(paths.Source);
+    std::optional<ScannedPage> scan;
+    try {
+        scan = ScanPage(paths.Source, reading, options.ocrDefence ? "/ORM" : "/RM", options.seed,
+                        sizes);
+    } catch (const FileError&) {
+        return false;
+    }
+    if (!scan)
+        return false;
+    // An empty page has no link to remove either: the destination gets its copy.
+    if (!scan->mailto) {
+        BatchFiles::CopyOver(paths);
+        return true;
+    }
+    BatchFiles::RepeatableDraws draws(scan->hash);
+    // The whole page's look-alikes are drawn again from the start.
+    if (options.ocrDefence && !draws.Restart())
+        return false;
+    std::unique_ptr<cOCREngine> ocr;
+    std::function<std::u16string(const std::u16string&)> ocrStep;
+    std::ptrdiff_t growth = 0;
+    if (options.ocrDefence) {
+        ocr = BatchFiles::OcrEngine(options);
+        ocrStep = LookAlikeStep(*ocr, scan->size, growth);
+    }
+    TextFileWriter output(paths.Destination, &scan->format, true);
+    MailtoWatch targets;
+    bool kept = false;
+    const std::function<void(std::u16string_view)> out = [&](std::u16string_view piece) {
+        kept = targets.Sees(piece);
+        if (!kept)
+            output.Write(piece);
+    };
+    WindowedRemoval removal(ocrStep, progress, scan->size, out);
+    PageWindows windows(paths.Source, reading, sizes);
+    std::size_t base = 0;
+    const auto cutting = [&](std::u16string_view text, const HtmlPlaces::ReadingState& state,
+                             std::size_t before) {
+        std::optional<HtmlPlaces::Cut> cut = before < text.size()
+                                                 ? HtmlPlaces::LastCut(text, state, before)
+                                                 : HtmlPlaces::Cut{text.size(), {}};
+        if (cut) {
+            removal.Take(text.substr(0, cut->at), base, state);
+            base += cut->at;
+        }
+        return cut;
+    };
+    try {
+        for (PageWindows::Read read; (read = windows.Next(cutting)) != PageWindows::Read::End;)
+            if (read == PageWindows::Read::Uncut || kept)
+                return false;
+    } catch (const ResultTooLarge&) {
+        return false;
+    }
+    if (kept)
+        return false;
+    removal.Finish();
+    output.Commit();
+    return true;
+}
+
 } // namespace
 
 std::u16string
@@ -195,12 +364,21 @@ RemoveMailtoLinks(const std::u16string& page,
 
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
                              const BatchOptions& options, const ProgressCallback& progress) {
+    RemoveMailtoLinksReading(source, destination, options, progress, WindowSizes{});
+}
+
+void RemoveMailtoLinksReading(const std::u16string& source, const std::u16string& destination,
+                              const BatchOptions& options, const ProgressCallback& progress,
+                              const std::optional<WindowSizes>& windows) {
     const BatchFiles::Paths paths = BatchFiles::Resolve(source, destination);
+    if (windows && paths.Source != u"-" && paths.Destination != u"-" &&
+        RemovedInWindows(paths, options, progress, *windows))
+        return;
     TextFormat format;
     std::u16string text =
         ReadPageFile(paths.Source, BatchFiles::ReadingOfPage(paths.Source), &format);
     // An empty page has no link to remove either: the destination gets its copy.
-    if (!ContainsMailto(text)) {
+    if (!HoldsMailto(text)) {
         BatchFiles::CopyOver(paths);
         return;
     }
@@ -212,17 +390,7 @@ void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string&
     std::ptrdiff_t growth = 0;
     if (options.ocrDefence) {
         ocr = BatchFiles::OcrEngine(options);
-        const std::size_t limit = BatchFiles::ResultLimit(text.size());
-        ocrStep = [&ocr, &growth, &text, limit](const std::u16string& linkText) {
-            std::u16string result;
-            ocr->Execute_OCR_step(linkText, result);
-            growth += static_cast<std::ptrdiff_t>(result.size()) -
-                      static_cast<std::ptrdiff_t>(linkText.size());
-            if (static_cast<std::ptrdiff_t>(text.size()) + growth >
-                static_cast<std::ptrdiff_t>(limit))
-                throw ResultTooLarge(limit);
-            return result;
-        };
+        ocrStep = LookAlikeStep(*ocr, text.size(), growth);
     }
     const bool xhtml = BatchFiles::IsXhtmlPage(paths.Source, text);
     const std::u16string removed =

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/batch/BatchOptions.h"
+#include "core/batch/PageWindows.h"
 #include "core/batch/Progress.h"
 
+#include <optional>
 #include <string>
 
 // Takes the mail links out of an HTML page: each link element whose opening
@@ -13,8 +15,15 @@
 // EncodeMailAddressesInFile. Paths resolve as for
 // EncodeMailAddressesInFile. Throws FileError (a missing source included); the
 // destination is then left as it was. progress is told the characters scanned.
+// A page whose mail targets all go with its links is read a window at a
+// time and never whole in memory.
 void RemoveMailtoLinksInFile(const std::u16string& source, const std::u16string& destination,
                              const BatchOptions& options, const ProgressCallback& progress = {});
+// The same with windows of the sizes given, or none to read the page whole:
+// the result is the same.
+void RemoveMailtoLinksReading(const std::u16string& source, const std::u16string& destination,
+                              const BatchOptions& options, const ProgressCallback& progress,
+                              const std::optional<WindowSizes>& windows);
 
 // The page with its mail links taken out; ocrStep (when set) protects each
 // link text.

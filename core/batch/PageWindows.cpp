@@ -2,6 +2,8 @@
 
 #include "core/batch/HiddenDecoys.h"
 #include "core/ocr/cSearchMA.h"
+#include "core/text/UnitSearch.h"
+#include "engine/HtmlText.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -14,12 +16,14 @@ bool InAddress(char16_t c) {
     return c == u'@' || cSearchMA::IsAddressChar(c);
 }
 
-// What a piece of the page adds to the scan; start: where it starts.
-void Scanned(ScannedPage& scan, HiddenDecoys::MarkerWatch& watch, std::u16string_view piece) {
+// What a piece of the page adds to the scan.
+void Scanned(ScannedPage& scan, HiddenDecoys::MarkerWatch& markers, MailtoWatch& mailto,
+             std::u16string_view piece) {
     constexpr std::size_t startUnits = 8;
     scan.hash.Add(piece);
     scan.size += piece.size();
-    scan.marked = watch.Sees(piece) || scan.marked;
+    scan.marked = markers.Sees(piece) || scan.marked;
+    scan.mailto = mailto.Sees(piece);
     if (scan.start.size() < startUnits)
         scan.start += piece.substr(0, startUnits - scan.start.size());
 }
@@ -29,9 +33,10 @@ void Scanned(ScannedPage& scan, HiddenDecoys::MarkerWatch& watch, std::u16string
 std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReading& reading,
                                     std::string_view kind, std::uint64_t base,
                                     const WindowSizes& sizes) {
-    ScannedPage scan{Random::ContentHash(kind, base), {}, {}, 0, false, {}};
+    ScannedPage scan{Random::ContentHash(kind, base), {}, {}, 0, false, false, {}};
     TextFileReader reader(path, reading);
-    HiddenDecoys::MarkerWatch watch;
+    HiddenDecoys::MarkerWatch markers;
+    MailtoWatch mailto;
     std::unordered_set<std::u16string> seen;
     // What is read and not yet searched: the run of address characters
     // the last piece ends in waits for the rest of it.
@@ -39,7 +44,7 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
     for (bool more = true; more;) {
         const std::size_t from = text.size();
         more = reader.AppendNext(text);
-        Scanned(scan, watch, std::u16string_view(text).substr(from));
+        Scanned(scan, markers, mailto, std::u16string_view(text).substr(from));
         std::size_t end = text.size();
         while (more && end > 0 && InAddress(text[end - 1]))
             --end;
@@ -55,6 +60,25 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
     }
     scan.format = reader.Format();
     return scan;
+}
+
+bool HoldsMailto(std::u16string_view text) {
+    for (std::size_t at = UnitSearch::Find(text, 0, u':'); at != text.npos;
+         at = UnitSearch::Find(text, at + 1, u':'))
+        if (at >= 6 && HtmlText::StartsWithIgnoringCase(text.substr(at - 6), u"mailto:"))
+            return true;
+    return false;
+}
+
+bool MailtoWatch::Sees(std::u16string_view piece) {
+    constexpr std::size_t longest = 7; // "mailto:"
+    tail_ += piece.substr(0, longest - 1);
+    seen_ = seen_ || HoldsMailto(tail_) || HoldsMailto(piece);
+    if (piece.size() >= longest - 1)
+        tail_.assign(piece.substr(piece.size() - (longest - 1)));
+    else if (tail_.size() >= longest)
+        tail_.erase(0, tail_.size() - (longest - 1));
+    return seen_;
 }
 
 PageWindows::PageWindows(const std::u16string& path, const PageReading& reading,

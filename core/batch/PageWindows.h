@@ -34,7 +34,23 @@ struct ScannedPage {
     std::size_t size = 0;
     // It holds a decoy or link data already.
     bool marked = false;
+    // It holds "mailto:", in any letters.
+    bool mailto = false;
     TextFormat format;
+};
+
+// Whether the text holds "mailto:", in any letters.
+bool HoldsMailto(std::u16string_view text);
+
+// Follows a text handed on in pieces: whether it holds "mailto:" so far.
+class MailtoWatch {
+public:
+    bool Sees(std::u16string_view piece);
+
+private:
+    // The end of the text so far, where one may have begun.
+    std::u16string tail_;
+    bool seen_ = false;
 };
 
 // The page read once, piece by piece; none when a run of the characters of

@@ -147,3 +147,54 @@ TEST(MailtoRemoval, TargetsThatStayAreEncoded) {
         EXPECT_NE(out.find(u"title=\"t@u.jp\""), out.npos);
     }
 }
+
+// A page read in windows a few dozen units long loses its links as the page
+// read whole does, with the look-alike step and without, a link open from
+// one window into the next and at the end of the page; one whose kept
+// targets are encoded is read whole.
+TEST(MailtoRemoval, APageReadInWindowsLosesItsLinksAsTheWholePage) {
+    // Links whose page keeps no mail target once they are out.
+    const std::u16string links =
+        u"<p>x <a class=\"m\" href=\"mailto:a@b.c\" title=\"t a@b.c\">A a@b.c</a> y\r\n"
+        u"<a href='mailto:a@b'>m</a> <A HREF=\"MAILTO:a@b\">n</A> <a href =\r\n \"mailto:a@b\">o"
+        u"</a> <a href=mailto:a@b>p</a> <a\r\nhref=\" mailto:a@b\">q</a>\r\n"
+        u"<a id=x href=\"mailto:a@b\" data-v='1'><img src=\"a@b.png\" alt='a@b'> a@b</a>\r\n"
+        u"<a class=\"c\" href=\"mailto:a@b\">m &amp; <b>b</b><a href=\"/x\">x</a> n</a>.\r\n"
+        u"<a href=\"mailto:a@b\">m <a href=\"mailto:c@d\">n</a></p><abbr title=\"t\">T</abbr>\r\n"
+        u"<a href=\"mailto:a@b\"><title>a@b</title> <svg><title>a@b</title></svg></a>\r\n";
+    const std::u16string open = u"<a class=\"c\" href=\"mailto:a@b\">open at the end a@b";
+    const struct {
+        std::u16string page;
+        bool streams; // progress is then told once, as the page is read
+    } pages[] = {
+        {links + links + links + open, true},
+        {Links + open, false},
+        {u"<p>x</p><form action=\"mailto:a@b.cc\"><a href=\"mailto:a@b.cc\">a@b.cc</a></form>",
+         false},
+        {u"<p>no link a@b.cc</p>", true},
+    };
+    coretest::TemporarySettings settings;
+    for (const auto& [page, streams] : pages)
+        for (const bool ocr : {false, true}) {
+            const auto& folder = settings.Folder();
+            WriteTextFile(folder.U16("in.htm"), page);
+            const BatchOptions options = BatchOptionsOf(AppSettings(), ocr);
+            std::vector<std::size_t> wholeProgress;
+            RemoveMailtoLinksReading(
+                folder.U16("in.htm"), u"whole.htm", options,
+                [&](std::size_t done, std::size_t) { wholeProgress.push_back(done); },
+                std::nullopt);
+            const std::string whole = coretest::ReadBytes(folder.File("whole.htm"));
+            for (const std::size_t window : {1, 30, 300}) {
+                std::vector<std::size_t> progress;
+                RemoveMailtoLinksReading(
+                    folder.U16("in.htm"), u"windows.htm", options,
+                    [&](std::size_t done, std::size_t) { progress.push_back(done); },
+                    WindowSizes{window, 4096, 64});
+                EXPECT_EQ(coretest::ReadBytes(folder.File("windows.htm")), whole)
+                    << ocr << ' ' << window;
+                if (streams)
+                    EXPECT_EQ(progress, wholeProgress) << ocr << ' ' << window;
+            }
+        }
+}
