@@ -189,17 +189,8 @@ bool HoldsMarker(std::u16string_view text) {
 
 } // namespace
 
-bool MarkerWatch::Sees(std::u16string_view piece) {
-    const std::size_t longest = std::max(Opening.size(), LinkDataName.size() + 2);
-    // One that crosses into the piece from the text before it.
-    tail_ += piece.substr(0, longest - 1);
-    const bool seen = HoldsMarker(tail_) || HoldsMarker(piece);
-    if (piece.size() >= longest - 1)
-        tail_.assign(piece.substr(piece.size() - (longest - 1)));
-    else if (tail_.size() >= longest)
-        tail_.erase(0, tail_.size() - (longest - 1));
-    return seen;
-}
+MarkerWatch::MarkerWatch()
+    : PieceWatch(HoldsMarker, std::max(Opening.size(), LinkDataName.size() + 2)) {}
 
 std::string ScriptText() {
     return "// Restores the plain target of each mail link that carries it hidden.\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/PieceWatch.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,13 +56,9 @@ bool HoldsLinkData(std::u16string_view text);
 
 // Follows a text handed on in pieces: whether it holds, so far, a decoy or
 // link data (what WithHidingRule looks for).
-class MarkerWatch {
+class MarkerWatch : public PieceWatch {
 public:
-    bool Sees(std::u16string_view piece);
-
-private:
-    // The end of the text so far, where a marker may have begun.
-    std::u16string tail_;
+    MarkerWatch();
 };
 // The script file's text and the element that loads it.
 std::string ScriptText();

@@ -70,17 +70,6 @@ bool HoldsMailto(std::u16string_view text) {
     return false;
 }
 
-bool MailtoWatch::Sees(std::u16string_view piece) {
-    constexpr std::size_t longest = 7; // "mailto:"
-    tail_ += piece.substr(0, longest - 1);
-    seen_ = seen_ || HoldsMailto(tail_) || HoldsMailto(piece);
-    if (piece.size() >= longest - 1)
-        tail_.assign(piece.substr(piece.size() - (longest - 1)));
-    else if (tail_.size() >= longest)
-        tail_.erase(0, tail_.size() - (longest - 1));
-    return seen_;
-}
-
 PageWindows::PageWindows(const std::u16string& path, const PageReading& reading,
                          const WindowSizes& sizes)
     : path_(path), reading_(reading), sizes_(sizes) {

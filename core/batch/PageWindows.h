@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/batch/HtmlPlaces.h"
+#include "core/text/PieceWatch.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
 
@@ -43,14 +44,9 @@ struct ScannedPage {
 bool HoldsMailto(std::u16string_view text);
 
 // Follows a text handed on in pieces: whether it holds "mailto:" so far.
-class MailtoWatch {
+class MailtoWatch : public PieceWatch {
 public:
-    bool Sees(std::u16string_view piece);
-
-private:
-    // The end of the text so far, where one may have begun.
-    std::u16string tail_;
-    bool seen_ = false;
+    MailtoWatch() : PieceWatch(HoldsMailto, 7) {}
 };
 
 // The page read once, piece by piece; none when a run of the characters of
