@@ -149,6 +149,15 @@ constexpr LetterTables SwitchSeconds = TablesOf(HtmlPlaces::SwitchSeconds);
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
+// The sum of 32 counts side by side.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t Sum32(__m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    return static_cast<std::size_t>(_mm256_extract_epi64(sums, 0)) +
+           static_cast<std::size_t>(_mm256_extract_epi64(sums, 1)) +
+           static_cast<std::size_t>(_mm256_extract_epi64(sums, 2)) +
+           static_cast<std::size_t>(_mm256_extract_epi64(sums, 3));
+}
+
 // Of 32 bytes, a byte that is not zero for each that is a letter of the set,
 // in either case.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i LettersOf(__m256i bytes,
@@ -165,11 +174,15 @@ constexpr LetterTables SwitchSeconds = TablesOf(HtmlPlaces::SwitchSeconds);
 // bytes hold but for the rare "<" that may switch and the marker's signs:
 // gives where it stopped.
 template <typename Sign>
-[[gnu::target("avx2,popcnt")]] std::size_t WidePass(std::string_view page, std::size_t at,
-                                                    std::size_t to, Way& way,
-                                                    std::vector<std::size_t>& switches, Sign sign) {
+[[gnu::target("avx2")]] std::size_t WidePass(std::string_view page, std::size_t at, std::size_t to,
+                                             Way& way, std::vector<std::size_t>& switches,
+                                             Sign sign) {
     const __m256i lf = _mm256_set1_epi8('\n');
-    std::size_t lineEnds = 0, continuations = 0, longCharacters = 0;
+    const std::size_t from = at;
+    std::size_t lineEnds = 0, continuations = 0;
+    // Characters of four bytes are rare: only whether one stands on the way
+    // is kept, and they are counted again where one does.
+    __m256i longLeads = _mm256_setzero_si256();
     // The blocks that hold a sign or a "<" that may switch, asked about
     // after the blocks, so that no call inside them takes the registers.
     struct Rare {
@@ -180,18 +193,23 @@ template <typename Sign>
     // Each block also reads the two bytes after it.
     while (at + 32 <= to && at + 34 <= page.size()) {
         std::size_t rares = 0;
-        for (; rares < std::size(rare) && at + 32 <= to && at + 34 <= page.size(); at += 32) {
+        // Counts side by side in bytes, taken into the whole before they
+        // can overflow.
+        __m256i ends = _mm256_setzero_si256();
+        __m256i conts = _mm256_setzero_si256();
+        for (int blocks = 0;
+             blocks < 255 && rares < std::size(rare) && at + 32 <= to && at + 34 <= page.size();
+             ++blocks, at += 32) {
             const __m256i bytes = Load32(page, at);
             const __m256i next = Load32(page, at + 1);
             const __m256i isLf = _mm256_cmpeq_epi8(bytes, lf);
             const __m256i isCr = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
-            lineEnds += static_cast<std::size_t>(__builtin_popcount(Mask32(
-                _mm256_or_si256(isLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr)))));
-            continuations += static_cast<std::size_t>(
-                __builtin_popcount(Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes))));
-            longCharacters += static_cast<std::size_t>(__builtin_popcount(
-                Mask32(_mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-17)),
-                                        _mm256_cmpgt_epi8(_mm256_setzero_si256(), bytes)))));
+            ends = _mm256_sub_epi8(
+                ends,
+                _mm256_or_si256(isLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr)));
+            conts = _mm256_sub_epi8(conts, _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes));
+            longLeads = _mm256_or_si256(
+                longLeads, _mm256_subs_epu8(bytes, _mm256_set1_epi8(static_cast<char>(0xEF))));
             const unsigned signs =
                 Mask32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('_')),
                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(':'))));
@@ -205,6 +223,8 @@ template <typename Sign>
             if (signs | opens)
                 rare[rares++] = {at, signs, opens};
         }
+        lineEnds += Sum32(ends);
+        continuations += Sum32(conts);
         for (std::size_t i = 0; i < rares; ++i) {
             for (unsigned signs = rare[i].signs; signs; signs &= signs - 1)
                 sign(rare[i].at + static_cast<std::size_t>(__builtin_ctz(signs)));
@@ -218,12 +238,13 @@ template <typename Sign>
     }
     way.lineEnds += lineEnds;
     way.tally.continuations += continuations;
-    way.tally.longCharacters += longCharacters;
+    if (!_mm256_testz_si256(longLeads, longLeads))
+        way.tally.longCharacters += TallyOf(page, from, at).longCharacters;
     return at;
 }
 
 bool Wide() {
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }
 #endif
