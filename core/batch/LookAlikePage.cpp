@@ -3,6 +3,7 @@
 #include "core/batch/AddressRewrite.h"
 #include "core/batch/HtmlPlaces.h"
 #include "core/batch/PagePieces.h"
+#include "core/batch/PageWindows.h"
 #include "core/batch/PlacedRewrite.h"
 #include "core/ocr/LineList.h"
 #include "core/ocr/ReplacedText.h"
@@ -20,13 +21,13 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
 #include <thread>
 #include <tuple>
-#include <unordered_set>
 
 namespace {
 
@@ -49,14 +50,19 @@ public:
         while (reader_.AppendPart(text)) {
             take(text);
             text.clear();
-            if (progress_) {
-                const std::size_t size = std::max<std::size_t>(reader_.FileSize(), 1);
-                progress_((std::min(reader_.BytesRead(), size) + reading_ * size) / readings_,
-                          size);
-            }
+            Told(progress_, reading_, readings_, reader_.BytesRead(), reader_.FileSize());
         }
     }
-    const TextFileReader& Reader() const { return reader_; }
+
+    // progress told that reading of readings has read done bytes of the
+    // file's size.
+    static void Told(const ProgressCallback& progress, int reading, int readings, std::size_t done,
+                     std::size_t size) {
+        if (!progress)
+            return;
+        size = std::max<std::size_t>(size, 1);
+        progress((std::min(done, size) + reading * size) / readings, size);
+    }
 
 private:
     // The bytes read at a time: what stays between the reader and the
@@ -131,44 +137,6 @@ private:
     std::size_t searched_ = PagePieces::Step;
     // How much of the piece went to take already.
     std::size_t taken_ = 0;
-};
-
-// The addresses of a text handed in parts, each once, in the order they
-// first stand there: a part is searched up to its last character that
-// belongs to no address, the rest with the next part.
-class AddressList {
-public:
-    void Add(std::u16string_view part) {
-        rest_ += part;
-        std::size_t end = rest_.size();
-        while (end > 0 && (IsInAddress(rest_[end - 1])))
-            --end;
-        Search(std::u16string_view(rest_).substr(0, end));
-        rest_.erase(0, end);
-    }
-    // The list, each followed by CR LF.
-    std::u16string Finish() {
-        Search(rest_);
-        rest_.clear();
-        return std::move(list_);
-    }
-
-private:
-    static bool IsInAddress(char16_t c) {
-        return c == u'@' || c == u'-' || c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
-               (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    }
-    void Search(std::u16string_view text) {
-        for (const auto [start, end] : cSearchMA::AddressPlaces(text)) {
-            std::u16string address(text.substr(start, end - start));
-            if (seen_.insert(address).second)
-                list_ += address + u"\r\n";
-        }
-    }
-
-    std::u16string rest_;
-    std::unordered_set<std::u16string> seen_;
-    std::u16string list_;
 };
 
 // A page handed in parts, cut into windows for the look-alike step: a
@@ -397,44 +365,45 @@ public:
         : paths_(paths), options_(options), progress_(progress), window_(window) {}
 
     void Encode() {
-        OneReading first(paths_, progress_, 0, Readings);
-        Random::ContentHash hash("/OFE", options_.seed);
-        AddressList addresses;
-        std::u16string head; // enough of the page to tell an XML declaration
-        first.Read([&](std::u16string_view piece) {
-            hash.Add(piece);
-            addresses.Add(piece);
-            head += piece.substr(0, std::min(piece.size(), HeadLength - head.size()));
-            units_ += piece.size();
-        });
-        if (units_ == 0) {
+        const PageReading reading = BatchFiles::ReadingOfPage(paths_.Source);
+        // Any run of address characters is held whole.
+        const WindowSizes sizes{.most = std::numeric_limits<std::size_t>::max()};
+        const ScannedPage scan = *ScanPage(paths_.Source, reading, "/OFE", options_.seed, sizes,
+                                           [this](std::size_t done, std::size_t size) {
+                                               OneReading::Told(progress_, 0, Readings, done, size);
+                                           });
+        if (scan.size == 0) {
             BatchFiles::CopyOver(paths_);
             return;
         }
-        const BatchFiles::RepeatableDraws draws(hash);
-        wholePage_.xhtml = BatchFiles::IsXhtmlPage(paths_.Source, head);
+        units_ = scan.size;
+        format_ = scan.format;
+        readsUtf8_ = TextFileReader(paths_.Source, reading).ReadsUtf8();
+        const BatchFiles::RepeatableDraws draws(scan.hash);
+        wholePage_.xhtml = BatchFiles::IsXhtmlPage(paths_.Source, scan.start);
         // The strings of "-T" are to be protected: the engine must know them too.
         ocr_ = BatchFiles::OcrEngine(options_);
-        std::u16string list = addresses.Finish();
+        std::u16string list;
+        for (const std::u16string& address : scan.addresses)
+            list += address + u"\r\n";
         if (!options_.customStringsFile.empty())
             list += BatchFiles::ReadLineList(options_.customStringsFile);
         if (list.empty())
-            EncodeWithout(first.Reader());
+            EncodeWithout();
         else
-            EncodeWith(DistinctLineListItems(list), first.Reader());
+            EncodeWith(DistinctLineListItems(list));
     }
 
 private:
     static constexpr int Readings = 3;
     // How much placed text goes from one stage to the next at once.
     static constexpr std::size_t Batch = 1 << 18;
-    static constexpr std::size_t HeadLength = 6;
 
     // Without addresses or custom strings: the page encoded whole.
-    void EncodeWithout(const TextFileReader& read) {
+    void EncodeWithout() {
         VentleCore core(wholePage_, CodePage::ProgramTwoByteRule());
-        TextFileWriter output(paths_.Destination, &read.Format(), true);
-        const bool utf8 = InUtf8(core, read, output);
+        TextFileWriter output(paths_.Destination, &format_, true);
+        const bool utf8 = InUtf8(core, output);
         PieceCutter pieces(
             [&](std::u16string_view part) { Encode(core, Prepare(part, utf8), output); }, core);
         OneReading(paths_, progress_, 1, 2).Read([&](std::u16string_view part) {
@@ -444,7 +413,7 @@ private:
         output.Commit();
     }
 
-    void EncodeWith(const std::vector<std::u16string>& targets, const TextFileReader& read) {
+    void EncodeWith(const std::vector<std::u16string>& targets) {
         const Random::Draws linkDraws = Random::Draws::Current();
         // The engine that encodes the link targets of the whole page first
         // encodes the rest of it after the look-alike step: it goes on from
@@ -456,13 +425,13 @@ private:
             SeeLookAlikes(targets, core, linkDraws);
         core.InitializeProperty();
         core.SetOptions(EnginePresets::AroundLinks(wholePage_));
-        TextFileWriter output(paths_.Destination, &read.Format(), true);
+        TextFileWriter output(paths_.Destination, &format_, true);
         // The link targets are encoded again from the same draws, the page
         // around them from the draws after the look-alikes'.
         Random::Draws links = linkDraws;
         VentleCore linksCore(wholePage_, CodePage::ProgramTwoByteRule());
         LinkTargetsOnly(linksCore);
-        const bool utf8 = InUtf8(core, read, output);
+        const bool utf8 = InUtf8(core, output);
         const PlacedRewrite::Mender mender = [&](std::size_t target,
                                                  const Spot& spot) -> std::optional<Mend> {
             if (!TakesLookAlike(spot))
@@ -676,9 +645,8 @@ private:
 
     // Whether the engine's last encoding goes through its UTF-8 scan: where
     // the file is read and written in UTF-8.
-    static bool InUtf8(const VentleCore& core, const TextFileReader& read,
-                       const TextFileWriter& output) {
-        return read.ReadsUtf8() && output.WritesUtf8() && core.ConvertsUtf8();
+    bool InUtf8(const VentleCore& core, const TextFileWriter& output) const {
+        return readsUtf8_ && output.WritesUtf8() && core.ConvertsUtf8();
     }
 
     // A part of the page ready for the engine's last encoding: in UTF-8
@@ -713,6 +681,8 @@ private:
     std::size_t units_ = 0;
     EngineOptions wholePage_ = EnginePresets::WholePage;
     std::unique_ptr<cOCREngine> ocr_;
+    TextFormat format_;
+    bool readsUtf8_ = false;
 };
 
 } // namespace

@@ -32,7 +32,7 @@ void Scanned(ScannedPage& scan, HiddenDecoys::MarkerWatch& markers, MailtoWatch&
 
 std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReading& reading,
                                     std::string_view kind, std::uint64_t base,
-                                    const WindowSizes& sizes) {
+                                    const WindowSizes& sizes, const ProgressCallback& progress) {
     ScannedPage scan{Random::ContentHash(kind, base), {}, {}, 0, false, false, {}};
     TextFileReader reader(path, reading);
     HiddenDecoys::MarkerWatch markers;
@@ -44,6 +44,7 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
     for (bool more = true; more;) {
         const std::size_t from = text.size();
         more = reader.AppendNext(text);
+        const bool read = text.size() > from;
         Scanned(scan, markers, mailto, std::u16string_view(text).substr(from));
         std::size_t end = text.size();
         while (more && end > 0 && InAddress(text[end - 1]))
@@ -57,6 +58,8 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
                 scan.addresses.push_back(std::move(address));
         }
         text.erase(0, end);
+        if (progress && read)
+            progress(reader.BytesRead(), reader.FileSize());
     }
     scan.format = reader.Format();
     return scan;

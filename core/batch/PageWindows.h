@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/batch/HtmlPlaces.h"
+#include "core/batch/Progress.h"
 #include "core/text/PieceWatch.h"
 #include "core/text/TextFile.h"
 #include "engine/Random.h"
@@ -51,10 +52,12 @@ public:
 
 // The page read once, piece by piece; none when a run of the characters of
 // an address is longer than the most units of sizes. kind, base: as for
-// Random::ContentSeed. Throws FileError.
+// Random::ContentSeed. progress, when set, is told the bytes read of the
+// file's. Throws FileError.
 std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReading& reading,
                                     std::string_view kind, std::uint64_t base,
-                                    const WindowSizes& sizes);
+                                    const WindowSizes& sizes,
+                                    const ProgressCallback& progress = {});
 
 // A page read window by window, each ending at a cut (HtmlPlaces::Cut) and
 // only one held: once to find the cuts, then again as often as asked, with
