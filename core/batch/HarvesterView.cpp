@@ -3,6 +3,8 @@
 #include "core/text/UnitSearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace HarvesterView {
@@ -93,22 +95,35 @@ void Append(Mapped& mapped, char32_t code, std::size_t from) {
 
 // The resource files a page names, whose extensions no top-level domain
 // shares.
+// Up to four ASCII units as one number, a unit a byte: no two labels of
+// letters share one. Zero for what cannot be an extension.
+constexpr std::uint32_t Packed(std::u16string_view label) {
+    if (label.empty() || label.size() > 4)
+        return 0;
+    std::uint32_t packed = 0;
+    for (const char16_t c : label) {
+        if (c == 0 || c > 0x7F)
+            return 0;
+        packed = packed << 8 | (c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    return packed;
+}
+
 bool IsResourceExtension(std::u16string_view label) {
     static constexpr std::u16string_view extensions[] = {
         u"png", u"jpg",  u"jpeg", u"gif", u"webp", u"svg", u"avif", u"ico",  u"bmp",
         u"tif", u"tiff", u"css",  u"js",  u"mjs",  u"cjs", u"map",  u"json", u"xml",
         u"txt", u"pdf",  u"html", u"htm", u"php",  u"ogg", u"wav",  u"webm", u"woff",
         u"ttf", u"otf",  u"eot",  u"gz",  u"tgz",  u"yml", u"yaml", u"toml", u"lock"};
-    // None is longer than four letters: the label is lowered in place.
-    char16_t lower[4];
-    if (label.size() > std::size(lower))
-        return false;
-    for (std::size_t i = 0; i < label.size(); ++i)
-        lower[i] = label[i] >= u'A' && label[i] <= u'Z'
-                       ? static_cast<char16_t>(label[i] - u'A' + u'a')
-                       : label[i];
-    const std::u16string_view small(lower, label.size());
-    return std::find(std::begin(extensions), std::end(extensions), small) != std::end(extensions);
+    // Told as numbers: the check asks for every address it finds.
+    static constexpr auto packed = [] {
+        std::array<std::uint32_t, std::size(extensions)> numbers{};
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = Packed(extensions[i]);
+        return numbers;
+    }();
+    const std::uint32_t number = Packed(label);
+    return number != 0 && std::find(packed.begin(), packed.end(), number) != packed.end();
 }
 
 bool IsLetter(char16_t c) {
