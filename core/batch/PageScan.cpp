@@ -4,6 +4,7 @@
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
 
+#include <algorithm>
 #include <iterator>
 
 #ifdef __SSE2__
@@ -191,14 +192,14 @@ template <typename Sign>
         unsigned opens;
     } rare[16];
     // Each block also reads the two bytes after it.
-    while (at + 32 <= to && at + 34 <= page.size()) {
+    const std::size_t end = std::min(to + 2, page.size());
+    while (at + 34 <= end) {
         std::size_t rares = 0;
         // Counts side by side in bytes, taken into the whole before they
         // can overflow.
         __m256i ends = _mm256_setzero_si256();
         __m256i conts = _mm256_setzero_si256();
-        for (int blocks = 0;
-             blocks < 255 && rares < std::size(rare) && at + 32 <= to && at + 34 <= page.size();
+        for (int blocks = 0; blocks < 255 && rares < std::size(rare) && at + 34 <= end;
              ++blocks, at += 32) {
             const __m256i bytes = Load32(page, at);
             const __m256i next = Load32(page, at + 1);
