@@ -43,7 +43,8 @@ std::optional<ScannedPage> ScanPage(const std::u16string& path, const PageReadin
     std::u16string text;
     for (bool more = true; more;) {
         const std::size_t from = text.size();
-        more = reader.AppendNext(text);
+        // A page without line breaks comes a chunk at a time.
+        more = reader.AppendPart(text);
         const bool read = text.size() > from;
         Scanned(scan, markers, mailto, std::u16string_view(text).substr(from));
         std::size_t end = text.size();
