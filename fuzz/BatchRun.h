@@ -5,6 +5,7 @@
 // settings file with the options the input chose.
 
 #include "FuzzInput.h"
+#include "core/batch/BatchFiles.h"
 #include "core/batch/BatchOptions.h"
 #include "core/settings/Settings.h"
 #include "core/text/FileError.h"
@@ -48,10 +49,13 @@ public:
         return options;
     }
 
-    // The text of a file, or nothing (and why on stderr) when it cannot be read.
+    // The text of a page as a browser reads it, in the encoding decided from
+    // its own bytes, or nothing (and why on stderr) when it cannot be read.
+    // The page and what a run wrote may be decided apart: an ISO-2022-JP page
+    // whose characters all became references is ASCII.
     static std::optional<std::u16string> Text(const std::u16string& path) {
         try {
-            return ReadTextFile(path);
+            return ReadPageFile(path, BatchFiles::ReadingOfPage(path));
         } catch (const FileError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return std::nullopt;

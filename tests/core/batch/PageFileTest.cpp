@@ -7,6 +7,7 @@
 #include "engine/Random.h"
 #include "engine/VentleCore.h"
 #include "tests/support/CliTestSupport.h"
+#include "tests/support/HtmlDecode.h"
 #include "tests/support/PageInUtf16.h"
 
 #include <algorithm>
@@ -94,6 +95,46 @@ TEST(PageFile, AddressesLeftPlainAreReadInThePageEncoding) {
     EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
     EXPECT_EQ(AddressesLeftPlain(folder.U16("in.htm"), u"out.htm"),
               std::vector<std::u16string>{u"a@example.com"});
+}
+
+// A page is written back in the encoding it is read in, and a browser,
+// deciding each file's encoding on its own, reads the text of the page from
+// what was written. An ISO-2022-JP page that ends in its two-byte mode is
+// written back ending in ASCII, which reads as the same text; one whose
+// characters all became references is ASCII, which reads the same in the
+// code page it is then taken to be in.
+TEST(PageFile, PagesReadBackInTheirOwnEncoding) {
+    TemporarySettings settings("[Setting.Main]\nCodePage=CP932\n");
+    const auto& folder = settings.Folder();
+    const struct {
+        const char* name;
+        std::string page;
+        const char* encoding;
+        const char* written; // the output's encoding, as a browser decides it
+        const char* end;     // how the output's bytes end
+    } cases[] = {
+        {"undeclared ISO-2022-JP", "<!--\x1B$B$3$s\x1B(B--><p>a@b.c</p>\n", "ISO-2022-JP",
+         "ISO-2022-JP", "</p>\n"},
+        {"ends in the two-byte mode", "<html><head><SSSS\x1B$BSt", "ISO-2022-JP", "ISO-2022-JP",
+         "St\x1B(B\n"},
+        {"all references", "<p>a@b.c \x1B$B$3\x1B(B", "ISO-2022-JP", "CP932", ";\n"},
+        {"fallback Shift_JIS", "<p>\x82\xA0 a@b.c</p>\n", "CP932", "CP932", "</p>\n"},
+        {"declared latin1", "<meta charset=latin1><p>\xE9 a@b.c</p>", "CP1252", "CP1252", "</p>\n"},
+    };
+    for (const auto& c : cases) {
+        coretest::WriteBytes(folder.File("in.htm"), c.page);
+        const Random::FixedSeed seed(7);
+        EncodePageFile(folder.U16("in.htm"), u"out.htm", BatchOptionsOf(AppSettings()));
+        const auto read = [&](const char* name, const char* encoding) {
+            TextFormat format;
+            const std::u16string text = ReadPageFile(
+                folder.U16(name), BatchFiles::ReadingOfPage(folder.U16(name)), &format);
+            EXPECT_EQ(format.encoding, encoding) << c.name << ": " << name;
+            return HtmlDecode::DecodeReferences(text, false);
+        };
+        EXPECT_TRUE(read("out.htm", c.written) == read("in.htm", c.encoding)) << c.name;
+        EXPECT_TRUE(coretest::ReadBytes(folder.File("out.htm")).ends_with(c.end)) << c.name;
+    }
 }
 
 // A page read and written in UTF-8 is encoded from its bytes, without the

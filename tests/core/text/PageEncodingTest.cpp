@@ -45,6 +45,7 @@ TEST(PageEncoding, DecidesAsABrowser) {
         {"XML page ignores the meta", "<html><meta charset=euc-jp>", true, "UTF-8",
          Source::XmlDefault},
         {"ISO-2022-JP escapes", "<p>\x1B$B$3$s\x1B(B</p>", false, "ISO-2022-JP", Source::Escapes},
+        {"ends in the two-byte mode", "<p>\x1B$B$3$s", false, "ISO-2022-JP", Source::Escapes},
         {"an escape in an 8-bit page", "<p>\xE3\x81\x82\x1B$B</p>", false, "UTF-8",
          Source::Fallback},
     };
