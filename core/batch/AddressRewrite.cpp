@@ -378,8 +378,10 @@ struct WindowedAddressRewrite::Made {
     std::vector<bool> found;
     std::map<Recipe, Seen> seen;
     std::map<Recipe, Mend> made;
-    // The texts in the order WriteAsMade made them.
-    std::vector<const std::pair<const Recipe, Mend>*> order;
+    // The last text WriteAsMade made, and whether it made each after the
+    // one before in the order of the turns.
+    const Recipe* last = nullptr;
+    bool inTurn = true;
 };
 
 WindowedAddressRewrite::WindowedAddressRewrite(const std::vector<std::u16string>& targets,
@@ -395,18 +397,19 @@ WindowedAddressRewrite::WriteAsMade(std::u16string_view text, std::size_t base,
     return made.Plan(
         text, base, state, before,
         [&](const Recipe& recipe, std::size_t target, std::size_t start) {
-            if (made.Saw(recipe, target, start))
-                made.order.push_back(&*made.made.emplace(recipe, made.mender(recipe)).first);
+            if (made.Saw(recipe, target, start)) {
+                const Recipe& added = made.made.emplace(recipe, made.mender(recipe)).first->first;
+                made.inTurn = made.inTurn &&
+                              (!made.last || made.FirstTurn(*made.last) < made.FirstTurn(added));
+                made.last = &added;
+            }
             return made.made.at(recipe);
         },
         &sink);
 }
 
 bool WindowedAddressRewrite::MadeInTurn() const {
-    const Made& made = *made_;
-    return std::is_sorted(made.order.begin(), made.order.end(), [&](const auto* a, const auto* b) {
-        return made.FirstTurn(a->first) < made.FirstTurn(b->first);
-    });
+    return made_->inTurn;
 }
 
 std::optional<HtmlPlaces::Cut> WindowedAddressRewrite::See(std::u16string_view text,

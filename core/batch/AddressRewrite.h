@@ -94,7 +94,8 @@ public:
     std::optional<HtmlPlaces::Cut>
     WriteAsMade(std::u16string_view text, std::size_t base, const HtmlPlaces::ReadingState& state,
                 std::size_t before, const std::function<void(std::u16string_view)>& sink);
-    // Whether WriteAsMade made the texts in the order of the turns.
+    // Whether WriteAsMade made the texts in the order of the turns so far:
+    // once it has not, the rest of its work is wasted.
     bool MadeInTurn() const;
 
     // The same, telling only where each text is first made.

@@ -187,16 +187,16 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
         windowed = rewrite->Windowed(scan->addresses, ocr.get());
     };
     start();
-    PageWindows windows(paths.Source, reading, sizes);
+    std::optional<PageWindows> windows(std::in_place, paths.Source, reading, sizes);
     // The first reading, each window taken by take(text, base, state,
-    // before) as PageWindows asks; false when the page cuts nowhere in a
-    // window's most units.
-    const auto firstReading = [&](const auto& take) {
+    // before) as PageWindows asks, until stop says the rest is not needed;
+    // false when the page cuts nowhere in a window's most units.
+    const auto firstReading = [&](const auto& take, const auto& stop) {
         std::size_t base = 0;
         for (;;) {
             const PageWindows::Read read =
-                windows.Next([&](std::u16string_view text, const HtmlPlaces::ReadingState& from,
-                                 std::size_t before) {
+                windows->Next([&](std::u16string_view text, const HtmlPlaces::ReadingState& from,
+                                  std::size_t before) {
                     std::optional<HtmlPlaces::Cut> cut = take(text, base, from, before);
                     if (cut)
                         base += cut->at;
@@ -204,14 +204,16 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
                 });
             if (read != PageWindows::Read::Window)
                 return read == PageWindows::Read::End;
+            if (stop())
+                return true;
         }
     };
     // The windows read again, each taken by take(window, base, state).
     const auto readAgain = [&](const auto& take) {
-        windows.Again();
+        windows->Again();
         std::u16string window;
         HtmlPlaces::ReadingState state;
-        for (std::size_t base = 0; windows.Next(window, state) == PageWindows::Read::Window;
+        for (std::size_t base = 0; windows->Next(window, state) == PageWindows::Read::Window;
              base += window.size())
             take(window, base, state);
     };
@@ -228,10 +230,12 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
     if (restarts) {
         {
             WatchedWrite output(paths.Destination, scan->format);
-            if (!firstReading([&](std::u16string_view text, std::size_t base,
-                                  const HtmlPlaces::ReadingState& from, std::size_t before) {
-                    return windowed->WriteAsMade(text, base, from, before, std::ref(output));
-                }) ||
+            if (!firstReading(
+                    [&](std::u16string_view text, std::size_t base,
+                        const HtmlPlaces::ReadingState& from, std::size_t before) {
+                        return windowed->WriteAsMade(text, base, from, before, std::ref(output));
+                    },
+                    [&] { return output.Marked() || !windowed->MadeInTurn(); }) ||
                 output.Marked())
                 return std::nullopt;
             if (windowed->MadeInTurn())
@@ -239,16 +243,14 @@ std::optional<bool> RewroteInWindows(const BatchFiles::Paths& paths, const Batch
         }
         draws.Restart();
         start();
-        readAgain([&](std::u16string_view window, std::size_t base,
-                      const HtmlPlaces::ReadingState& from) {
-            windowed->See(window, base, from, window.size());
-        });
-    } else if (!firstReading([&](std::u16string_view text, std::size_t base,
-                                 const HtmlPlaces::ReadingState& from, std::size_t before) {
-                   return windowed->See(text, base, from, before);
-               })) {
-        return std::nullopt;
+        // The first reading stopped where a text came out of turn.
+        windows.emplace(paths.Source, reading, sizes);
     }
+    if (!firstReading([&](std::u16string_view text, std::size_t base,
+                          const HtmlPlaces::ReadingState& from,
+                          std::size_t before) { return windowed->See(text, base, from, before); },
+                      [] { return false; }))
+        return std::nullopt;
     windowed->Draw();
     ocr.reset();
     if (windowed->MostGrowth() > limit)
