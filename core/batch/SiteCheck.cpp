@@ -137,7 +137,11 @@ private:
                 }
                 found = RiskCheck::ExposedAddresses(text, PlainOnly());
             }
-            const std::string relative = CheckReports::RelativePath(path);
+            // Text reports show the path as given: the relative one, which
+            // asks for the current folder, is made only where it is used.
+            const std::string relative = KeepsFindings() || !baseline_.empty() || options_.fix
+                                             ? CheckReports::RelativePath(path)
+                                             : std::string();
             // How often each address stood in each place before, which tells
             // repeated findings apart without their lines.
             std::map<std::pair<std::u16string, std::string>, std::size_t> seen;
