@@ -286,8 +286,31 @@ private:
     std::size_t next_ = 0;
 };
 
-bool Reachable(const HtmlPlaces::Region* region) {
-    return region && region->kind != Kind::Raw && region->kind != Kind::Markup;
+bool Reachable(Kind kind) {
+    return kind != Kind::Raw && kind != Kind::Markup;
+}
+
+// Whether a region of page that encoding reaches holds one of the places (in
+// page order) whole, as Holding finds it among the regions of Split: the
+// region a place starts in is the last that starts at or before it. The
+// regions are read one at a time and none is kept, which on a page of many
+// tags is most of what a whole parse holds.
+bool HoldsAnyWhereReached(std::u16string_view page, const std::vector<Range>& places) {
+    auto next = places.begin();
+    bool found = false;
+    // The end and kind of the last region that starts at or before the next
+    // place, once one has been read.
+    std::optional<std::pair<std::size_t, Kind>> last;
+    const auto decideBefore = [&](std::size_t start) {
+        for (; next != places.end() && next->start < start; ++next)
+            found = found || (last && next->end <= last->first && Reachable(last->second));
+    };
+    HtmlPlaces::ForEachRegion(page, [&](const HtmlPlaces::Region& region) {
+        decideBefore(region.start);
+        last.emplace(region.end, region.kind);
+    });
+    decideBefore(page.size() + 1);
+    return found;
 }
 
 } // namespace
@@ -304,12 +327,7 @@ bool HoldsReachableAddress(const std::u16string& text) {
     const std::size_t close = UnitSearch::Find(text, ranges[0].end, u'>');
     const std::u16string_view before =
         std::u16string_view(text).substr(0, close == text.npos ? text.size() : close + 1);
-    if (Reachable(HtmlPlaces::Holding(HtmlPlaces::Split(before), ranges[0].start, ranges[0].end)))
-        return true;
-    const std::vector<HtmlPlaces::Region> regions = HtmlPlaces::Split(text);
-    return std::any_of(ranges.begin(), ranges.end(), [&](const Range& range) {
-        return Reachable(HtmlPlaces::Holding(regions, range.start, range.end));
-    });
+    return HoldsAnyWhereReached(before, {ranges[0]}) || HoldsAnyWhereReached(text, ranges);
 }
 
 std::vector<Exposed> ExposedAddresses(const std::u16string& text, bool plainOnly) {

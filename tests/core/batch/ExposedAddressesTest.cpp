@@ -127,6 +127,11 @@ TEST(HoldsReachableAddress, OnlyAddressesOutsideScriptsStylesAndTagsCount) {
         {u"<!-- a@example.com --><p>b@example.com</p>", true},
         {u"<p>no address, only an @ sign</p>", false},
         {u"<p>&#97;&#64;example.com</p>", false},
+        // Places decided by the page's last region, read after all others.
+        {u"a@example.com", true},
+        {u"<script>a@example.com</script>b@example.com", true},
+        {u"<p title=a@example.com>x</p><style>b@example.com", true},
+        {u"<p>x</p><style>a@example.com</style><script>b@example.com", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(RiskCheck::HoldsReachableAddress(cases[i].page), cases[i].reachable)
