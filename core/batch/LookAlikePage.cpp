@@ -139,43 +139,49 @@ private:
     std::size_t taken_ = 0;
 };
 
-// A page handed in parts, cut into windows for the look-alike step: a
+// The look-alike step over a page handed in parts, a window at a time: a
 // window ends at a cut of the page's reading (the reading goes on from there
 // as on the whole page) that no occurrence of a target crosses, so the step
 // on each window, from the reading's state at its start, gives the step on
 // the whole page.
-class ConvertedWindows {
+class PlacedWindows {
 public:
-    // Places a window; false when no more windows are wanted.
-    using Place =
-        std::function<bool(std::u16string&& window, const HtmlPlaces::ReadingState& state)>;
+    // Takes the plan of a window; false when no more windows are wanted.
+    using Take = std::function<bool(const PlacedRewrite::Rewritten& window)>;
 
-    ConvertedWindows(const std::vector<std::u16string>& targets, Place place, std::size_t window)
-        : targets_(targets), place_(std::move(place)), window_(window), next_(window) {}
+    PlacedWindows(const std::vector<std::u16string>& targets, PlacedRewrite::Mender mender,
+                  Take take, std::size_t window)
+        : targets_(targets), mender_(std::move(mender)), take_(std::move(take)), window_(window),
+          next_(window),
+          // Only a target that holds a ">" can cross a cut, which follows one.
+          crossing_(std::any_of(targets.begin(), targets.end(), [](const std::u16string& target) {
+              return target.find(u'>') != target.npos;
+          })) {}
 
     void Add(std::u16string_view part) {
         if (stopped_)
             return;
         text_ += part;
         while (text_.size() >= next_ + Reach) {
-            const std::optional<HtmlPlaces::Cut> cut = Cut();
-            if (!cut) {
+            std::optional<std::pair<PlacedRewrite::Rewritten, HtmlPlaces::Cut>> planned =
+                PlannedToCut();
+            if (!planned) {
                 next_ = text_.size() + window_; // nothing closes yet: a larger window
                 return;
             }
-            stopped_ = !place_(std::u16string(text_, 0, cut->at), state_);
+            stopped_ = !take_(planned->first);
             if (stopped_) {
                 text_.clear();
                 return;
             }
-            text_.erase(0, cut->at);
-            state_ = cut->state;
+            text_.erase(0, planned->second.at);
+            state_ = std::move(planned->second.state);
             next_ = window_;
         }
     }
     void Finish() {
         if (!stopped_)
-            place_(std::move(text_), state_);
+            take_(PlacedRewrite::Planned(text_, targets_, mender_, {}, nullptr, &state_));
         text_.clear();
     }
 
@@ -184,8 +190,25 @@ private:
     // what stands before it does not reach as far as that.
     static constexpr std::size_t Reach = 256;
 
-    std::optional<HtmlPlaces::Cut> Cut() const {
-        std::size_t before = text_.size() - Reach;
+    // The step on the text up to its last cut that no occurrence crosses.
+    std::optional<std::pair<PlacedRewrite::Rewritten, HtmlPlaces::Cut>> PlannedToCut() {
+        const std::size_t before = text_.size() - Reach;
+        if (!crossing_) {
+            auto planned =
+                PlacedRewrite::PlannedToCut(text_, targets_, mender_, {}, state_, before);
+            if (planned && planned->second.at == 0)
+                return std::nullopt;
+            return planned;
+        }
+        const std::optional<HtmlPlaces::Cut> cut = Uncrossed(before);
+        if (!cut)
+            return std::nullopt;
+        // The plan reads its window, which stays until the next.
+        crossed_.assign(text_, 0, cut->at);
+        return std::pair{PlacedRewrite::Planned(crossed_, targets_, mender_, {}, nullptr, &state_),
+                         *cut};
+    }
+    std::optional<HtmlPlaces::Cut> Uncrossed(std::size_t before) const {
         for (;;) {
             std::optional<HtmlPlaces::Cut> cut = HtmlPlaces::LastCut(text_, state_, before);
             if (!cut || cut->at == 0 || !Crossed(cut->at))
@@ -212,11 +235,15 @@ private:
     }
 
     const std::vector<std::u16string>& targets_;
-    Place place_;
+    PlacedRewrite::Mender mender_;
+    Take take_;
     std::size_t window_;
     std::size_t next_;
+    bool crossing_;
     bool stopped_ = false;
     std::u16string text_;
+    // The window of a page whose targets may cross a cut.
+    std::u16string crossed_;
     HtmlPlaces::ReadingState state_;
 };
 
@@ -297,6 +324,29 @@ public:
 
 private:
     std::thread thread_;
+};
+
+// Text handed to the next stage in batches of a useful size.
+class Batches {
+public:
+    explicit Batches(PartQueue<std::u16string>& out) : out_(out) {}
+
+    void Add(std::u16string_view part) {
+        batch_ += part;
+        if (batch_.size() >= Size)
+            Finish();
+    }
+    void Finish() {
+        if (!out_.Put(std::move(batch_)))
+            throw Stage::Abandoned();
+        batch_.clear();
+    }
+
+private:
+    static constexpr std::size_t Size = 1 << 18;
+
+    PartQueue<std::u16string>& out_;
+    std::u16string batch_;
 };
 
 // Progress a stage on another thread makes, told from this one: once for
@@ -396,8 +446,6 @@ public:
 
 private:
     static constexpr int Readings = 3;
-    // How much placed text goes from one stage to the next at once.
-    static constexpr std::size_t Batch = 1 << 18;
 
     // Without addresses or custom strings: the page encoded whole.
     void EncodeWithout() {
@@ -438,61 +486,47 @@ private:
                 return std::nullopt;
             return Mend{LookAlikeThere(lookAlikes.at(target), spot)};
         };
-        // Four stages at once: the link targets encoded and cut into
-        // windows, the look-alikes placed, the result cut into the engine's
-        // pieces, the rest encoded onto the file (on this thread, which
-        // draws for it).
-        struct Window {
-            std::u16string text;
-            HtmlPlaces::ReadingState state;
-        };
-        // A window of the link targets' stage is large, a batch of placed
-        // text small.
-        PartQueue<Window> windows(1);
+        // Four stages at once: the link targets encoded, the look-alikes
+        // placed window by window, the result cut into the engine's pieces,
+        // the rest encoded onto the file (on this thread, which draws for
+        // it).
+        // A batch of text goes from one stage to the next.
+        PartQueue<std::u16string> linked(2);
         PartQueue<std::u16string> placed(2);
         PartQueue<Prepared> pieces(2);
         ProgressRelay relay(progress_);
         {
             // Every stage ends before the queues do, also when this one fails.
             struct Ending {
-                PartQueue<Window>& windows;
+                PartQueue<std::u16string>& linked;
                 PartQueue<std::u16string>& placed;
                 PartQueue<Prepared>& pieces;
                 ~Ending() {
-                    windows.Abandon();
+                    linked.Abandon();
                     placed.Abandon();
                     pieces.Abandon();
                 }
             };
-            const Stage linking(windows, [&] {
-                ConvertedWindows cutting(
-                    targets,
-                    [&](std::u16string&& window, const HtmlPlaces::ReadingState& state) {
-                        if (!windows.Put({std::move(window), state}))
-                            throw Stage::Abandoned();
+            const Stage linking(linked, [&] {
+                Batches batches(linked);
+                EncodeLinkTargets(linksCore, relay.Callback(), 2, &links,
+                                  [&](std::u16string_view part) { batches.Add(part); });
+                batches.Finish();
+            });
+            const Stage placing(placed, [&] {
+                Batches batches(placed);
+                const Piece write = [&](std::u16string_view part) { batches.Add(part); };
+                PlacedWindows windows(
+                    targets, mender,
+                    [&](const PlacedRewrite::Rewritten& window) {
+                        window.WriteTo(write);
                         return true;
                     },
                     window_);
-                EncodeLinkTargets(linksCore, relay.Callback(), 2, &links,
-                                  [&](std::u16string_view part) { cutting.Add(part); });
-                cutting.Finish();
-            });
-            const Stage placing(placed, [&] {
-                std::u16string batch;
-                const auto put = [&] {
-                    if (!placed.Put(std::move(batch)))
-                        throw Stage::Abandoned();
-                    batch.clear();
-                };
-                const Piece write = [&](std::u16string_view part) {
-                    batch += part;
-                    if (batch.size() >= Batch)
-                        put();
-                };
-                for (Window window; windows.Take(window);)
-                    PlacedRewrite::Planned(window.text, targets, mender, {}, nullptr, &window.state)
-                        .WriteTo(write);
-                put();
+                for (std::u16string part; linked.Take(part);)
+                    windows.Add(part);
+                windows.Finish();
+                batches.Finish();
             });
             const Stage preparing(pieces, [&] {
                 // The engine's options stay as they are meanwhile.
@@ -506,7 +540,7 @@ private:
                     after.Add(part);
                 after.Finish();
             });
-            const Ending ending{windows, placed, pieces};
+            const Ending ending{linked, placed, pieces};
             for (Prepared piece; pieces.Take(piece);) {
                 Encode(core, piece, output);
                 relay.Report();
@@ -599,14 +633,9 @@ private:
             }
             return Mend{};
         };
-        ConvertedWindows windows(
-            targets,
-            [&](std::u16string&& window, const HtmlPlaces::ReadingState& state) {
-                if (counts || HoldsAny(window, targets, unseen))
-                    PlacedRewrite::Planned(window, targets, seen, {}, nullptr, &state);
-                return counts || !unseen.empty();
-            },
-            window_);
+        PlacedWindows windows(
+            targets, seen,
+            [&](const PlacedRewrite::Rewritten&) { return counts || !unseen.empty(); }, window_);
         std::size_t size = 0;
         EncodeLinkTargets(core, progress, 1, draws, [&](std::u16string_view part) {
             size += part.size();
@@ -614,13 +643,6 @@ private:
         });
         windows.Finish();
         return size;
-    }
-
-    static bool HoldsAny(std::u16string_view window, const std::vector<std::u16string>& targets,
-                         const std::set<std::size_t>& some) {
-        return std::any_of(some.begin(), some.end(), [&](std::size_t target) {
-            return window.find(targets[target]) != window.npos;
-        });
     }
 
     // Reading reading of the page (progress told of it) with its link
