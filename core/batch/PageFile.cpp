@@ -267,9 +267,9 @@ PlainAddresses PlainAddressesOf(const std::u16string& path, bool askReachable) {
     PlainAddresses plain;
     if (!FileMayHoldPlainAddress(path))
         return plain;
-    std::string bytes = ReadFileBytes(path);
-    const PageReading reading = BatchFiles::ReadingOfPage(path);
-    const std::u16string text = TextOfFileBytes(path, std::move(bytes), &reading);
+    // Read a block at a time, so that the page's bytes are never held
+    // beside its text.
+    const std::u16string text = ReadPageFile(path, BatchFiles::ReadingOfPage(path));
     plain.count = cSearchMA::AddressPlaces(text).size();
     plain.reachable = plain.count > 0 && askReachable && RiskCheck::HoldsReachableAddress(text);
     return plain;
