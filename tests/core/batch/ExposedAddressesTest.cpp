@@ -167,6 +167,12 @@ TEST(HoldsReachableAddress, AnswersAsTheWholePageDoes) {
         EXPECT_EQ(RiskCheck::HoldsReachableAddress(page), ReachableInWholePage(page))
             << Utf::ToUtf8(page);
     }
+    // The check corpus: addresses and names in every place a page puts them.
+    for (const char* corpus : {"addresses.tsv", "non-addresses.tsv"})
+        for (const auto& row : CorpusRows(corpus)) {
+            const std::u16string page = Utf::FromUtf8(row[1] + "\n");
+            EXPECT_EQ(RiskCheck::HoldsReachableAddress(page), ReachableInWholePage(page)) << row[1];
+        }
 }
 
 // Every field of the findings, one line each, for a comparison that shows
