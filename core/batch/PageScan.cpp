@@ -1,6 +1,7 @@
 #include "core/batch/PageScan.h"
 
 #include "core/batch/HtmlSteps.h"
+#include "core/text/Simd.h"
 #include "core/text/Utf.h"
 #include "engine/HtmlText.h"
 
@@ -243,11 +244,6 @@ template <typename Sign>
         way.tally.longCharacters += TallyOf(page, from, at).longCharacters;
     return at;
 }
-
-bool Wide() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
 #endif
 
 } // namespace
@@ -268,7 +264,7 @@ template <bool count> void PageScan::Pass(std::size_t to) {
     std::size_t at = at_;
     Way way;
 #if defined(__x86_64__)
-    if (count && Wide())
+    if (count && Simd::Avx2())
         at = WidePass(page_, at, to, way, switches_, [this](std::size_t sign) { Sign(sign); });
 #endif
 #ifdef __SSE2__

@@ -1,5 +1,7 @@
 #include "core/text/Utf.h"
 
+#include "core/text/Simd.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -391,11 +393,6 @@ constexpr std::uint8_t SecondHigh[16] = {TooShort,
         --start;
     return start;
 }
-
-bool WideUtf8() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
 #endif
 
 } // namespace
@@ -404,7 +401,7 @@ bool IsUtf8(std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t size = bytes.size();
 #if defined(__x86_64__)
-    if (WideUtf8()) {
+    if (Simd::Avx2()) {
         const std::size_t judged = WideUtf8Prefix(in, size);
         if (judged == None)
             return false;
