@@ -287,9 +287,14 @@ TEST(PlainExposedInUtf8, TellsRawTextOpenedFarBeforeAnAddress) {
         filler += "<p>Text \xE6\x97\xA5 &amp; more</p>\n";
     for (const std::string opener : {"<script>", "<SCRIPT type=x>", "<Title>", "<textarea>",
                                      "<style>", "<xmp>", "<iframe>", "<noembed>"}) {
+        // The tag stands at every place in a block of the pass that reads
+        // on from the first address, and the page at every alignment.
         for (std::size_t shift = 0; shift < 40; ++shift) {
-            const std::string page = std::string(shift, ' ') + "a@example.com " + filler + opener +
-                                     filler + "b@example.com " + filler + "c@example.com";
+            const std::string closer =
+                "</" + opener.substr(1, opener.find_first_of(" >") - 1) + ">";
+            const std::string page = std::string(shift * 7 % 40, ' ') + "a@example.com " + filler +
+                                     std::string(shift, ' ') + opener + filler + "b@example.com " +
+                                     filler + closer + "c@example.com";
             SCOPED_TRACE(opener + " after " + std::to_string(shift));
             const auto fast = RiskCheck::PlainExposedInUtf8(page);
             ASSERT_TRUE(fast.has_value());
