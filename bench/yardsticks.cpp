@@ -3,7 +3,8 @@
 // touches both alike: "/FE", "/E" and "/OFE" against a plain table encoder of
 // our own (UTF-8 in, decimal references out, streamed, markup copied), the
 // memory of "/FE" on a page without line breaks, and "--check" of a site on
-// one core against rg and grep counting the address pattern. Ratios come
+// one core, by the command line and by the window program, against rg and
+// grep counting the address pattern. Ratios come
 // first; figures are printed, not judged.
 //
 //   bench_yardsticks [--pairs N] [--quick]
@@ -119,6 +120,9 @@ struct Row {
     std::vector<std::string> yardstick;
     double inputMegabytes;
     double goal;
+    // Which of the two programs runs: the window program or the command line
+    // without Qt, whose start loads far fewer libraries.
+    std::string programName = "Ventle";
 };
 
 struct Best {
@@ -144,9 +148,9 @@ Best Measure(const Row& row, int pairs) {
 void Print(const Row& row, const Best& best) {
     const double speed = row.inputMegabytes / best.program;
     const double yardstickSpeed = row.inputMegabytes / best.yardstick;
-    std::printf("%5.2fx (goal >= %.1f)  %-44s Ventle %7.1f MB/s, peak %6.0f MiB; %s %7.1f MB/s\n",
-                speed / yardstickSpeed, row.goal, row.workload.c_str(), speed, best.peak,
-                row.yardstickName.c_str(), yardstickSpeed);
+    std::printf("%5.2fx (goal >= %.1f)  %-44s %s %7.1f MB/s, peak %6.0f MiB; %s %7.1f MB/s\n",
+                speed / yardstickSpeed, row.goal, row.workload.c_str(), row.programName.c_str(),
+                speed, best.peak, row.yardstickName.c_str(), yardstickSpeed);
 }
 
 int RunTable(const std::string& self, int pairs, bool quick) {
@@ -201,20 +205,28 @@ int RunTable(const std::string& self, int pairs, bool quick) {
     BenchSite::WriteSite(site);
     const double siteMegabytes = static_cast<double>(BenchSite::TreeBytes(site)) / 1e6;
     const char* const pattern = "[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+";
-    const std::vector<std::string> check{"taskset", "-c",         "0",      VENTLE_EXE,
-                                         "--check", "--settings", settings, site};
-    for (const auto& [name, yardstick] :
-         {std::pair{std::string("rg -j1"), std::vector<std::string>{"taskset", "-c", "0", "rg",
-                                                                    "-j1", "-c", pattern, site}},
-          std::pair{std::string("grep -rcE"), std::vector<std::string>{"taskset", "-c", "0", "grep",
-                                                                       "-rcE", pattern, site}}}) {
-        const Row row{"--check, 2,000 unprotected pages, one core",
-                      check,
-                      name,
-                      yardstick,
-                      siteMegabytes,
-                      0.5};
-        Print(row, Measure(row, pairs));
+    // A site's build runs the command line; the window program is measured
+    // too, since it takes the same switches.
+    for (const auto& [programName, exe] :
+         {std::pair{"ventle", VENTLE_CLI_EXE}, std::pair{"Ventle", VENTLE_EXE}}) {
+        const std::vector<std::string> check{"taskset", "-c",         "0",      exe,
+                                             "--check", "--settings", settings, site};
+        for (const auto& [name, yardstick] :
+             {std::pair{
+                  std::string("rg -j1"),
+                  std::vector<std::string>{"taskset", "-c", "0", "rg", "-j1", "-c", pattern, site}},
+              std::pair{
+                  std::string("grep -rcE"),
+                  std::vector<std::string>{"taskset", "-c", "0", "grep", "-rcE", pattern, site}}}) {
+            const Row row{"--check, 2,000 unprotected pages, one core",
+                          check,
+                          name,
+                          yardstick,
+                          siteMegabytes,
+                          0.5,
+                          programName};
+            Print(row, Measure(row, pairs));
+        }
     }
     return 0;
 }
