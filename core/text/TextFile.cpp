@@ -566,6 +566,7 @@ TextFileWriter::TextFileWriter(const std::u16string& path, const TextFormat* for
     if (encoding_ != Utf16Name)
         AppendEncoded(file_.Path(),
                       [&] { encoder_ = std::make_unique<CodePage::Encoder>(codePage_, Policy()); });
+    watchEscapes_ = html_ && codePage_ == "ISO-2022-JP";
 }
 
 void TextFileWriter::Write(std::u16string_view part) {
@@ -643,6 +644,8 @@ CodePage::Unencodable TextFileWriter::Policy() const {
 void TextFileWriter::WritePiece(std::u16string_view piece) {
     if (encoding_ == Utf16Name)
         AppendUtf16Le(Utf::WithLineBreaks(piece, lineBreak_), bytes_);
+    else if (watchEscapes_)
+        AppendWatchingEscapes(piece);
     else
         AppendEncoded(file_.Path(), [&] { encoder_->Append(piece, lineBreak_, bytes_); });
     // Parts may be short: the file gets the bytes in runs of a useful length.
@@ -650,10 +653,35 @@ void TextFileWriter::WritePiece(std::u16string_view piece) {
         WriteBytesOut();
 }
 
+// A page that declares no encoding is read as ISO-2022-JP only when an
+// escape into two-byte characters stands in its first SniffBytes. References
+// make a page longer, so its first two-byte character may come later in the
+// output than in the page, and the output would be read in the fallback code
+// page. From there on, while no escape has been written, two-byte characters
+// are written as references instead: the page stays plain ASCII, which reads
+// alike in every encoding a browser may choose. The encoder returns to ASCII
+// after every piece, so the next may be written by another.
+void TextFileWriter::AppendWatchingEscapes(std::u16string_view piece) {
+    const size_t before = bytes_.size();
+    AppendEncoded(file_.Path(), [&] { encoder_->Append(piece, lineBreak_, bytes_); });
+    const size_t escape = bytes_.find("\x1B$", before);
+    if (escape == std::string::npos)
+        return;
+    watchEscapes_ = false;
+    if (written_ + escape + 3 <= PageEncoding::SniffBytes)
+        return;
+    bytes_.resize(before);
+    AppendEncoded(file_.Path(), [&] {
+        encoder_ = std::make_unique<CodePage::Encoder>("ASCII", Policy());
+        encoder_->Append(piece, lineBreak_, bytes_);
+    });
+}
+
 void TextFileWriter::WriteBytesOut() {
     if (!startChecked_)
         CheckStart();
     file_.Write(bytes_);
+    written_ += bytes_.size();
     bytes_.clear();
 }
 

@@ -183,6 +183,7 @@ public:
 private:
     CodePage::Unencodable Policy() const;
     void WritePiece(std::u16string_view piece);
+    void AppendWatchingEscapes(std::u16string_view piece);
     void WriteBytesOut();
     void CheckStart();
 
@@ -196,6 +197,10 @@ private:
     bool startChecked_;
     // The encoder of every encoding but UTF-16.
     std::unique_ptr<CodePage::Encoder> encoder_;
+    // An ISO-2022-JP page with no escape written yet (see
+    // AppendWatchingEscapes), and the bytes already handed to the file.
+    bool watchEscapes_ = false;
+    size_t written_ = 0;
     // A text's last unit, until the next part shows whether it begins a CR
     // LF or a surrogate pair.
     std::u16string held_;

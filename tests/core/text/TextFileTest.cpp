@@ -264,6 +264,39 @@ TEST_F(TextFileTest, NoFileReadsBackInAnotherEncoding) {
     }
 }
 
+// An ISO-2022-JP page is told by an escape in its first bytes: one whose
+// first two-byte character comes later keeps it as a reference, and the page
+// stays plain ASCII; an escape written early lets the later ones follow.
+TEST_F(TextFileTest, AnIso2022JpPageIsReadBackAsItWasWritten) {
+    const TextFormat format{"ISO-2022-JP", u"\n"};
+    const std::u16string pad(PageEncoding::SniffBytes, u'a');
+    struct Case {
+        std::u16string text;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {u"\u3042" + pad + u"\u3042",
+         "\x1B$B$\"\x1B(B" + std::string(pad.size(), 'a') + "\x1B$B$\"\x1B(B\n"},
+        {pad + u"\u3042\u3044", std::string(pad.size(), 'a') + "&#12354;&#12356;\n"},
+        {pad.substr(4) + u"\u3042", std::string(pad.size() - 4, 'a') + "\x1B$B$\"\x1B(B\n"},
+        {pad.substr(2) + u"\u3042", std::string(pad.size() - 2, 'a') + "&#12354;\n"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        TextFileWriter writer(path, &format, true);
+        for (size_t at = 0; at < text.size(); at += 5000)
+            writer.Write(std::u16string_view(text).substr(at, 5000));
+        writer.Commit();
+        const std::string written = ReadBytes(file);
+        EXPECT_TRUE(written == bytes) << written.substr(written.size() - 40);
+        const PageEncoding::Decision decision = PageEncoding::Decide(
+            std::string_view(written).substr(0, PageEncoding::SniffBytes), "CP932", false);
+        EXPECT_EQ(decision.encoding == "ISO-2022-JP", written.find('\x1B') != std::string::npos);
+    }
+    // Text that is not a page keeps its characters.
+    WriteTextFile(path, pad + u"\u3042", &format);
+    EXPECT_NE(ReadBytes(file).find("\x1B$B"), std::string::npos);
+}
+
 // A text abandoned half written (its making failed) leaves the old file, and
 // nothing beside it, although its first parts have reached the disk.
 TEST_F(TextFileTest, AWriterLeftWithoutCommitLeavesTheOldFile) {
