@@ -164,8 +164,7 @@ private:
     template <typename Unit> void ReadTagName(View<Unit> rest, bool endTag);
     template <typename Unit> std::size_t CloseTag(const Buffer<Unit>& out);
     bool CloseMarkup();
-    // Follows an open comment, CDATA section or tag by one character; inlined
-    // in the scan's loop.
+    // In the loop over the special characters of markup.
     [[gnu::always_inline]] inline void FollowMarkup(char16_t c);
     // Inlined in the loop over a tag's characters, as it once was by itself.
     [[gnu::always_inline]] inline void FollowAttribute(char16_t c);

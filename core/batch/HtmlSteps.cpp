@@ -1,7 +1,6 @@
 #include "core/batch/HtmlSteps.h"
 
 #include "core/batch/RawTextEnd.h"
-#include "core/text/Utf.h"
 #include "engine/ElementContent.h"
 #include "engine/HtmlText.h"
 
@@ -57,7 +56,8 @@ char Lower(char c) {
 
 // HtmlText::StartsWithTagName on bytes; name is in small letters.
 bool StartsWithTagName(std::string_view text, std::u16string_view name) {
-    return HtmlText::StartsWithTagName(Utf::AsUtf8(text), name);
+    return HtmlText::StartsWithTagName(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()), name);
 }
 
 bool IsBlankByte(char c) {

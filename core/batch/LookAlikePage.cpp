@@ -688,7 +688,9 @@ private:
     }
     static void Encode(VentleCore& core, const Prepared& part, TextFileWriter& output) {
         if (part.utf8)
-            core.ConvertUtf8(Utf::AsUtf8(part.bytes), PagePieces::Utf8Writer(output));
+            core.ConvertUtf8(
+                {reinterpret_cast<const char8_t*>(part.bytes.data()), part.bytes.size()},
+                PagePieces::Utf8Writer(output));
         else
             core.ConvertStrings(part.text, u"",
                                 [&output](std::u16string_view piece) { output.Write(piece); });

@@ -17,7 +17,6 @@ namespace {
 
 using PagePieces::IsPieceStart;
 using PagePieces::Utf8Writer;
-using Utf::AsUtf8;
 
 // The last place in text where a piece may start; 0 when there is none.
 template <typename Unit> std::size_t LastPieceStart(std::basic_string_view<Unit> text) {
@@ -38,6 +37,11 @@ std::size_t FirstPieceStart(std::basic_string_view<Unit> text, std::size_t from 
         if (IsPieceStart(text, at + 2))
             return at + 2;
     return text.size();
+}
+
+// Text read in UTF-8 as the engine takes it.
+std::u8string_view AsUtf8(std::string_view text) {
+    return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
 }
 
 // The text of a page converted as it is read. It is cut into the pieces

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/text/TextFile.h"
-#include "core/text/Utf.h"
 #include "engine/VentleCore.h"
 
 #include <cstddef>
@@ -27,7 +26,9 @@ template <typename Unit> bool IsPieceStart(std::basic_string_view<Unit> text, st
 // Where the engine's output goes to a file written in UTF-8: its UTF-8 scan
 // writes it straight there.
 inline VentleCore::Utf8Sink Utf8Writer(TextFileWriter& output) {
-    return [&output](std::u8string_view part) { output.WriteUtf8(Utf::AsBytes(part)); };
+    return [&output](std::u8string_view part) {
+        output.WriteUtf8({reinterpret_cast<const char*>(part.data()), part.size()});
+    };
 }
 
 } // namespace PagePieces

@@ -92,7 +92,10 @@ Tally TallyOf(std::string_view page, std::size_t from, std::size_t to) {
 bool WordAt(std::string_view page, std::size_t at, std::u16string_view word, char sign) {
     const std::size_t before = word.find(static_cast<char16_t>(sign));
     return at >= before &&
-           HtmlText::StartsWithIgnoringCase(Utf::AsUtf8(page).substr(at - before), word);
+           HtmlText::StartsWithIgnoringCase(
+               std::u8string_view(reinterpret_cast<const char8_t*>(page.data()), page.size())
+                   .substr(at - before),
+               word);
 }
 
 // What a pass keeps of the way it goes: the lines that end on it and the

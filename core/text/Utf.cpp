@@ -259,8 +259,13 @@ std::size_t Utf8RunEnd(std::string_view bytes, std::size_t i) {
 namespace {
 
 #if defined(__x86_64__)
-// The faults a pair of bytes may show, one bit each, for the wide UTF-8
-// test below.
+// The UTF-8 test 32 bytes at a time, without a branch on what they hold: each
+// byte is judged with the three before it by tables of the faults a pair of
+// bytes may show (the nibbles of a byte and of the one before it each give
+// the faults they allow; a fault all three allow is one), and a byte that
+// must go on the sequence of the second or third byte before it must be a
+// continuation. Gives where the bytes it has judged end: the start of the last
+// sequence they began, which may go on past them; npos when a fault was found.
 namespace Faults {
 enum : std::uint8_t {
     TooShort = 1 << 0,  // a lead not followed by a continuation

@@ -13,14 +13,6 @@ namespace Utf {
 std::u16string FromUtf8(std::string_view bytes);
 std::string ToUtf8(std::u16string_view text);
 
-// The same bytes seen as UTF-8 text, as the engine takes it, and back.
-inline std::u8string_view AsUtf8(std::string_view bytes) {
-    return {reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()};
-}
-inline std::string_view AsBytes(std::u8string_view text) {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 // Appends the UTF-8 bytes to out as UTF-16 up to the first byte that does not
 // begin a valid, complete sequence (an overlong form, a surrogate or a code
 // point above U+10FFFF is not valid), and returns that byte's offset; npos when
