@@ -164,7 +164,7 @@ private:
     template <typename Unit> void ReadTagName(View<Unit> rest, bool endTag);
     template <typename Unit> std::size_t CloseTag(const Buffer<Unit>& out);
     bool CloseMarkup();
-    // In the loop over the special characters of markup.
+    // Follows an open comment, CDATA section or tag by one character.
     [[gnu::always_inline]] inline void FollowMarkup(char16_t c);
     // Inlined in the loop over a tag's characters, as it once was by itself.
     [[gnu::always_inline]] inline void FollowAttribute(char16_t c);
